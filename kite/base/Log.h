@@ -1,0 +1,24 @@
+// kite::log: the engine's printf-style log line.
+//
+// Formats at most 16,380 characters, appends a line feed, writes the line to
+// standard output (flushed) and offers it to the installed log sink: the
+// director's debug console once one exists, or a test's capture. Logging never
+// creates the director.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kite {
+
+static constexpr int MAX_LOG_LENGTH = 16 * 1024;
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Receives each finished line, line feed included.
+using LogSink = std::function<void(const std::string& line)>;
+
+// Installs a sink and returns the previous one (empty when there was none).
+LogSink setLogSink(LogSink sink);
+
+} // namespace kite

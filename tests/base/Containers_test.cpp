@@ -1,0 +1,213 @@
+// The retaining containers kite::Vector and kite::Map, and kite::ktArray.
+#include <gtest/gtest.h>
+
+#include "base/Map.h"
+#include "base/Vector.h"
+#include "base/ktArray.h"
+#include "support/TrackedRef.h"
+
+using kite::Map;
+using kite::Vector;
+using kitetest::TrackedRef;
+
+namespace {
+
+struct Objects {
+    std::vector<int> destroyed;
+    std::vector<TrackedRef*> refs;
+    explicit Objects(int n) {
+        for (int i = 0; i < n; ++i) refs.push_back(new TrackedRef(i, &destroyed));
+    }
+    // Drops the creator's references; objects then live only as long as owners do.
+    void releaseCreatorRefs() {
+        for (auto* r : refs) r->release();
+    }
+};
+
+} // namespace
+
+TEST(Vector, PushBackRetainsAndClearReleasesOnce) {
+    Objects o(3);
+    Vector<TrackedRef*> v;
+    for (auto* r : o.refs) v.pushBack(r);
+    for (auto* r : o.refs) EXPECT_EQ(r->getReferenceCount(), 2u);
+    o.releaseCreatorRefs();
+    EXPECT_TRUE(o.destroyed.empty());
+    v.clear();
+    EXPECT_EQ(o.destroyed, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(v.empty());
+}
+
+TEST(Vector, CopyRetainsMoveHandsOverDestructorReleases) {
+    Objects o(2);
+    {
+        Vector<TrackedRef*> a{o.refs[0], o.refs[1]};
+        Vector<TrackedRef*> b(a);
+        EXPECT_EQ(o.refs[0]->getReferenceCount(), 3u);
+        Vector<TrackedRef*> c(std::move(b));
+        EXPECT_EQ(o.refs[0]->getReferenceCount(), 3u);
+        EXPECT_EQ(c.size(), 2);
+        a = c;  // self-consistent copy assignment
+        EXPECT_EQ(o.refs[1]->getReferenceCount(), 3u);
+    }
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 2u);
+}
+
+TEST(Vector, EraseByIndexReleasesAndShiftsLaterElements) {
+    Objects o(3);
+    Vector<TrackedRef*> v{o.refs[0], o.refs[1], o.refs[2]};
+    o.releaseCreatorRefs();
+    v.erase(0L);
+    EXPECT_EQ(o.destroyed, std::vector<int>{0});
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_EQ(v.at(0), o.refs[1]);
+    EXPECT_EQ(v.at(1), o.refs[2]);
+}
+
+TEST(Vector, EraseObjectInsertReplaceAndLookups) {
+    Objects o(4);
+    Vector<TrackedRef*> v;
+    v.pushBack(o.refs[0]);
+    v.pushBack(o.refs[1]);
+    v.pushBack(o.refs[0]);
+    v.insert(1, o.refs[2]);
+    EXPECT_EQ(v.getIndex(o.refs[2]), 1);
+    EXPECT_EQ(v.getIndex(o.refs[3]), -1);
+    EXPECT_TRUE(v.contains(o.refs[1]));
+    v.eraseObject(o.refs[0], true);
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+    v.replace(0, o.refs[3]);
+    EXPECT_EQ(o.refs[2]->getReferenceCount(), 1u);
+    EXPECT_EQ(o.refs[3]->getReferenceCount(), 2u);
+    v.popBack();
+    EXPECT_EQ(o.refs[1]->getReferenceCount(), 1u);
+    v.clear();
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 4u);
+}
+
+TEST(Vector, ReserveGrowsCapacityWithoutTouchingElements) {
+    Objects o(1);
+    Vector<TrackedRef*> v;
+    v.pushBack(o.refs[0]);
+    v.reserve(64);
+    EXPECT_GE(v.capacity(), 64);
+    EXPECT_EQ(v.size(), 1);
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 2u);
+    v.clear();
+    o.releaseCreatorRefs();
+}
+
+TEST(Map, InsertRetainsReplacesAndEraseReleases) {
+    Objects o(3);
+    Map<int, TrackedRef*> m;
+    m.insert(1, o.refs[0]);
+    m.insert(2, o.refs[1]);
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 2u);
+    m.insert(1, o.refs[2]);  // replaces: old value released
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+    EXPECT_EQ(m.at(1), o.refs[2]);
+    EXPECT_EQ(m.at(5), nullptr);
+    EXPECT_EQ(m.erase(2), 1u);
+    EXPECT_EQ(m.erase(2), 0u);
+    EXPECT_EQ(o.refs[1]->getReferenceCount(), 1u);
+    {
+        Map<int, TrackedRef*> copy(m);
+        EXPECT_EQ(o.refs[2]->getReferenceCount(), 3u);
+    }
+    EXPECT_EQ(o.refs[2]->getReferenceCount(), 2u);
+    m.clear();
+    EXPECT_EQ(o.refs[2]->getReferenceCount(), 1u);
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 3u);
+}
+
+TEST(Map, InsertingTheSameValueUnderItsOwnKeyKeepsIt) {
+    Objects o(1);
+    Map<std::string, TrackedRef*> m;
+    m.insert("a", o.refs[0]);
+    o.releaseCreatorRefs();
+    m.insert("a", o.refs[0]);  // retain before release: must not be destroyed
+    EXPECT_TRUE(o.destroyed.empty());
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+}
+
+TEST(ktArray, NewWithZeroCapacityGivesSeven) {
+    kite::ktArray* arr = kite::ktArrayNew(0);
+    ASSERT_NE(arr, nullptr);
+    EXPECT_EQ(arr->max, 7);
+    EXPECT_EQ(arr->num, 0);
+    kite::ktArrayFree(arr);
+    EXPECT_EQ(arr, nullptr);
+    kite::ktArrayFree(arr);  // null: nothing
+}
+
+TEST(ktArray, EnsureExtraCapacityDoubles) {
+    Objects o(1);
+    kite::ktArray* arr = kite::ktArrayNew(0);
+    for (int i = 0; i < 7; ++i) kite::ktArrayAppendObject(arr, o.refs[0]);
+    kite::ktArrayEnsureExtraCapacity(arr, 1);
+    EXPECT_EQ(arr->max, 14);
+    kite::ktArrayEnsureExtraCapacity(arr, 1);
+    EXPECT_EQ(arr->max, 14);
+    kite::ktArrayFree(arr);
+
+    arr = kite::ktArrayNew(0);
+    for (int i = 0; i < 7; ++i) kite::ktArrayAppendObject(arr, o.refs[0]);
+    kite::ktArrayEnsureExtraCapacity(arr, 14);
+    EXPECT_EQ(arr->max, 28);
+    kite::ktArrayFree(arr);
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+    o.releaseCreatorRefs();
+}
+
+TEST(ktArray, AppendGrowsWhenFull) {
+    Objects o(1);
+    kite::ktArray* arr = kite::ktArrayNew(2);
+    for (int i = 0; i < 5; ++i) kite::ktArrayAppendObject(arr, o.refs[0]);
+    EXPECT_EQ(arr->num, 5);
+    EXPECT_GE(arr->max, 5);
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 6u);
+    kite::ktArrayFree(arr);
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 1u);
+}
+
+TEST(ktArray, RemoveAtIndexWithAndWithoutRelease) {
+    Objects o(3);
+    kite::ktArray* arr = kite::ktArrayNew(4);
+    for (auto* r : o.refs) kite::ktArrayAppendObject(arr, r);
+    o.releaseCreatorRefs();
+
+    kite::ktArrayRemoveObjectAtIndex(arr, 0, true);
+    EXPECT_EQ(o.destroyed, std::vector<int>{0});
+    ASSERT_EQ(arr->num, 2);
+    EXPECT_EQ(arr->arr[0], o.refs[1]);
+    EXPECT_EQ(arr->arr[1], o.refs[2]);
+
+    // Without the flag the reference passes to the caller.
+    kite::ktArrayRemoveObjectAtIndex(arr, 1, false);
+    EXPECT_EQ(arr->num, 1);
+    EXPECT_EQ(o.refs[2]->getReferenceCount(), 1u);
+    o.refs[2]->release();
+    kite::ktArrayFree(arr);
+    EXPECT_EQ(o.destroyed, (std::vector<int>{0, 2, 1}));
+}
+
+TEST(ktArray, LookupGivesFirstIndexAndFreeReleasesLastFirst) {
+    Objects o(3);
+    kite::ktArray* arr = kite::ktArrayNew(8);
+    kite::ktArrayAppendObject(arr, o.refs[0]);
+    kite::ktArrayAppendObject(arr, o.refs[1]);
+    kite::ktArrayAppendObject(arr, o.refs[1]);
+    kite::ktArrayAppendObject(arr, o.refs[2]);
+    EXPECT_EQ(kite::ktArrayGetIndexOfObject(arr, o.refs[1]), 1);
+    EXPECT_FALSE(kite::ktArrayContainsObject(arr, nullptr));
+    kite::ktArrayRemoveObjectAtIndex(arr, 2, true);
+    o.releaseCreatorRefs();
+    kite::ktArrayFree(arr);
+    EXPECT_EQ(o.destroyed, (std::vector<int>{2, 1, 0}));
+}
