@@ -3,10 +3,16 @@
 
 // Runtime core
 #include "base/AutoreleasePool.h"
+#include "base/Data.h"
+#include "base/Dictionary.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/Map.h"
+#include "base/ObjectFactory.h"
 #include "base/Ref.h"
 #include "base/ScriptSupport.h"
+#include "base/StringUtils.h"
+#include "base/Utils.h"
+#include "base/Value.h"
 #include "base/Vector.h"
 #include "base/ktArray.h"
