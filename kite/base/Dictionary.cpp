@@ -1,5 +1,6 @@
 #include "base/Dictionary.h"
 
+#include <iterator>  // std::prev
 #include <new>
 
 #include "base/Log.h"
