@@ -7,6 +7,8 @@
 #include "base/Macros.h"
 #include "base/Map.h"
 #include "base/Ref.h"
+#include "base/Scheduler.h"
 #include "base/ScriptSupport.h"
+#include "base/Timer.h"
 #include "base/Vector.h"
 #include "base/ktArray.h"
