@@ -10,3 +10,6 @@
 #include "base/ScriptSupport.h"
 #include "base/Vector.h"
 #include "base/ktArray.h"
+
+// Platform
+#include "platform/GL.h"
