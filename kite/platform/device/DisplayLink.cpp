@@ -37,17 +37,21 @@ void DisplayLink::addToRunLoop(RunLoop& loop) {
     if (_loop == &loop) {
         return;
     }
+    // Keeps this link alive while the old loop lets go of it.
+    std::shared_ptr<DisplayLink> self = shared_from_this();
     if (_loop) {
         _loop->unschedule(this);
     }
     _loop = &loop;
     _sinceLastFiring = 0;
-    loop.schedule(shared_from_this());
+    loop.schedule(self);
 }
 
 void DisplayLink::invalidate() {
     _invalidated = true;
     if (_loop) {
+        // The loop may hold the last reference; keep this alive until done.
+        std::shared_ptr<DisplayLink> self = weak_from_this().lock();
         RunLoop* loop = _loop;
         _loop = nullptr;
         loop->unschedule(this);

@@ -75,10 +75,21 @@ bool displayAvailable() {
 }
 
 std::unique_ptr<Surface> createSurface(const SurfaceConfig& config, SurfaceKind kind) {
-    if (kind == SurfaceKind::Auto) {
-        kind = displayAvailable() ? SurfaceKind::Window : SurfaceKind::Offscreen;
+    switch (kind) {
+    case SurfaceKind::Window:
+        return createWindowSurface(config);
+    case SurfaceKind::Offscreen:
+        return createOffscreenSurface(config);
+    case SurfaceKind::Auto:
+        break;
     }
-    return kind == SurfaceKind::Window ? createWindowSurface(config) : createOffscreenSurface(config);
+    if (displayAvailable()) {
+        if (auto window = createWindowSurface(config)) {
+            return window;
+        }
+        log("Surface: the display cannot be used; drawing off-screen instead");
+    }
+    return createOffscreenSurface(config);
 }
 
 } // namespace device

@@ -76,7 +76,7 @@ private:
 };
 
 enum class SurfaceKind {
-    Auto,      // a window when a display is present, else off-screen
+    Auto,      // a window when a display is present and usable, else off-screen
     Window,
     Offscreen,
 };
@@ -88,7 +88,8 @@ bool displayAvailable();
 std::unique_ptr<Surface> createOffscreenSurface(const SurfaceConfig& config);
 // An SDL2 window surface; null with a log line on failure.
 std::unique_ptr<Surface> createWindowSurface(const SurfaceConfig& config);
-// Either of the above by kind (Auto resolves with displayAvailable()).
+// Either of the above by kind. Auto tries a window when displayAvailable()
+// and falls back, with a log line, to off-screen.
 std::unique_ptr<Surface> createSurface(const SurfaceConfig& config, SurfaceKind kind = SurfaceKind::Auto);
 
 } // namespace device

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "base/Log.h"
 #include "platform/GL.h"
 #include "platform/device/Clock.h"
@@ -31,6 +33,13 @@ bool WindowSurface::init() {
         return false;
     }
     _videoStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; the
+    // off-screen surface is the right choice there, so refuse them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        log("Surface: no display to open a window on (SDL video driver \"%s\")", driver ? driver : "none");
+        return false;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -220,3 +220,30 @@ TEST(Clock, ScopedClockInstallsAndRestores) {
     EXPECT_GT(t.seconds, 1500000000);
     EXPECT_LT(t.microseconds, 1000000);
 }
+
+// Like a run loop timer, a scheduled link is kept alive by its loop alone;
+// moving or invalidating it through a plain pointer must not free it early.
+TEST(DisplayLinkLifetime, ALinkHeldOnlyByItsLoopCanMoveAndBeInvalidated) {
+    VirtualClock clock;
+    ScopedClock installed(clock);
+    RunLoop first, second;
+    int fired = 0;
+    DisplayLink* raw = nullptr;
+    {
+        auto link = DisplayLink::create([&](DisplayLink&) { ++fired; });
+        raw = link.get();
+        link->addToRunLoop(first);
+    }
+    first.runOnce();
+    EXPECT_EQ(fired, 1);
+    raw->addToRunLoop(second);
+    EXPECT_EQ(first.scheduledLinkCount(), 0u);
+    EXPECT_EQ(second.scheduledLinkCount(), 1u);
+    first.runOnce();
+    second.runOnce();
+    EXPECT_EQ(fired, 2);
+    raw->invalidate(); // the last reference goes here
+    EXPECT_EQ(second.scheduledLinkCount(), 0u);
+    second.runOnce();
+    EXPECT_EQ(fired, 2);
+}
