@@ -58,7 +58,7 @@ std::string homeDirectory() {
 }
 
 std::string defaultDataDirectory() {
-    // The base directory specification asks to ignore relative values.
+    // XDG base directory rules: a relative value is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : homeDirectory() + "/.local/share";
     return withSlash(base) + state().game + "/";
