@@ -27,3 +27,6 @@
 #include "base/math/Vec2.h"
 #include "base/math/Vec3.h"
 #include "base/math/Vec4.h"
+
+// Platform layer
+#include "platform/GL.h"

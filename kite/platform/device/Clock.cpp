@@ -1,0 +1,87 @@
+#include "platform/device/Clock.h"
+
+#include <sys/time.h>
+
+#include <cmath>
+#include <thread>
+
+namespace kite {
+namespace device {
+
+namespace {
+
+RealClock& defaultClock() {
+    static RealClock real;
+    return real;
+}
+
+Clock* g_installed = nullptr;
+
+constexpr std::chrono::nanoseconds refreshPeriod() {
+    return std::chrono::nanoseconds(1000000000LL / REFRESH_RATE);
+}
+
+} // namespace
+
+bool Clock::timeOfDay(TimeOfDay& out) const {
+    double t = now();
+    double whole = std::floor(t);
+    int64_t micros = static_cast<int64_t>(std::llround((t - whole) * 1e6));
+    int64_t seconds = static_cast<int64_t>(whole);
+    if (micros >= 1000000) {
+        seconds += 1;
+        micros -= 1000000;
+    }
+    out.seconds = seconds;
+    out.microseconds = micros;
+    return true;
+}
+
+double RealClock::now() const {
+    TimeOfDay t;
+    timeOfDay(t);
+    return static_cast<double>(t.seconds) + static_cast<double>(t.microseconds) / 1e6;
+}
+
+bool RealClock::timeOfDay(TimeOfDay& out) const {
+    struct timeval tv;
+    if (gettimeofday(&tv, nullptr) != 0) {
+        return false;
+    }
+    out.seconds = tv.tv_sec;
+    out.microseconds = tv.tv_usec;
+    return true;
+}
+
+void RealClock::waitForNextRefresh() {
+    auto current = std::chrono::steady_clock::now();
+    if (!_started || current - _nextRefresh > refreshPeriod()) {
+        _started = true;
+        _nextRefresh = current + refreshPeriod();
+    } else {
+        _nextRefresh += refreshPeriod();
+    }
+    std::this_thread::sleep_until(_nextRefresh);
+}
+
+double VirtualClock::now() const {
+    return _base + static_cast<double>(_refreshes) / REFRESH_RATE;
+}
+
+void VirtualClock::set(double seconds) {
+    _base = seconds;
+    _refreshes = 0;
+}
+
+Clock& clock() {
+    return g_installed ? *g_installed : defaultClock();
+}
+
+Clock* setClock(Clock* clock) {
+    Clock* previous = &kite::device::clock();
+    g_installed = clock;
+    return previous;
+}
+
+} // namespace device
+} // namespace kite

@@ -1,0 +1,72 @@
+#include "platform/device/DeviceSession.h"
+
+#include <vector>
+
+#include "base/Log.h"
+#include "platform/device/RunLoop.h"
+#include "platform/device/TouchScript.h"
+
+namespace kite {
+namespace device {
+
+std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
+    applyOptions(options);
+    std::unique_ptr<DeviceSession> session(new DeviceSession(options));
+
+    std::vector<InputEvent> script;
+    if (!options.touchScript.empty() && !loadTouchScript(options.touchScript, script)) {
+        log("DeviceSession: the touch script cannot be used");
+        return nullptr;
+    }
+
+    const DeviceFacts& facts = deviceFacts();
+    SurfaceConfig config;
+    config.pixelWidth = facts.pixelWidth();
+    config.pixelHeight = facts.pixelHeight();
+    config.pointScale = facts.scale;
+    session->_surface = createSurface(config, options.surface);
+    if (!session->_surface) {
+        log("DeviceSession: no surface to draw on");
+        return nullptr;
+    }
+    if (!session->_surface->isWindowed()) {
+        session->_previousClock = setClock(&session->_virtualClock);
+        session->_clockInstalled = true;
+    }
+
+    RunLoop& loop = RunLoop::main();
+    loop.reset();
+    loop.setSurface(session->_surface.get());
+    loop.setFrameLimit(options.frameLimit(session->_surface->isWindowed()));
+    scheduleTouchScript(script, clock().now(), loop.events());
+
+    if (!options.screenshotDirectory.empty()) {
+        session->_screenshots.reset(
+            new ScreenshotRecorder(options.screenshotDirectory, options.screenshotInterval));
+        session->_screenshots->attach(*session->_surface);
+    }
+    return session;
+}
+
+DeviceSession::~DeviceSession() {
+    RunLoop& loop = RunLoop::main();
+    if (_surface && loop.surface() == _surface.get()) {
+        loop.reset();
+    }
+    _screenshots.reset();
+    _surface.reset();
+    if (_clockInstalled) {
+        setClock(_previousClock);
+    }
+}
+
+RunLoop& DeviceSession::runLoop() {
+    return RunLoop::main();
+}
+
+int64_t DeviceSession::run() {
+    return RunLoop::main().run();
+}
+
+} // namespace device
+} // namespace kite

@@ -1,0 +1,58 @@
+// One run of the program on this device, set up from the command-line
+// options: device facts and folders applied, the clock chosen (virtual
+// off-screen, real in a window), the surface made and connected to the main
+// run loop, the touch script queued and screenshots attached.
+//
+// The game executable's main() starts a session, creates the engine's
+// application object and GL view on session.surface() (and sets the GL view
+// as the run loop's input handler), calls the application's run(), then
+// session.run(). Destroying the session disconnects it from the main run
+// loop (its links are reset) and puts the previous clock back. One session
+// at a time. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/device/Clock.h"
+#include "platform/device/Options.h"
+#include "platform/device/ScreenshotRecorder.h"
+#include "platform/device/Surface.h"
+
+namespace kite {
+namespace device {
+
+class RunLoop;
+
+class DeviceSession {
+public:
+    // Null, with a log line, when the surface cannot be made or the touch
+    // script cannot be read.
+    static std::unique_ptr<DeviceSession> start(const Options& options);
+    ~DeviceSession();
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    Surface& surface() { return *_surface; }
+    RunLoop& runLoop();
+    const Options& options() const { return _options; }
+    // The screenshot recorder, or null without a screenshot folder.
+    ScreenshotRecorder* screenshots() { return _screenshots.get(); }
+
+    // Runs the main run loop until quit or the options' frame limit; returns
+    // the frames run.
+    int64_t run();
+
+private:
+    explicit DeviceSession(const Options& options) : _options(options) {}
+
+    Options _options;
+    VirtualClock _virtualClock;
+    Clock* _previousClock = nullptr;
+    bool _clockInstalled = false;
+    std::unique_ptr<Surface> _surface;
+    std::unique_ptr<ScreenshotRecorder> _screenshots;
+};
+
+} // namespace device
+} // namespace kite

@@ -1,0 +1,149 @@
+#include "platform/device/Folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/Log.h"
+
+namespace kite {
+namespace device {
+
+namespace {
+
+struct FolderState {
+    std::string game = "kite";
+    std::string bundle;
+    std::string data;
+};
+
+FolderState& state() {
+    static FolderState folders;
+    return folders;
+}
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+std::string executableDirectory() {
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) {
+        return "./";
+    }
+    std::string path(buffer.data(), static_cast<size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid())) {
+        if (entry->pw_dir && entry->pw_dir[0] == '/') {
+            return entry->pw_dir;
+        }
+    }
+    return "/tmp";
+}
+
+std::string defaultDataDirectory() {
+    // XDG base directory rules: a relative value is ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : homeDirectory() + "/.local/share";
+    return withSlash(base) + state().game + "/";
+}
+
+std::string ensured(const std::string& path) {
+    makeDirectories(path);
+    return path;
+}
+
+} // namespace
+
+bool setGameName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        log("Folders: \"%s\" cannot be a folder name; keeping \"%s\"", name.c_str(),
+            state().game.c_str());
+        return false;
+    }
+    state().game = name;
+    return true;
+}
+
+const std::string& gameName() {
+    return state().game;
+}
+
+std::string bundleDirectory() {
+    const std::string& bundle = state().bundle;
+    return bundle.empty() ? executableDirectory() + "Resources/" : bundle;
+}
+
+void setBundleDirectory(const std::string& path) {
+    state().bundle = withSlash(path);
+}
+
+std::string dataDirectory() {
+    const std::string& data = state().data;
+    return ensured(data.empty() ? defaultDataDirectory() : data);
+}
+
+void setDataDirectory(const std::string& path) {
+    state().data = withSlash(path);
+}
+
+std::string documentsDirectory() {
+    return ensured(dataDirectory() + "Documents/");
+}
+
+std::string cachesDirectory() {
+    return ensured(dataDirectory() + "Caches/");
+}
+
+std::string settingsFilePath() {
+    return dataDirectory() + "settings.plist";
+}
+
+bool makeDirectories(const std::string& path) {
+    if (path.empty()) {
+        log("Folders: cannot create a directory with an empty path");
+        return false;
+    }
+    std::string partial;
+    size_t position = 0;
+    while (position != std::string::npos) {
+        position = path.find('/', position + 1);
+        partial = path.substr(0, position);
+        if (partial.empty()) {
+            continue;
+        }
+        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+            log("Folders: cannot create %s: %s", partial.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        log("Folders: %s is not a directory", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void resetFolders() {
+    state() = FolderState();
+}
+
+} // namespace device
+} // namespace kite

@@ -1,0 +1,43 @@
+// Where the program's files live.
+//
+// - bundle: the read-only resources (default: "Resources/" beside the
+//   executable, where the build puts the generated assets);
+// - data root: $XDG_DATA_HOME/<game>/, or ~/.local/share/<game>/ without it;
+//   holding documents ("Documents/"), caches ("Caches/") and the settings
+//   file ("settings.plist").
+// Every directory path ends with "/". Directories under the data root are
+// created when asked for; a failure is logged and the path still returned.
+// Bundle and data root can be overridden (options, tests with temporary
+// directories); an empty override restores the default. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace kite {
+namespace device {
+
+// The game's folder name under the data root ("kite" until set). A name
+// that is empty, "." or "..", or holds a "/", is refused with a log line.
+bool setGameName(const std::string& name);
+const std::string& gameName();
+
+std::string bundleDirectory();
+void setBundleDirectory(const std::string& path);
+
+std::string dataDirectory();
+void setDataDirectory(const std::string& path);
+
+std::string documentsDirectory();
+std::string cachesDirectory();
+// The settings file's path; its directory exists once this returns.
+std::string settingsFilePath();
+
+// Creates the directory and its missing parents. False with a log line when
+// that fails or a file is in the way.
+bool makeDirectories(const std::string& path);
+
+// Back to the game name "kite" and the default locations (tests).
+void resetFolders();
+
+} // namespace device
+} // namespace kite

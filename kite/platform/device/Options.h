@@ -1,0 +1,62 @@
+// The game executable's command line. Only the device layer reads it; the
+// game sees its effects (device facts, folders, surface, run length).
+//
+//   --window | --offscreen        surface kind (default: window when a display is present)
+//   --device=phone|tablet         device model (default phone)
+//   --size=WxH                    screen size in pixels, landscape (default by model)
+//   --scale=S                     pixels per point, 1 to 4 (default 2)
+//   --frames=N                    stop after N frames (default: unlimited in a
+//                                 window, DEFAULT_OFFSCREEN_FRAMES off-screen)
+//   --touch-script=FILE           input to play (see TouchScript.h)
+//   --screenshots=DIR             write frames as PNG files into DIR
+//   --screenshot-every=N          frames between screenshots (default 60)
+//   --data=DIR                    data root (documents, caches, settings)
+//   --resources=DIR               resource (bundle) directory
+//   --help                        print the list and do nothing else
+// Values may follow the option after "=" or as the next argument. A bad
+// value is logged and the default kept; unknown arguments are logged and
+// ignored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/device/DeviceFacts.h"
+#include "platform/device/Surface.h"
+
+namespace kite {
+namespace device {
+
+constexpr int64_t DEFAULT_OFFSCREEN_FRAMES = 600;
+
+struct Options {
+    SurfaceKind surface = SurfaceKind::Auto;
+    DeviceModel model = DeviceModel::Phone;
+    int pixelWidth = 0;  // 0: the model's default
+    int pixelHeight = 0;
+    float scale = 0.0f;  // 0: the model's default
+    int64_t frames = 0;  // 0: the default for the surface kind
+    std::string touchScript;
+    std::string screenshotDirectory;
+    int screenshotInterval = 60;
+    std::string dataDirectory;
+    std::string resourceDirectory;
+    bool showHelp = false;
+
+    // The device these options describe: the model's defaults with the size
+    // and scale applied.
+    DeviceFacts deviceFacts() const;
+    // Frames to run on a surface of the given kind (0: unlimited).
+    int64_t frameLimit(bool windowed) const;
+};
+
+Options parseOptions(int argc, const char* const argv[]);
+
+// The option list for --help.
+const char* optionsHelp();
+
+// Installs the options' device facts and folder overrides.
+void applyOptions(const Options& options);
+
+} // namespace device
+} // namespace kite

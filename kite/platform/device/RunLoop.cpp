@@ -1,0 +1,94 @@
+#include "platform/device/RunLoop.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "platform/device/Clock.h"
+#include "platform/device/DisplayLink.h"
+#include "platform/device/Surface.h"
+
+namespace kite {
+namespace device {
+
+RunLoop::~RunLoop() {
+    for (auto& link : _links) {
+        link->detach();
+    }
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+void RunLoop::schedule(std::shared_ptr<DisplayLink> link) {
+    _links.push_back(std::move(link));
+}
+
+void RunLoop::unschedule(DisplayLink* link) {
+    _links.erase(std::remove_if(_links.begin(), _links.end(),
+                                [link](const std::shared_ptr<DisplayLink>& l) { return l.get() == link; }),
+                 _links.end());
+}
+
+bool RunLoop::runOnce() {
+    Clock& deviceClock = clock();
+    deviceClock.waitForNextRefresh();
+    ++_refreshes;
+    if (_surface) {
+        _surface->pollEvents(_events);
+    }
+    double now = deviceClock.now();
+    if (_events.deliverDue(now, _handler)) {
+        _quit = true;
+    }
+    if (_quit) {
+        return false;
+    }
+    // Callbacks may add, invalidate or drop links: fire from a snapshot that
+    // keeps every link alive, and skip those no longer scheduled here.
+    std::vector<std::shared_ptr<DisplayLink>> snapshot = _links;
+    bool fired = false;
+    for (auto& link : snapshot) {
+        if (link->_loop == this && link->refresh(now)) {
+            fired = true;
+        }
+    }
+    if (fired) {
+        ++_frames;
+    }
+    return !_quit && !(_frameLimit > 0 && _frames >= _frameLimit);
+}
+
+int64_t RunLoop::run() {
+    int64_t start = _frames;
+    if (_quit || (_frameLimit > 0 && _frames >= _frameLimit)) {
+        return 0;
+    }
+    while (runOnce()) {
+        if (clock().isVirtual() && _links.empty() && _events.empty()) {
+            log("RunLoop: nothing is scheduled and no input is pending; ending the run");
+            break;
+        }
+    }
+    return _frames - start;
+}
+
+void RunLoop::reset() {
+    std::vector<std::shared_ptr<DisplayLink>> links;
+    links.swap(_links);
+    for (auto& link : links) {
+        link->detach();
+        link->invalidate();
+    }
+    _events.clear();
+    _surface = nullptr;
+    _handler = nullptr;
+    _quit = false;
+    _frameLimit = 0;
+    _frames = 0;
+    _refreshes = 0;
+}
+
+} // namespace device
+} // namespace kite

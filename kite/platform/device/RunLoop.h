@@ -1,0 +1,86 @@
+// The application's run loop: once per display refresh it waits for the
+// refresh on the device clock, pumps the surface's platform events into the
+// event queue, delivers the input that is due to the input handler and fires
+// the scheduled display links.
+//
+// With a VirtualClock installed every refresh advances time by exactly 1/60 s
+// and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop
+// stops on a quit request (window closed, requestQuit()) or after a set
+// number of frames, a frame being a refresh in which some link fired.
+//
+// Surface and input handler are not owned and must outlive their use here.
+// Scheduled display links are held (shared) until invalidated or reset().
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/device/EventQueue.h"
+
+namespace kite {
+namespace device {
+
+class DisplayLink;
+class Surface;
+
+class RunLoop {
+public:
+    RunLoop() = default;
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The process-wide loop the frame driver schedules its link on.
+    static RunLoop& main();
+
+    // Whose platform events are pumped each refresh (null: none).
+    void setSurface(Surface* surface) { _surface = surface; }
+    Surface* surface() const { return _surface; }
+    // Who receives due input (null: input is dropped when due).
+    void setInputHandler(InputHandler* handler) { _handler = handler; }
+    InputHandler* inputHandler() const { return _handler; }
+    // Pending input; tests and the touch-script player push into it.
+    EventQueue& events() { return _events; }
+
+    size_t scheduledLinkCount() const { return _links.size(); }
+
+    // Ends run() after the current refresh.
+    void requestQuit() { _quit = true; }
+    bool isQuitRequested() const { return _quit; }
+
+    // Stops run() once this many frames have run in total (0: no limit).
+    void setFrameLimit(int64_t frames) { _frameLimit = frames; }
+    int64_t frameLimit() const { return _frameLimit; }
+    int64_t frames() const { return _frames; }
+    int64_t refreshes() const { return _refreshes; }
+
+    // One refresh. False when the loop should stop (quit or frame limit).
+    bool runOnce();
+    // Refreshes until runOnce() says stop. With a virtual clock it also stops,
+    // with a log line, once nothing can happen any more (no link scheduled and
+    // no input pending). Returns the frames run by this call.
+    int64_t run();
+
+    // Invalidates every scheduled link and forgets queue, surface, handler,
+    // quit request, limit and counters.
+    void reset();
+
+private:
+    friend class DisplayLink;
+    void schedule(std::shared_ptr<DisplayLink> link);
+    void unschedule(DisplayLink* link);
+
+    std::vector<std::shared_ptr<DisplayLink>> _links;
+    EventQueue _events;
+    Surface* _surface = nullptr;
+    InputHandler* _handler = nullptr;
+    bool _quit = false;
+    int64_t _frameLimit = 0;
+    int64_t _frames = 0;
+    int64_t _refreshes = 0;
+};
+
+} // namespace device
+} // namespace kite

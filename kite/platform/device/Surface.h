@@ -1,0 +1,96 @@
+// A drawable screen with an OpenGL ES 2.0 context: an off-screen EGL pbuffer
+// or an SDL2 window, behind one interface.
+//
+// The context is RGBA8888 with a 24-bit depth and 8-bit stencil buffer. After
+// creation the context is current on the calling thread and the GL dispatch
+// table is loaded, with extensions resolved for this context. The default
+// framebuffer (0) is the surface.
+//
+// Frame order for the code that draws: makeCurrent(), draw, optionally
+// readPixels()/saveFrame() (the back buffer is only defined before present),
+// present(). Callers own the surface (unique_ptr); GL objects made in its
+// context die with it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kite {
+namespace device {
+
+class EventQueue;
+
+struct SurfaceConfig {
+    int pixelWidth = 1136;
+    int pixelHeight = 640;
+    // Surface pixels per screen point; window input is converted with it.
+    float pointScale = 2.0f;
+    std::string title = "kite";
+};
+
+class Surface {
+public:
+    virtual ~Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Makes the surface's context current on this thread.
+    virtual bool makeCurrent() = 0;
+    // Size of the default framebuffer in pixels.
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+    virtual bool isWindowed() const = 0;
+    // Moves pending platform events (window input, close requests) into the
+    // queue, stamped with the device clock. Off-screen surfaces have none.
+    virtual void pollEvents(EventQueue& queue) = 0;
+
+    float pointScale() const { return _config.pointScale; }
+    const SurfaceConfig& config() const { return _config; }
+
+    // Shows the finished frame: runs the before-present hook, then swaps.
+    bool present();
+    uint64_t presentedFrames() const { return _presented; }
+    // Called with the surface just before each swap, while the frame can
+    // still be read back (screenshots). Empty to remove.
+    void setBeforePresent(std::function<void(Surface&)> hook) { _beforePresent = std::move(hook); }
+
+    // The default framebuffer's pixels as RGBA8, rows top to bottom
+    // (pixelWidth x pixelHeight x 4 bytes). Restores the framebuffer binding
+    // it found. Empty, with a log line, when the surface cannot be read.
+    std::vector<uint8_t> readPixels();
+    // readPixels() written as a PNG file; false with a log line on failure.
+    bool saveFrame(const std::string& path);
+
+protected:
+    explicit Surface(const SurfaceConfig& config) : _config(config) {}
+    virtual bool swap() = 0;
+
+    SurfaceConfig _config;
+
+private:
+    std::function<void(Surface&)> _beforePresent;
+    uint64_t _presented = 0;
+};
+
+enum class SurfaceKind {
+    Auto,      // a window when a display is present and usable, else off-screen
+    Window,
+    Offscreen,
+};
+
+// True when an X11 or Wayland display is named in the environment.
+bool displayAvailable();
+
+// An off-screen EGL pbuffer surface; null with a log line on failure.
+std::unique_ptr<Surface> createOffscreenSurface(const SurfaceConfig& config);
+// An SDL2 window surface; null with a log line on failure.
+std::unique_ptr<Surface> createWindowSurface(const SurfaceConfig& config);
+// Either of the above by kind. Auto tries a window when displayAvailable()
+// and falls back, with a log line, to off-screen.
+std::unique_ptr<Surface> createSurface(const SurfaceConfig& config, SurfaceKind kind = SurfaceKind::Auto);
+
+} // namespace device
+} // namespace kite

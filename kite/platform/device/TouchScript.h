@@ -1,0 +1,34 @@
+// Scripted input for off-screen runs and tests: a text file with one event
+// per line, timed in seconds from the start of the run.
+//
+//   # comment (also after an event)
+//   0.50 began 1 100 200      touch id 1 goes down at (100, 200) points
+//   0.60 moved 1 110 200
+//   0.70 ended 1 110 200      (also: cancelled)
+//   2.00 keydown 27           key events carry a KeyCode (Input.h)
+//   2.10 keyup 27
+//   9.00 quit                 ends the run
+//
+// Times must be finite and not negative, ids integers, positions finite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/device/Input.h"
+
+namespace kite {
+namespace device {
+
+class EventQueue;
+
+// Parses script text. On the first malformed line: a log line naming
+// `source` and the line number, false, and `out` left empty.
+bool parseTouchScript(const std::string& text, const std::string& source, std::vector<InputEvent>& out);
+// Reads and parses a script file; false with a log line when it cannot be read.
+bool loadTouchScript(const std::string& path, std::vector<InputEvent>& out);
+// Queues the events with their times offset by `startTime` (device clock).
+void scheduleTouchScript(const std::vector<InputEvent>& events, double startTime, EventQueue& queue);
+
+} // namespace device
+} // namespace kite

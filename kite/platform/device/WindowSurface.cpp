@@ -1,0 +1,215 @@
+#include "platform/device/WindowSurface.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/GL.h"
+#include "platform/device/Clock.h"
+#include "platform/device/EventQueue.h"
+
+namespace kite {
+namespace device {
+
+std::unique_ptr<WindowSurface> WindowSurface::create(const SurfaceConfig& config) {
+    if (config.pixelWidth <= 0 || config.pixelHeight <= 0 || !(config.pointScale > 0.0f)) {
+        log("Surface: a window of %dx%d pixels at scale %g is not possible", config.pixelWidth,
+            config.pixelHeight, static_cast<double>(config.pointScale));
+        return nullptr;
+    }
+    std::unique_ptr<WindowSurface> surface(new WindowSurface(config));
+    if (!surface->init()) {
+        return nullptr;
+    }
+    return surface;
+}
+
+bool WindowSurface::init() {
+    // GL goes through EGL in every backend, so the dispatch table serves both.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("Surface: SDL video cannot start: %s", SDL_GetError());
+        return false;
+    }
+    _videoStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; the
+    // off-screen surface is the right choice there, so refuse them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        log("Surface: no display to open a window on (SDL video driver \"%s\")", driver ? driver : "none");
+        return false;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    _window = SDL_CreateWindow(_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               _config.pixelWidth, _config.pixelHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+        log("Surface: cannot open a %dx%d window: %s", _config.pixelWidth, _config.pixelHeight,
+            SDL_GetError());
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        log("Surface: cannot create an OpenGL ES 2.0 context for the window: %s", SDL_GetError());
+        return false;
+    }
+    if (!gl::loadDispatchTable()) {
+        log("Surface: OpenGL ES is not available");
+        return false;
+    }
+    if (!makeCurrent()) {
+        return false;
+    }
+    // Wait for the screen's refresh when it has one; the run loop paces
+    // itself as well, so a failure here only costs tearing.
+    SDL_GL_SetSwapInterval(1);
+    gl::resolveExtensions();
+    return true;
+}
+
+WindowSurface::~WindowSurface() {
+    if (_context) {
+        SDL_GL_MakeCurrent(_window, nullptr);
+        SDL_GL_DeleteContext(_context);
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool WindowSurface::makeCurrent() {
+    if (SDL_GL_MakeCurrent(_window, _context) != 0) {
+        log("Surface: cannot make the window's context current: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+int WindowSurface::pixelWidth() const {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    return width;
+}
+
+int WindowSurface::pixelHeight() const {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    return height;
+}
+
+bool WindowSurface::swap() {
+    SDL_GL_SwapWindow(_window);
+    return true;
+}
+
+float WindowSurface::toPointsX(float windowX) const {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float pixelsPerUnit = windowWidth > 0 ? static_cast<float>(pixelWidth()) / windowWidth : 1.0f;
+    return windowX * pixelsPerUnit / _config.pointScale;
+}
+
+float WindowSurface::toPointsY(float windowY) const {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float pixelsPerUnit = windowHeight > 0 ? static_cast<float>(pixelHeight()) / windowHeight : 1.0f;
+    return windowY * pixelsPerUnit / _config.pointScale;
+}
+
+void WindowSurface::pollEvents(EventQueue& queue) {
+    const Uint32 ownId = SDL_GetWindowID(_window);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const double now = clock().now();
+        switch (event.type) {
+        case SDL_QUIT:
+            queue.pushQuit(now);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != ownId) {
+                break;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                queue.pushQuit(now);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && _mouseDown) {
+                // The release will never reach us: the touch is cancelled.
+                _mouseDown = false;
+                queue.pushTouch(TouchPhase::Cancelled, MOUSE_TOUCH_ID, _mouseX, _mouseY, now);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touch-screen fingers arrive as finger events; skip their mouse echo.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+                !_mouseDown) {
+                _mouseDown = true;
+                _mouseX = toPointsX(event.button.x);
+                _mouseY = toPointsY(event.button.y);
+                queue.pushTouch(TouchPhase::Began, MOUSE_TOUCH_ID, _mouseX, _mouseY, now);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
+                _mouseX = toPointsX(event.motion.x);
+                _mouseY = toPointsY(event.motion.y);
+                queue.pushTouch(TouchPhase::Moved, MOUSE_TOUCH_ID, _mouseX, _mouseY, now);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+                _mouseDown) {
+                _mouseDown = false;
+                queue.pushTouch(TouchPhase::Ended, MOUSE_TOUCH_ID, toPointsX(event.button.x),
+                                toPointsY(event.button.y), now);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                break;
+            }
+            int windowWidth = 0, windowHeight = 0;
+            SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+            TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                               : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+            intptr_t id = static_cast<intptr_t>(event.tfinger.fingerId) + FINGER_TOUCH_ID_OFFSET;
+            queue.pushTouch(phase, id, toPointsX(event.tfinger.x * windowWidth),
+                            toPointsY(event.tfinger.y * windowHeight), now);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!event.key.repeat) {
+                queue.pushKey(true, event.key.keysym.sym, now);
+            }
+            break;
+        case SDL_KEYUP:
+            queue.pushKey(false, event.key.keysym.sym, now);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::unique_ptr<Surface> createWindowSurface(const SurfaceConfig& config) {
+    return WindowSurface::create(config);
+}
+
+} // namespace device
+} // namespace kite

@@ -1,0 +1,52 @@
+// The windowed surface: an SDL2 window with an OpenGL ES 2.0 context (over
+// EGL), sized in pixels like the device's screen. Mouse button 1 and touch
+// fingers become touches in points, keys become key events, closing the
+// window becomes a quit request. Made by createWindowSurface() (Surface.h).
+//
+// Each window holds a reference on SDL's video subsystem. Main thread only.
+#pragma once
+
+#include "platform/device/Input.h"
+#include "platform/device/Surface.h"
+
+struct SDL_Window;
+
+namespace kite {
+namespace device {
+
+// Finger touches carry SDL's finger id plus this offset, so they never share
+// an id with the mouse.
+constexpr intptr_t FINGER_TOUCH_ID_OFFSET = 0x100;
+
+class WindowSurface : public Surface {
+public:
+    // Null with a log line when SDL, the window or the context cannot be made.
+    static std::unique_ptr<WindowSurface> create(const SurfaceConfig& config);
+    ~WindowSurface() override;
+
+    bool makeCurrent() override;
+    int pixelWidth() const override;
+    int pixelHeight() const override;
+    bool isWindowed() const override { return true; }
+    void pollEvents(EventQueue& queue) override;
+
+protected:
+    bool swap() override;
+
+private:
+    explicit WindowSurface(const SurfaceConfig& config) : Surface(config) {}
+    bool init();
+    // Window coordinates to screen points.
+    float toPointsX(float windowX) const;
+    float toPointsY(float windowY) const;
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr; // SDL_GLContext
+    bool _videoStarted = false;
+    bool _mouseDown = false;
+    float _mouseX = 0.0f; // points, last position of a held mouse
+    float _mouseY = 0.0f;
+};
+
+} // namespace device
+} // namespace kite

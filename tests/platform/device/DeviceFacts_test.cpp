@@ -1,0 +1,131 @@
+// Device facts: stock devices, pixel sizes, preferred languages from the
+// environment, and overrides.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/device/DeviceFacts.h"
+#include "platform/device/UrlOpener.h"
+#include "support/LogCapture.h"
+
+using namespace kite::device;
+
+namespace {
+
+// Sets or clears environment variables for one test and restores them.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        const char* old = std::getenv(name);
+        _had = old != nullptr;
+        if (old) {
+            _old = old;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { _had ? setenv(_name.c_str(), _old.c_str(), 1) : unsetenv(_name.c_str()); }
+
+private:
+    std::string _name;
+    std::string _old;
+    bool _had = false;
+};
+
+} // namespace
+
+TEST(DeviceFacts, StockPhoneAndTablet) {
+    DeviceFacts phone = DeviceFacts::defaults(DeviceModel::Phone);
+    EXPECT_EQ(phone.targetPlatform(), 4);
+    EXPECT_EQ(phone.pixelWidth(), 1136);
+    EXPECT_EQ(phone.pixelHeight(), 640);
+    EXPECT_EQ(phone.scale, 2.0f);
+    EXPECT_EQ(phone.orientation, Orientation::LandscapeRight);
+    EXPECT_GE(std::stod(phone.systemVersion), 8.0);
+
+    DeviceFacts tablet = DeviceFacts::defaults(DeviceModel::Tablet);
+    EXPECT_EQ(tablet.targetPlatform(), 5);
+    EXPECT_EQ(tablet.pixelWidth(), 2048);
+    EXPECT_EQ(tablet.pixelHeight(), 1536);
+}
+
+TEST(DeviceFacts, PixelSizeIsWholePointsTimesScale) {
+    DeviceFacts facts;
+    facts.screenWidth = 414.7f;
+    facts.screenHeight = 736.0f;
+    facts.scale = 3.0f;
+    EXPECT_EQ(facts.pixelWidth(), 1242);
+    EXPECT_EQ(facts.pixelHeight(), 2208);
+
+    ASSERT_TRUE(facts.setPixelSize(1334, 750, 2.0f));
+    EXPECT_EQ(facts.screenWidth, 667.0f);
+    EXPECT_EQ(facts.screenHeight, 375.0f);
+    EXPECT_EQ(facts.pixelWidth(), 1334);
+    EXPECT_EQ(facts.pixelHeight(), 750);
+
+    EXPECT_FALSE(facts.setPixelSize(0, 750, 2.0f));
+    EXPECT_FALSE(facts.setPixelSize(100, 100, 0.0f));
+    EXPECT_EQ(facts.pixelWidth(), 1334);
+}
+
+TEST(DeviceFacts, LanguagesFromLanguageAndLang) {
+    struct Case {
+        const char* language;
+        const char* lang;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {"en"}},
+        {nullptr, "pt_BR.UTF-8", {"pt-BR"}},
+        {nullptr, "de_DE", {"de-DE"}},
+        {"fr_FR:en", "de_DE.UTF-8", {"fr-FR", "en", "de-DE"}},
+        {"", "C.UTF-8", {"en"}},
+        {nullptr, "POSIX", {"en"}},
+        {"::zh_CN::", nullptr, {"zh-CN"}},
+        {nullptr, "sr_RS@latin", {"sr-RS"}},
+        {"en_GB:en_GB:en", "en_GB.UTF-8", {"en-GB", "en"}},
+        {"NB_no", nullptr, {"nb-no"}},
+        {"../etc:x:e1:english:de--DE:ru-", "ja_JP.eucJP", {"ja-JP"}},
+        {"zh-Hans", nullptr, {"zh-Hans"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got = languagesFromEnvironment(c.language, c.lang);
+        EXPECT_EQ(got, c.expected) << (c.language ? c.language : "(null)") << " / " << (c.lang ? c.lang : "(null)");
+    }
+}
+
+TEST(DeviceFacts, DefaultsReadTheEnvironmentAndCanBeReplaced) {
+    {
+        ScopedEnv language("LANGUAGE", "it_IT:en");
+        ScopedEnv lang("LANG", "it_IT.UTF-8");
+        resetDeviceFacts();
+        EXPECT_EQ(deviceFacts().preferredLanguages, (std::vector<std::string>{"it-IT", "en"}));
+        DeviceFacts custom = DeviceFacts::defaults(DeviceModel::Tablet);
+        custom.preferredLanguages = {"ko"};
+        setDeviceFacts(custom);
+        EXPECT_EQ(deviceFacts().targetPlatform(), 5);
+        EXPECT_EQ(deviceFacts().preferredLanguages, std::vector<std::string>{"ko"});
+    }
+    resetDeviceFacts();
+    EXPECT_EQ(deviceFacts().targetPlatform(), 4);
+}
+
+TEST(UrlOpener, RecordsEveryRequestAndOpensNothing) {
+    UrlOpener& opener = UrlOpener::instance();
+    opener.reset();
+    kitetest::LogCapture log;
+    EXPECT_FALSE(opener.openURL("https://example.com/store?id=1"));
+    EXPECT_FALSE(opener.openURL("$(touch /tmp/kite_url_opener_must_not_run)"));
+    EXPECT_FALSE(opener.openURL(""));
+    EXPECT_EQ(opener.requestedUrls(),
+              (std::vector<std::string>{"https://example.com/store?id=1", "$(touch /tmp/kite_url_opener_must_not_run)", ""}));
+    EXPECT_TRUE(log.contains("URL not opened"));
+    FILE* probe = std::fopen("/tmp/kite_url_opener_must_not_run", "r");
+    EXPECT_EQ(probe, nullptr);
+    if (probe) {
+        std::fclose(probe);
+    }
+    opener.reset();
+    EXPECT_TRUE(opener.requestedUrls().empty());
+}

@@ -1,0 +1,120 @@
+// Folders: the data root under XDG_DATA_HOME or HOME, created on demand,
+// overrides, and refusal of unusable names and paths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/device/Folders.h"
+#include "support/LogCapture.h"
+
+using namespace kite::device;
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class FoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kite_folders_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        save("XDG_DATA_HOME", xdg, hadXdg);
+        save("HOME", home, hadHome);
+        resetFolders();
+    }
+    void TearDown() override {
+        restore("XDG_DATA_HOME", xdg, hadXdg);
+        restore("HOME", home, hadHome);
+        resetFolders();
+    }
+    static void save(const char* name, std::string& value, bool& had) {
+        const char* v = std::getenv(name);
+        had = v != nullptr;
+        value = v ? v : "";
+    }
+    static void restore(const char* name, const std::string& value, bool had) {
+        had ? setenv(name, value.c_str(), 1) : unsetenv(name);
+    }
+
+    std::string root;
+    std::string xdg, home;
+    bool hadXdg = false, hadHome = false;
+};
+
+} // namespace
+
+TEST_F(FoldersTest, DataLivesUnderXdgDataHomeAndIsCreatedWhenAskedFor) {
+    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    ASSERT_TRUE(setGameName("dreadgame"));
+    std::string base = root + "/xdg/dreadgame/";
+    EXPECT_FALSE(isDirectory(base));
+    EXPECT_EQ(dataDirectory(), base);
+    EXPECT_TRUE(isDirectory(base));
+    EXPECT_EQ(documentsDirectory(), base + "Documents/");
+    EXPECT_TRUE(isDirectory(base + "Documents"));
+    EXPECT_EQ(cachesDirectory(), base + "Caches/");
+    EXPECT_TRUE(isDirectory(base + "Caches"));
+    EXPECT_EQ(settingsFilePath(), base + "settings.plist");
+}
+
+TEST_F(FoldersTest, WithoutXdgDataHomeOrWithARelativeOneHomeIsUsed) {
+    setenv("HOME", root.c_str(), 1);
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "relative/path"}) {
+        xdgValue ? setenv("XDG_DATA_HOME", xdgValue, 1) : unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(dataDirectory(), root + "/.local/share/kite/");
+        EXPECT_TRUE(isDirectory(root + "/.local/share/kite"));
+    }
+}
+
+TEST_F(FoldersTest, OverridesEndWithASlashAndEmptyRestoresTheDefault) {
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    setDataDirectory(root + "/custom");
+    EXPECT_EQ(dataDirectory(), root + "/custom/");
+    EXPECT_EQ(documentsDirectory(), root + "/custom/Documents/");
+    setDataDirectory("");
+    EXPECT_EQ(dataDirectory(), root + "/kite/");
+
+    std::string defaultBundle = bundleDirectory();
+    EXPECT_EQ(defaultBundle.substr(defaultBundle.size() - 11), "/Resources/");
+    setBundleDirectory(root + "/res");
+    EXPECT_EQ(bundleDirectory(), root + "/res/");
+    setBundleDirectory("");
+    EXPECT_EQ(bundleDirectory(), defaultBundle);
+}
+
+TEST_F(FoldersTest, UnusableGameNamesAreRefused) {
+    for (const char* name : {"", ".", "..", "a/b", "/abs"}) {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(setGameName(name)) << name;
+        EXPECT_TRUE(log.contains("cannot be a folder name")) << name;
+        EXPECT_EQ(gameName(), "kite");
+    }
+}
+
+TEST_F(FoldersTest, AFileInTheWayFailsWithALogLine) {
+    std::string file = root + "/occupied";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(makeDirectories(file + "/inside/deeper/"));
+        EXPECT_TRUE(log.contains("occupied"));
+    }
+    {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(makeDirectories(file));
+        EXPECT_TRUE(log.contains("not a directory"));
+    }
+    EXPECT_TRUE(makeDirectories(root + "/a/b/c/"));
+    EXPECT_TRUE(isDirectory(root + "/a/b/c"));
+    EXPECT_TRUE(makeDirectories(root + "/a/b/c")); // already there
+}

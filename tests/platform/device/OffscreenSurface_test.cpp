@@ -1,0 +1,210 @@
+// The off-screen EGL surface on the real Mesa driver: context configuration,
+// clearing and reading back, PNG output that decodes again.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/GL.h"
+#include "platform/device/PngFile.h"
+#include "platform/device/Surface.h"
+#include "support/LogCapture.h"
+
+using namespace kite::device;
+
+namespace {
+
+SurfaceConfig smallConfig(int width = 64, int height = 32) {
+    SurfaceConfig config;
+    config.pixelWidth = width;
+    config.pixelHeight = height;
+    config.pointScale = 2.0f;
+    return config;
+}
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+void expectNear(const Rgba& actual, const Rgba& expected) {
+    EXPECT_NEAR(actual.r, expected.r, 2);
+    EXPECT_NEAR(actual.g, expected.g, 2);
+    EXPECT_NEAR(actual.b, expected.b, 2);
+    EXPECT_NEAR(actual.a, expected.a, 2);
+}
+
+// Decodes a PNG with libpng's own reader, independent of our writer.
+bool decodePng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
+std::string tempDir() {
+    char pattern[] = "/tmp/kite_surface_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? std::string(dir) + "/" : std::string("/tmp/");
+}
+
+} // namespace
+
+TEST(OffscreenSurface, HasTheRequestedSizeAndAnEs2ContextWithDepthAndStencil) {
+    auto surface = createOffscreenSurface(smallConfig(80, 48));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(surface->isWindowed());
+    EXPECT_EQ(surface->pixelWidth(), 80);
+    EXPECT_EQ(surface->pixelHeight(), 48);
+    EXPECT_FLOAT_EQ(surface->pointScale(), 2.0f);
+
+    GLint red = 0, alpha = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_EQ(red, 8);
+    EXPECT_EQ(alpha, 8);
+    EXPECT_GE(depth, 24);
+    EXPECT_EQ(stencil, 8);
+    std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    EXPECT_EQ(version.rfind("OpenGL ES ", 0), 0u) << version;
+}
+
+TEST(OffscreenSurface, ClearedColourReadsBack) {
+    auto surface = createOffscreenSurface(smallConfig());
+    ASSERT_NE(surface, nullptr);
+    glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels = surface->readPixels();
+    ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+    expectNear(pixelAt(pixels, 64, 0, 0), {255, 128, 64, 255});
+    expectNear(pixelAt(pixels, 64, 63, 31), {255, 128, 64, 255});
+    EXPECT_TRUE(surface->present());
+    EXPECT_EQ(surface->presentedFrames(), 1u);
+}
+
+TEST(OffscreenSurface, ReadBackRowsRunTopToBottomAndKeepTheBoundFramebuffer) {
+    auto surface = createOffscreenSurface(smallConfig());
+    ASSERT_NE(surface, nullptr);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f); // blue everywhere
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 16, 64, 16); // GL's upper half (y grows upwards)
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    // A render target bound by the renderer stays bound after the read.
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    std::vector<uint8_t> pixels = surface->readPixels();
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+
+    ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+    expectNear(pixelAt(pixels, 64, 10, 0), {255, 0, 0, 255});  // first row: top of the screen
+    expectNear(pixelAt(pixels, 64, 10, 31), {0, 0, 255, 255}); // last row: bottom
+}
+
+TEST(OffscreenSurface, SavedFrameDecodesWithItsSizeAndColour) {
+    auto surface = createOffscreenSurface(smallConfig(40, 24));
+    ASSERT_NE(surface, nullptr);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::string path = tempDir() + "frame.png";
+    ASSERT_TRUE(surface->saveFrame(path));
+
+    int width = 0, height = 0;
+    std::vector<uint8_t> decoded;
+    ASSERT_TRUE(decodePng(path, width, height, decoded));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 24);
+    expectNear(pixelAt(decoded, 40, 0, 0), {0, 255, 0, 255});
+    expectNear(pixelAt(decoded, 40, 39, 23), {0, 255, 0, 255});
+    std::remove(path.c_str());
+}
+
+TEST(OffscreenSurface, BeforePresentHookSeesTheFinishedFrame) {
+    auto surface = createOffscreenSurface(smallConfig());
+    ASSERT_NE(surface, nullptr);
+    std::vector<uint8_t> seen;
+    uint64_t framesBefore = 99;
+    surface->setBeforePresent([&](Surface& s) {
+        seen = s.readPixels();
+        framesBefore = s.presentedFrames();
+    });
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    surface->present();
+    ASSERT_FALSE(seen.empty());
+    expectNear(pixelAt(seen, 64, 5, 5), {255, 255, 0, 255});
+    EXPECT_EQ(framesBefore, 0u);
+}
+
+TEST(OffscreenSurface, TwoSurfacesKeepTheirOwnContents) {
+    auto first = createOffscreenSurface(smallConfig());
+    auto second = createOffscreenSurface(smallConfig(16, 16));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->makeCurrent());
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(second->makeCurrent());
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    expectNear(pixelAt(first->readPixels(), 64, 1, 1), {255, 0, 0, 255});
+    expectNear(pixelAt(second->readPixels(), 16, 1, 1), {0, 0, 255, 255});
+    second.reset(); // the first one still works after the other is gone
+    ASSERT_TRUE(first->makeCurrent());
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    expectNear(pixelAt(first->readPixels(), 64, 1, 1), {0, 255, 0, 255});
+}
+
+TEST(OffscreenSurface, ImpossibleSizesGiveNullAndALogLine) {
+    for (auto size : {std::pair<int, int>{0, 32}, {64, -1}}) {
+        kitetest::LogCapture log;
+        EXPECT_EQ(createOffscreenSurface(smallConfig(size.first, size.second)), nullptr);
+        EXPECT_TRUE(log.contains("not possible"));
+    }
+}
+
+TEST(PngFile, UnwritablePathsAndShortPixelDataFailWithALogLine) {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(writePng("/nonexistent-dir/sub/frame.png", pixels, 4, 4));
+        EXPECT_TRUE(log.contains("/nonexistent-dir/sub/frame.png"));
+    }
+    {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(writePng(tempDir() + "short.png", pixels, 5, 4));
+        EXPECT_TRUE(log.contains("too few"));
+    }
+    {
+        kitetest::LogCapture log;
+        EXPECT_FALSE(writePng(tempDir() + "empty.png", {}, 0, 0));
+        EXPECT_TRUE(log.contains("empty"));
+    }
+}

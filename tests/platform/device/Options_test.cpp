@@ -1,0 +1,124 @@
+// Command-line options: accepted forms, bad values keeping defaults, and what
+// the options make of the device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/device/Folders.h"
+#include "platform/device/Options.h"
+#include "support/LogCapture.h"
+
+using namespace kite::device;
+
+namespace {
+
+Options parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "game");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    return parseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+} // namespace
+
+TEST(Options, DefaultsWithoutArguments) {
+    Options o = parse({});
+    EXPECT_EQ(o.surface, SurfaceKind::Auto);
+    EXPECT_EQ(o.model, DeviceModel::Phone);
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_EQ(o.frameLimit(true), 0);
+    EXPECT_EQ(o.frameLimit(false), DEFAULT_OFFSCREEN_FRAMES);
+    EXPECT_TRUE(o.touchScript.empty());
+    EXPECT_FALSE(o.showHelp);
+    DeviceFacts facts = o.deviceFacts();
+    EXPECT_EQ(facts.pixelWidth(), 1136);
+    EXPECT_EQ(facts.pixelHeight(), 640);
+}
+
+TEST(Options, EveryOptionInBothForms) {
+    Options o = parse({"--offscreen", "--device=tablet", "--size", "2732x2048", "--scale=2", "--frames", "90",
+                       "--touch-script=/tmp/t.txt", "--screenshots", "/tmp/shots", "--screenshot-every=15",
+                       "--data=/tmp/data", "--resources", "/tmp/res"});
+    EXPECT_EQ(o.surface, SurfaceKind::Offscreen);
+    EXPECT_EQ(o.model, DeviceModel::Tablet);
+    EXPECT_EQ(o.pixelWidth, 2732);
+    EXPECT_EQ(o.pixelHeight, 2048);
+    EXPECT_EQ(o.scale, 2.0f);
+    EXPECT_EQ(o.frames, 90);
+    EXPECT_EQ(o.frameLimit(false), 90);
+    EXPECT_EQ(o.touchScript, "/tmp/t.txt");
+    EXPECT_EQ(o.screenshotDirectory, "/tmp/shots");
+    EXPECT_EQ(o.screenshotInterval, 15);
+    EXPECT_EQ(o.dataDirectory, "/tmp/data");
+    EXPECT_EQ(o.resourceDirectory, "/tmp/res");
+
+    DeviceFacts facts = o.deviceFacts();
+    EXPECT_EQ(facts.targetPlatform(), 5);
+    EXPECT_EQ(facts.pixelWidth(), 2732);
+    EXPECT_EQ(facts.pixelHeight(), 2048);
+    EXPECT_EQ(facts.screenWidth, 1366.0f);
+
+    EXPECT_EQ(parse({"--window"}).surface, SurfaceKind::Window);
+    EXPECT_TRUE(parse({"--help"}).showHelp);
+    EXPECT_TRUE(parse({"-h"}).showHelp);
+}
+
+TEST(Options, BadValuesAreLoggedAndKeepTheDefaults) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{"--device=watch"}, "--device"},
+        {{"--size=1136"}, "--size"},
+        {{"--size=0x640"}, "--size"},
+        {{"--size=-1136x640"}, "--size"},
+        {{"--size=99999x640"}, "--size"},
+        {{"--size=1136x640px"}, "--size"},
+        {{"--scale=0.5"}, "--scale"},
+        {{"--scale=two"}, "--scale"},
+        {{"--scale=nan"}, "--scale"},
+        {{"--frames=0"}, "--frames"},
+        {{"--frames=-5"}, "--frames"},
+        {{"--frames=12abc"}, "--frames"},
+        {{"--frames=99999999999999999999999"}, "--frames"},
+        {{"--screenshot-every=0"}, "--screenshot-every"},
+        {{"--data="}, "--data"},
+        {{"--frames"}, "needs a value"},
+        {{"--fullscreen"}, "unknown argument \"--fullscreen\""},
+        {{"extra"}, "unknown argument \"extra\""},
+        {{"--window=yes"}, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        kitetest::LogCapture log;
+        Options o = parse(c.args);
+        EXPECT_TRUE(log.contains(c.logged)) << c.args[0];
+        EXPECT_EQ(o.model, DeviceModel::Phone) << c.args[0];
+        EXPECT_EQ(o.pixelWidth, 0) << c.args[0];
+        EXPECT_EQ(o.pixelHeight, 0) << c.args[0];
+        EXPECT_EQ(o.scale, 0.0f) << c.args[0];
+        EXPECT_EQ(o.frames, 0) << c.args[0];
+        EXPECT_EQ(o.screenshotInterval, 60) << c.args[0];
+        EXPECT_TRUE(o.dataDirectory.empty()) << c.args[0];
+    }
+}
+
+TEST(Options, ABadValueDoesNotSwallowTheNextOption) {
+    kitetest::LogCapture log;
+    Options o = parse({"--scale=9", "--frames=5"});
+    EXPECT_EQ(o.scale, 0.0f);
+    EXPECT_EQ(o.frames, 5);
+}
+
+TEST(Options, ApplyingInstallsDeviceAndFolders) {
+    Options o = parse({"--device=tablet", "--data=/tmp/kite_options_data", "--resources=/tmp/kite_res"});
+    applyOptions(o);
+    EXPECT_EQ(deviceFacts().targetPlatform(), 5);
+    EXPECT_EQ(bundleDirectory(), "/tmp/kite_res/");
+    EXPECT_EQ(dataDirectory(), "/tmp/kite_options_data/");
+    resetDeviceFacts();
+    resetFolders();
+}

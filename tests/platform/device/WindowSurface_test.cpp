@@ -1,0 +1,216 @@
+// The SDL2 window surface on a real X server (Xvfb when no display is set):
+// frames are drawn, read back and presented; mouse input becomes touches in
+// points; closing the window becomes a quit request.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XvfbServer.h"
+#include "platform/GL.h"
+#include "platform/device/Clock.h"
+#include "platform/device/EventQueue.h"
+#include "platform/device/Surface.h"
+#include "platform/device/WindowSurface.h"
+#include "support/LogCapture.h"
+
+using namespace kite::device;
+
+namespace {
+
+class WindowSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!(display && *display)) {
+            if (!kitetest::XvfbServer::available()) {
+                GTEST_SKIP() << "no display and no Xvfb: the window surface cannot be tried here";
+            }
+            server.reset(new kitetest::XvfbServer());
+            ASSERT_TRUE(server->running()) << server->error();
+        }
+        SurfaceConfig config;
+        config.pixelWidth = 200;
+        config.pixelHeight = 100;
+        config.pointScale = 2.0f;
+        config.title = "kite window test";
+        surface = createWindowSurface(config);
+        ASSERT_NE(surface, nullptr);
+    }
+    void TearDown() override {
+        surface.reset(); // before the server goes away
+        server.reset();
+    }
+
+    void pushMouseButton(Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        event.button.which = 0;
+        event.button.button = button;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+    void pushMouseMotion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        event.motion.which = 0;
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+        SDL_PushEvent(&event);
+    }
+    // Pumps until the queue holds `count` events or the platform goes quiet.
+    void pollUntil(EventQueue& queue, size_t count) {
+        for (int i = 0; i < 50 && queue.size() < count; ++i) {
+            surface->pollEvents(queue);
+        }
+    }
+
+    std::unique_ptr<kitetest::XvfbServer> server;
+    std::unique_ptr<Surface> surface;
+};
+
+struct Recorder : InputHandler {
+    std::vector<std::vector<float>> calls; // phase, id, x, y
+    void add(float phase, int n, const intptr_t ids[], const float xs[], const float ys[]) {
+        for (int i = 0; i < n; ++i) {
+            calls.push_back({phase, static_cast<float>(ids[i]), xs[i], ys[i]});
+        }
+    }
+    void touchesBegan(int n, const intptr_t ids[], const float xs[], const float ys[], double) override { add(0, n, ids, xs, ys); }
+    void touchesMoved(int n, const intptr_t ids[], const float xs[], const float ys[], double) override { add(1, n, ids, xs, ys); }
+    void touchesEnded(int n, const intptr_t ids[], const float xs[], const float ys[], double) override { add(2, n, ids, xs, ys); }
+    void touchesCancelled(int n, const intptr_t ids[], const float xs[], const float ys[], double) override { add(3, n, ids, xs, ys); }
+};
+
+} // namespace
+
+TEST_F(WindowSurfaceTest, FramesAreDrawnReadBackAndPresented) {
+    EXPECT_TRUE(surface->isWindowed());
+    EXPECT_EQ(surface->pixelWidth(), 200);
+    EXPECT_EQ(surface->pixelHeight(), 100);
+    GLint depth = 0, stencil = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_GE(depth, 24);
+    EXPECT_EQ(stencil, 8);
+
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0.2f, 0.4f, 0.6f}};
+    for (const auto& c : colours) {
+        ASSERT_TRUE(surface->makeCurrent());
+        glClearColor(c[0], c[1], c[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> pixels = surface->readPixels();
+        ASSERT_EQ(pixels.size(), 200u * 100u * 4u);
+        size_t middle = (50u * 200u + 100u) * 4u;
+        EXPECT_NEAR(pixels[middle + 0], c[0] * 255, 2);
+        EXPECT_NEAR(pixels[middle + 1], c[1] * 255, 2);
+        EXPECT_NEAR(pixels[middle + 2], c[2] * 255, 2);
+        EXPECT_TRUE(surface->present());
+    }
+    EXPECT_EQ(surface->presentedFrames(), 3u);
+    EXPECT_FALSE(kite::gl::checkError("window frames"));
+}
+
+TEST_F(WindowSurfaceTest, MouseButtonOneIsOneTouchInPoints) {
+    VirtualClock clock(50.0);
+    ScopedClock installed(clock);
+    EventQueue queue;
+    surface->pollEvents(queue); // drop whatever the window manager sent
+    queue.clear();
+
+    pushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10); // not a touch
+    pushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 20);
+    pushMouseMotion(60, 30);
+    pushMouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 61, 31);
+    pushMouseMotion(70, 40); // button up: no touch
+    pollUntil(queue, 3);
+
+    Recorder recorder;
+    queue.deliverDue(clock.now(), &recorder);
+    std::vector<std::vector<float>> expected{
+        {0, MOUSE_TOUCH_ID, 25.0f, 10.0f},
+        {1, MOUSE_TOUCH_ID, 30.0f, 15.0f},
+        {2, MOUSE_TOUCH_ID, 30.5f, 15.5f},
+    };
+    EXPECT_EQ(recorder.calls, expected);
+}
+
+TEST_F(WindowSurfaceTest, KeysAndQuitReachTheQueue) {
+    EventQueue queue;
+    surface->pollEvents(queue);
+    queue.clear();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    key.key.repeat = 1; // auto-repeat is not a new press
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    SDL_PushEvent(&key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pollUntil(queue, 3);
+
+    struct Keys : InputHandler {
+        std::vector<std::pair<bool, KeyCode>> seen;
+        void keyPressed(KeyCode k, double) override { seen.emplace_back(true, k); }
+        void keyReleased(KeyCode k, double) override { seen.emplace_back(false, k); }
+    } keys;
+    EXPECT_TRUE(queue.deliverDue(kite::device::clock().now() + 1.0, &keys));
+    EXPECT_EQ(keys.seen, (std::vector<std::pair<bool, KeyCode>>{{true, 27}, {false, 27}}));
+}
+
+TEST(WindowSurfaceCreation, AnUnreachableDisplayGivesNullAndALogLine) {
+    std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string oldWayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    bool hadWayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    setenv("DISPLAY", ":32767", 1); // no server listens there
+    unsetenv("WAYLAND_DISPLAY");
+    {
+        kitetest::LogCapture log;
+        SurfaceConfig config;
+        config.pixelWidth = 64;
+        config.pixelHeight = 64;
+        EXPECT_EQ(createWindowSurface(config), nullptr);
+        EXPECT_TRUE(log.contains("Surface:"));
+    }
+    {
+        kitetest::LogCapture log;
+        SurfaceConfig config;
+        config.pixelWidth = 0;
+        EXPECT_EQ(createWindowSurface(config), nullptr);
+        EXPECT_TRUE(log.contains("not possible"));
+    }
+    hadDisplay ? setenv("DISPLAY", oldDisplay.c_str(), 1) : unsetenv("DISPLAY");
+    hadWayland ? setenv("WAYLAND_DISPLAY", oldWayland.c_str(), 1) : unsetenv("WAYLAND_DISPLAY");
+}
+
+TEST(WindowSurfaceCreation, AutomaticChoiceFallsBackToOffscreenWhenTheDisplayFails) {
+    std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    setenv("DISPLAY", ":32767", 1);
+    {
+        kitetest::LogCapture log;
+        SurfaceConfig config;
+        config.pixelWidth = 32;
+        config.pixelHeight = 16;
+        auto surface = createSurface(config, SurfaceKind::Auto);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_FALSE(surface->isWindowed());
+        EXPECT_EQ(surface->pixelWidth(), 32);
+        EXPECT_TRUE(log.contains("drawing off-screen instead"));
+    }
+    hadDisplay ? setenv("DISPLAY", oldDisplay.c_str(), 1) : unsetenv("DISPLAY");
+}
