@@ -30,3 +30,10 @@
 
 // Platform layer
 #include "platform/GL.h"
+
+// Actions and components
+#include "2d/Action.h"
+#include "2d/ActionInterval.h"
+#include "2d/ActionManager.h"
+#include "2d/Component.h"
+#include "2d/ComponentContainer.h"
