@@ -37,3 +37,8 @@
 #include "2d/ActionManager.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
+
+// Scene graph
+#include "2d/Camera.h"
+#include "2d/Node.h"
+#include "2d/Scene.h"
