@@ -1,0 +1,9 @@
+#include "base/Event.h"
+
+namespace kite {
+
+Event::Event(Type type) : _type(type) {}
+
+Event::~Event() = default;
+
+} // namespace kite

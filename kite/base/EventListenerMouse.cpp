@@ -1,0 +1,55 @@
+#include "base/EventListenerMouse.h"
+
+#include <new>
+
+#include "base/Log.h"
+
+namespace kite {
+
+EventListenerMouse::EventListenerMouse() = default;
+
+EventListenerMouse::~EventListenerMouse() = default;
+
+EventListenerMouse* EventListenerMouse::create() {
+    auto* listener = new (std::nothrow) EventListenerMouse();
+    if (!listener) {
+        log("EventListenerMouse: out of memory");
+        return nullptr;
+    }
+    listener->init();
+    listener->autorelease();
+    return listener;
+}
+
+bool EventListenerMouse::init() {
+    // Only mouse events are dispatched under the mouse id.
+    auto onEvent = [this](Event* event) {
+        auto* mouseEvent = static_cast<EventMouse*>(event);
+        const MouseCallback* callback = nullptr;
+        switch (mouseEvent->getMouseEventType()) {
+            case EventMouse::MouseEventType::MOUSE_DOWN: callback = &onMouseDown; break;
+            case EventMouse::MouseEventType::MOUSE_UP: callback = &onMouseUp; break;
+            case EventMouse::MouseEventType::MOUSE_MOVE: callback = &onMouseMove; break;
+            case EventMouse::MouseEventType::MOUSE_SCROLL: callback = &onMouseScroll; break;
+            default: break;
+        }
+        if (callback && *callback) (*callback)(mouseEvent);
+    };
+    return EventListener::init(Type::MOUSE, LISTENER_ID, onEvent);
+}
+
+bool EventListenerMouse::checkAvailable() {
+    return true;
+}
+
+EventListenerMouse* EventListenerMouse::clone() {
+    EventListenerMouse* copy = create();
+    if (!copy) return nullptr;
+    copy->onMouseDown = onMouseDown;
+    copy->onMouseUp = onMouseUp;
+    copy->onMouseMove = onMouseMove;
+    copy->onMouseScroll = onMouseScroll;
+    return copy;
+}
+
+} // namespace kite
