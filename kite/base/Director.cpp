@@ -1,0 +1,677 @@
+#include "base/Director.h"
+
+#include <cfloat>
+#include <new>
+
+#include "2d/ActionManager.h"
+#include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/Macros.h"
+#include "base/Scheduler.h"
+#include "base/Value.h"
+#include "platform/Application.h"
+#include "platform/EngineTime.h"
+#include "platform/GL.h"
+#include "platform/GLView.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLStateCache.h"
+
+namespace kite {
+
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+
+Director* Director::s_sharedDirector = nullptr;
+
+namespace {
+
+// Eye distance factor of the 3D projection: the window height seen at 60
+// degrees fills the screen from h / 1.1566.
+constexpr float kZEyeFactor = 1.1566f;
+// Frame interval while paused: 4 frames per second.
+constexpr double kPausedAnimationInterval = 1.0 / 4;
+// Room for the scenes; the stack holds one scene in this system.
+constexpr size_t kSceneStackCapacity = 15;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Singleton
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+        KT_ASSERT(director, "the director cannot be allocated");
+        s_sharedDirector = director;
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+bool Director::hasInstance() {
+    return s_sharedDirector != nullptr;
+}
+
+void Director::destroyInstance() {
+    if (s_sharedDirector) {
+        s_sharedDirector->_purgeDirectorInNextLoop = false;
+        s_sharedDirector->purgeDirector();
+    }
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _notificationNode = nullptr;
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.clear();
+    _scenesStack.reserve(kSceneStackCapacity);
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    _secondsPerFrame = 0.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+    // Until the animation starts, the first frame measures no time: the
+    // clock value of construction is not a frame boundary.
+    if (!readClock(_lastUpdate)) {
+        _lastUpdate = TimeValue();
+    }
+    _nextDeltaTimeZero = true;
+
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new EventDispatcher();
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
+
+    initMatrixStack();
+    return true;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+    if (!conf) {
+        return; // logged by the configuration; the field defaults stay
+    }
+
+    double fps = conf->getValue("kite.fps", Value(60)).asDouble();
+    if (fps > 0.0) {
+        _oldAnimationInterval = _animationInterval = 1.0 / fps;
+    } else {
+        log("Director: ignoring kite.fps %g, which is not a positive rate", fps);
+    }
+
+    _displayStats = conf->getValue("kite.display_fps", Value(false)).asBool();
+
+    std::string projection = conf->getValue("kite.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
+    // "kite.texture.pixel_format_for_png" and
+    // "kite.texture.pvrv2_has_alpha_premultiplied" are applied once textures
+    // and images exist.
+}
+
+Director::~Director() {
+    KT_SAFE_RELEASE_NULL(_runningScene);
+    KT_SAFE_RELEASE_NULL(_notificationNode);
+    KT_SAFE_RELEASE_NULL(_scheduler);
+    KT_SAFE_RELEASE_NULL(_actionManager);
+
+    KT_SAFE_DELETE(_eventAfterUpdate);
+    KT_SAFE_DELETE(_eventAfterDraw);
+    KT_SAFE_DELETE(_eventAfterVisit);
+    KT_SAFE_DELETE(_eventProjectionChanged);
+
+    KT_SAFE_RELEASE_NULL(_eventDispatcher);
+
+    Configuration::destroyInstance();
+
+    if (s_sharedDirector == this) {
+        s_sharedDirector = nullptr;
+    }
+    for (Scene* scene : _scenesStack) {
+        scene->release();
+    }
+    _scenesStack.clear();
+}
+
+// ---------------------------------------------------------------------------
+// GL view and defaults
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (openGLView == _openGLView) {
+        return;
+    }
+
+    if (Configuration* conf = Configuration::getInstance()) {
+        conf->gatherGPUInfo();
+    }
+
+    KT_SAFE_RELEASE(_openGLView);
+    _openGLView = openGLView;
+    KT_SAFE_RETAIN(_openGLView);
+
+    if (_openGLView) {
+        _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    }
+    createStatsLabel();
+    if (_openGLView) {
+        setGLDefaultValues();
+    }
+
+    if (_eventDispatcher) {
+        _eventDispatcher->setEnabled(true);
+    }
+}
+
+void Director::setGLDefaultValues() {
+    if (!_openGLView) {
+        return; // no surface and no context to set up yet
+    }
+    GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+    }
+
+    switch (projection) {
+    case Projection::_2D: {
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        Mat4 orthoMatrix;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthoMatrix);
+        multiplyMatrix(MatrixStackType::PROJECTION, orthoMatrix);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zeye = getZEye();
+        Mat4 matrixPerspective;
+        Mat4 matrixLookup;
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &matrixPerspective);
+        multiplyMatrix(MatrixStackType::PROJECTION, matrixPerspective);
+        Vec3 eye(size.width / 2, size.height / 2, zeye);
+        Vec3 center(size.width / 2, size.height / 2, 0.0f);
+        Vec3 up(0.0f, 1.0f, 0.0f);
+        Mat4::createLookAt(eye, center, up, &matrixLookup);
+        multiplyMatrix(MatrixStackType::PROJECTION, matrixLookup);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    default:
+        // CUSTOM (and anything else): the caller set the matrices itself.
+        break;
+    }
+
+    _projection = projection;
+    GLStateCache::markProjectionMatrixDirty();
+    if (_eventDispatcher) {
+        _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+    }
+}
+
+float Director::getZEye() const {
+    return _winSizeInPoints.height / kZEyeFactor;
+}
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+// ---------------------------------------------------------------------------
+// Matrix stacks
+
+namespace {
+
+std::vector<Mat4>* stackOf(MatrixStackType type, std::vector<Mat4>& modelView, std::vector<Mat4>& projection,
+                           std::vector<Mat4>& texture) {
+    switch (type) {
+    case MatrixStackType::MODELVIEW:
+        return &modelView;
+    case MatrixStackType::PROJECTION:
+        return &projection;
+    case MatrixStackType::TEXTURE:
+        return &texture;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Director::initMatrixStack() {
+    _modelViewMatrixStack.clear();
+    _projectionMatrixStack.clear();
+    _textureMatrixStack.clear();
+    _modelViewMatrixStack.push_back(Mat4::IDENTITY);
+    _projectionMatrixStack.push_back(Mat4::IDENTITY);
+    _textureMatrixStack.push_back(Mat4::IDENTITY);
+}
+
+void Director::resetMatrixStack() {
+    initMatrixStack();
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    std::vector<Mat4>* stack = stackOf(type, _modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack);
+    if (stack) {
+        // Copy first: push_back may reallocate under a reference to back().
+        Mat4 top = stack->back();
+        stack->push_back(top);
+    }
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    std::vector<Mat4>* stack = stackOf(type, _modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack);
+    if (!stack) {
+        return;
+    }
+    KT_ASSERT(stack->size() > 1, "popMatrix would empty a matrix stack");
+    if (stack->size() > 1) {
+        stack->pop_back();
+    }
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    std::vector<Mat4>* stack = stackOf(type, _modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack);
+    if (stack) {
+        stack->back() = Mat4::IDENTITY;
+    }
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
+    std::vector<Mat4>* stack = stackOf(type, _modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack);
+    if (stack) {
+        stack->back() = mat;
+    }
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat) {
+    std::vector<Mat4>* stack = stackOf(type, _modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack);
+    if (stack) {
+        stack->back() *= mat;
+    }
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    if (type == MatrixStackType::PROJECTION) {
+        return _projectionMatrixStack.back();
+    }
+    if (type == MatrixStackType::TEXTURE) {
+        return _textureMatrixStack.back();
+    }
+    return _modelViewMatrixStack.back();
+}
+
+size_t Director::getMatrixStackDepth(MatrixStackType type) const {
+    switch (type) {
+    case MatrixStackType::MODELVIEW:
+        return _modelViewMatrixStack.size();
+    case MatrixStackType::PROJECTION:
+        return _projectionMatrixStack.size();
+    case MatrixStackType::TEXTURE:
+        return _textureMatrixStack.size();
+    }
+    return 0;
+}
+
+void GLToClipTransform(Mat4* transformOut) {
+    if (!transformOut) {
+        return;
+    }
+    Director* director = Director::getInstance();
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
+    const Mat4& modelview = director->getMatrix(MatrixStackType::MODELVIEW);
+    *transformOut = projection * modelview;
+}
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) const {
+    Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+    if (glSize.width == 0.0f || glSize.height == 0.0f) {
+        return uiPoint; // nothing to map onto
+    }
+
+    const Mat4 transform = getMatrix(MatrixStackType::PROJECTION) * getMatrix(MatrixStackType::MODELVIEW);
+    const float zClip = transform.m[14] / transform.m[15];
+    const Mat4 inverse = transform.getInversed();
+
+    Vec4 clipCoord(2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip, 1.0f);
+    Vec4 glCoord;
+    inverse.transformVector(clipCoord, &glCoord);
+    if (glCoord.w == 0.0f) {
+        return uiPoint;
+    }
+    return Vec2(glCoord.x / glCoord.w, glCoord.y / glCoord.w);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void Director::runWithScene(Scene* scene) {
+    KT_ASSERT(scene, "runWithScene needs a scene");
+    KT_ASSERT(!_runningScene, "runWithScene is for the first scene; use replaceScene");
+    if (!scene) {
+        return;
+    }
+    _sendCleanupToScene = false;
+    scene->retain();
+    _scenesStack.push_back(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    KT_ASSERT(scene, "replaceScene needs a scene");
+    if (!scene) {
+        return;
+    }
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) {
+        return;
+    }
+
+    if (_nextScene) {
+        if (_nextScene->isRunning()) {
+            _nextScene->onExit();
+        }
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    // Retain the new scene before releasing the old top: they may be the same
+    // object (a scene replacing itself).
+    scene->retain();
+    if (_scenesStack.empty()) {
+        _scenesStack.push_back(scene);
+    } else {
+        Scene* old = _scenesStack.back();
+        _scenesStack.back() = scene;
+        old->release();
+    }
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) {
+            _runningScene->cleanup();
+        }
+    }
+    if (_runningScene) {
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    if (_runningScene) {
+        _runningScene->retain();
+    }
+    _nextScene = nullptr;
+
+    if (_runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == _notificationNode) {
+        return;
+    }
+    KT_SAFE_RETAIN(node);
+    KT_SAFE_RELEASE(_notificationNode);
+    _notificationNode = node;
+}
+
+void Director::end() {
+    _purgeDirectorInNextLoop = true;
+}
+
+// ---------------------------------------------------------------------------
+// Pause and resume
+
+void Director::pause() {
+    if (_paused) {
+        return;
+    }
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) {
+        return;
+    }
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+bool Director::readClock(TimeValue& out) {
+    return readEngineTime(out.seconds, out.microseconds);
+}
+
+void Director::calculateDeltaTime() {
+    TimeValue now;
+    if (!readClock(now)) {
+        log("Director: the clock cannot be read; this frame is skipped");
+        _deltaTime = 0.0f;
+        return;
+    }
+
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = static_cast<float>(now.seconds - _lastUpdate.seconds) +
+                     static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
+        if (_deltaTime < 0.0f) {
+            _deltaTime = 0.0f; // the clock went back
+        }
+    }
+    _lastUpdate = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    // No measurable time: nothing to update or draw.
+    if (_deltaTime < FLT_EPSILON) {
+        return;
+    }
+
+    if (_openGLView) {
+        _openGLView->pollEvents();
+    }
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // After the update, so a scene replaced from an update runs this frame.
+    if (_nextScene) {
+        setNextScene();
+    }
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+
+    if (_runningScene) {
+        // The renderer arrives later: for now the scene visits its tree.
+        _runningScene->render(nullptr);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+
+    if (_notificationNode) {
+        _notificationNode->visit(nullptr, Mat4::IDENTITY, 0);
+    }
+
+    if (_displayStats) {
+        showStats();
+    }
+
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
+
+    _totalFrames++;
+
+    if (_openGLView) {
+        _openGLView->swapBuffers();
+    }
+
+    if (_displayStats) {
+        calculateMPF();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+void Director::createStatsLabel() {
+    // The labels need the character-map label and the texture cache, which
+    // do not exist yet; nothing is drawn until then.
+}
+
+void Director::showStats() {
+    _accumDt += _deltaTime;
+    // The frame-rate, draw-call and vertex labels are updated here once they
+    // exist.
+}
+
+void Director::calculateMPF() {
+    TimeValue now;
+    if (!readClock(now)) {
+        return;
+    }
+    const float spentInFrame = static_cast<float>(now.seconds - _lastUpdate.seconds) +
+                               static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
+    _secondsPerFrame = _secondsPerFrame * 0.9f + spentInFrame * 0.1f;
+}
+
+// ---------------------------------------------------------------------------
+// Teardown
+
+void Director::purgeDirector() {
+    _scheduler->unscheduleAll();
+
+    if (_eventDispatcher) {
+        _eventDispatcher->setEnabled(false);
+    }
+
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    for (Scene* scene : _scenesStack) {
+        scene->release();
+    }
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    // Later phases: statistics labels, font, animation, sprite-frame and
+    // program caches, file utilities and the settings store go here, in
+    // that order.
+
+    GLStateCache::invalidateStateCache();
+
+    if (_openGLView) {
+        // end() releases the view itself.
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+
+    release();
+}
+
+// ---------------------------------------------------------------------------
+// DisplayLinkDirector
+
+void DisplayLinkDirector::startAnimation() {
+    Application* app = Application::getInstance();
+    if (!app) {
+        // Without an application there is no frame driver to start.
+        log("Director: startAnimation without an application object does nothing");
+        return;
+    }
+
+    if (!readClock(_lastUpdate)) {
+        log("Director: the clock cannot be read at the start of the animation");
+    }
+    _invalid = false;
+    app->setAnimationInterval(_animationInterval);
+
+    // The first frame after a start measures no time.
+    _nextDeltaTimeZero = true;
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void DisplayLinkDirector::stopAnimation() {
+    _invalid = true;
+}
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+} // namespace kite

@@ -1,0 +1,292 @@
+// kite::Director: the process-wide owner of the running scene and of the
+// engine's managers (scheduler, action manager, event dispatcher), keeper of
+// the three matrix stacks and the projection, and the code that draws one
+// frame each time the platform's display-link timer fires.
+//
+// The only concrete director is kite::DisplayLinkDirector (animation start,
+// stop, interval and the main loop); getInstance() always makes that class.
+//
+// Ownership:
+// - getInstance() creates the director on first use; it holds its own one
+//   reference. end() asks for the teardown, which the next mainLoop() runs
+//   (purgeDirector); the last step releases the director, clears the
+//   singleton, and a later getInstance() builds a new one.
+// - The director owns (one reference each) its scheduler, action manager,
+//   event dispatcher and its four custom events. Pointers returned by the
+//   getters stay valid until the director is destroyed.
+// - setOpenGLView() retains the GL view; the purge ends the view (GLView::end
+//   releases the view itself) and forgets the pointer.
+// - Scenes given to runWithScene / replaceScene are retained by the scene
+//   stack; the running scene holds one more reference of its own.
+// - The notification node is retained by setNotificationNode.
+//
+// Time is read from the device clock (platform/EngineTime.h): real time in a
+// window, a virtual clock off-screen and in tests, which may install any clock.
+//
+// Not yet present (later phases add them): the renderer and its counters, the
+// texture cache and the debug console. The statistics display's members
+// (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
+// they keep their timing values but draw nothing until the statistics labels
+// exist.
+//
+// Main thread only. Other threads hand work over through
+// Scheduler::performFunctionInKiteThread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/math/Geometry.h"
+#include "base/math/Mat4.h"
+#include "base/math/Vec2.h"
+
+namespace kite {
+
+class ActionManager;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Node;
+class Scene;
+class Scheduler;
+
+// Which of the director's matrix stacks an operation addresses.
+enum class MatrixStackType : int {
+    MODELVIEW = 0,
+    PROJECTION = 1,
+    TEXTURE = 2,
+};
+
+class Director : public Ref {
+public:
+    // Names of the custom events the director dispatches; each event's user
+    // data is the director.
+    static const char* const EVENT_PROJECTION_CHANGED; // "director_projection_changed"
+    static const char* const EVENT_AFTER_UPDATE;       // "director_after_update"
+    static const char* const EVENT_AFTER_VISIT;        // "director_after_visit"
+    static const char* const EVENT_AFTER_DRAW;         // "director_after_draw"
+
+    enum class Projection : int {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    // The singleton, created and initialised on first use; never null.
+    static Director* getInstance();
+    // True while a director exists (does not create one).
+    static bool hasInstance();
+    // Tests only: tears the current director down at once, exactly as the
+    // purge after end() would. Nothing when none exists.
+    static void destroyInstance();
+
+    ~Director() override;
+
+    // Reads the start-up settings, creates the managers and resets every
+    // field (see the member notes). Always true.
+    virtual bool init();
+
+    // ---- Animation (implemented by DisplayLinkDirector) ----
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    // One display-link tick: the purge when end() was called, else (unless
+    // the animation is stopped) one frame and the clearing of the current
+    // autorelease pool.
+    virtual void mainLoop() = 0;
+
+    // ---- Scenes ----
+    Scene* getRunningScene() const { return _runningScene; }
+    // The first scene: it becomes running at the next drawn frame. Starts
+    // the animation.
+    void runWithScene(Scene* scene);
+    // Switches to `scene` at the start of the next drawn frame; the outgoing
+    // scene is exited and cleaned up. Without a running scene, runWithScene.
+    void replaceScene(Scene* scene);
+    // Asks for the teardown; it runs at the next mainLoop tick.
+    void end();
+    bool isPurgeRequested() const { return _purgeDirectorInNextLoop; }
+
+    // Draws at 4 frames per second with the scheduler stopped.
+    void pause();
+    // Restores the interval from before pause(); the next frame measures 0.
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    // One frame (see the .cpp for the steps). Also called by the surface view
+    // after each layout.
+    void drawScene();
+    // Runs the teardown now: unscheduling, scenes, GL view, then releases the
+    // director (which may destroy it).
+    void purgeDirector();
+
+    // ---- GL view and projection ----
+    GLView* getOpenGLView() const { return _openGLView; }
+    // Installs (and retains) the view; nothing when it is the current one.
+    void setOpenGLView(GLView* openGLView);
+
+    Projection getProjection() const { return _projection; }
+    // 2D: orthographic over the window; 3D: 60 degree perspective looking at
+    // the window's centre; CUSTOM (or any other value): stacks untouched.
+    // Always sets the viewport, records the value and sends
+    // "director_projection_changed".
+    void setProjection(Projection projection);
+    // Blending (ONE, ONE_MINUS_SRC_ALPHA), depth test off, the current
+    // projection, clear colour opaque black. Nothing without a GL view.
+    void setGLDefaultValues();
+
+    // ---- Matrix stacks (kind 0 model-view, 1 projection, 2 texture) ----
+    // Each stack always holds at least one matrix between frames.
+    void pushMatrix(MatrixStackType type);
+    // Removes the top; a stack is never emptied by it (the last matrix stays).
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    // Multiplies the top by `mat` on the right.
+    void multiplyMatrix(MatrixStackType type, const Mat4& mat);
+    // The top of the stack; kinds other than PROJECTION and TEXTURE give the
+    // model-view top.
+    const Mat4& getMatrix(MatrixStackType type) const;
+    // Empties the three stacks and pushes one identity on each.
+    void initMatrixStack();
+    void resetMatrixStack();
+    // Number of matrices on a stack (0 for an unknown kind).
+    size_t getMatrixStackDepth(MatrixStackType type) const;
+
+    // ---- Coordinates and sizes ----
+    // A point of the view (origin top-left, y down, design units) in GL
+    // coordinates (origin bottom-left) through the inverse of projection x
+    // model-view. Without a GL view the window size stands in for the design
+    // resolution; with neither the point comes back unchanged.
+    Vec2 convertToGL(const Vec2& point) const;
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    // Eye distance of the 3D projection: window height / 1.1566.
+    float getZEye() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
+    // ---- Managers ----
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+
+    // ---- Frame facts ----
+    float getDeltaTime() const { return _deltaTime; }
+    double getAnimationInterval() const { return _animationInterval; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+
+    // Drawn over the scene every frame when set (retained); may be null.
+    Node* getNotificationNode() const { return _notificationNode; }
+    void setNotificationNode(Node* node);
+
+    // ---- Frame statistics ----
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+    // (Re)creates the statistics labels; nothing to create yet.
+    void createStatsLabel();
+    // Accumulates the frame time for the frame-rate label.
+    void showStats();
+    // Smooths the time spent inside the current frame into getSecondsPerFrame.
+    void calculateMPF();
+
+protected:
+    // Wall-clock time of a frame boundary, split as the device clock gives it.
+    struct TimeValue {
+        int64_t seconds = 0;
+        int64_t microseconds = 0;
+    };
+
+    Director();
+
+    // Reads the "kite." settings from the configuration.
+    void setDefaultValues();
+    // Measures the time since the previous frame into _deltaTime.
+    void calculateDeltaTime();
+    // Makes the pending next scene the running one.
+    void setNextScene();
+    // Reads the device clock; false when it cannot be read.
+    static bool readClock(TimeValue& out);
+
+    friend class GLView; // sets the window size when its design resolution changes
+    void setWinSizeInPoints(const Size& size) { _winSizeInPoints = size; }
+
+    bool _purgeDirectorInNextLoop = false;
+
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+
+    float _deltaTime = 0.0f;
+
+    GLView* _openGLView = nullptr;
+
+    double _animationInterval = 1.0 / 60;
+    double _oldAnimationInterval = 1.0 / 60;
+
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 0.0f;
+
+    Scene* _runningScene = nullptr;
+    // Pending switch; held by the scene stack, not retained here.
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    // Retains its scenes (at most one in this system).
+    std::vector<Scene*> _scenesStack;
+
+    TimeValue _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+
+private:
+    static Director* s_sharedDirector;
+};
+
+// Stores projection top x model-view top of the director into *transformOut
+// (nothing when it is null).
+void GLToClipTransform(Mat4* transformOut);
+
+// The director that drives frames from the platform's display-link timer.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+    ~DisplayLinkDirector() override = default;
+
+    // Stores the interval; when the animation runs, restarts it so that the
+    // application's frame driver takes the new interval.
+    void setAnimationInterval(double interval) override;
+    // Marks the director invalid: ticks do nothing until startAnimation.
+    void stopAnimation() override;
+    // Resets the frame clock, clears the invalid mark, hands the interval to
+    // the application object and makes the next frame measure 0. Without an
+    // application object it only logs: there is no frame driver to start.
+    void startAnimation() override;
+    void mainLoop() override;
+
+    bool isInvalid() const { return _invalid; }
+
+protected:
+    bool _invalid = false;
+};
+
+} // namespace kite
