@@ -62,3 +62,12 @@
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
 #include "base/Touch.h"
+
+// Director and platform
+#include "base/Director.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "platform/KTDirectorCaller.h"
+#include "platform/KTEAGLView.h"
+#include "platform/KTES2Renderer.h"
