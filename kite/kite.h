@@ -71,3 +71,11 @@
 #include "platform/KTDirectorCaller.h"
 #include "platform/KTEAGLView.h"
 #include "platform/KTES2Renderer.h"
+
+// Renderer: GPU configuration, GL state cache, shader programs and their state
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
