@@ -16,3 +16,12 @@
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "base/ktArray.h"
+// Files, compressed resources and settings
+#include "base/Base64.h"
+#include "base/FileUtils.h"
+#include "base/ZipUtils.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileUtilsApple.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefault.h"
