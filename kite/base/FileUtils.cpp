@@ -50,79 +50,74 @@ void FileUtils::purgeCachedEntries() {
 
 namespace {
 
-// Reads the whole file at `fullPath`. With `forString` one extra byte is
-// allocated and set to zero behind the bytes read (not counted in the size).
-Data readWholeFile(const std::string& fullPath, bool forString) {
-    Data result;
-    FILE* fp = std::fopen(fullPath.c_str(), forString ? "rt" : "rb");
-    if (!fp) return result;
-    long size = -1;
-    if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
-    if (size <= 0 || std::fseek(fp, 0, SEEK_SET) != 0) {
+// Opens a regular file and gives its size; null for anything else (a folder
+// opens on this system but has no bytes to read).
+FILE* openRegularFile(const std::string& path, const char* mode, size_t& size) {
+    FILE* fp = std::fopen(path.c_str(), mode);
+    if (!fp) return nullptr;
+    struct stat st;
+    if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         std::fclose(fp);
-        return result;
+        return nullptr;
     }
-    size_t capacity = static_cast<size_t>(size) + (forString ? 1 : 0);
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    size = static_cast<size_t>(st.st_size);
+    return fp;
+}
+
+// Reads the whole file at `fullPath` into a malloc'd buffer with `extra`
+// spare bytes after the data. Null when nothing could be read.
+unsigned char* readWholeFile(const std::string& fullPath, const char* mode, size_t extra,
+                             size_t& readSize) {
+    readSize = 0;
+    size_t size = 0;
+    FILE* fp = openRegularFile(fullPath, mode, size);
+    if (!fp) return nullptr;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size + extra));
     if (!buffer) {
-        kite::log("FileUtils: out of memory reading %s (%ld bytes)", fullPath.c_str(), size);
+        kite::log("FileUtils: out of memory reading %s (%zu bytes)", fullPath.c_str(), size);
         std::fclose(fp);
-        return result;
+        return nullptr;
     }
-    size_t readSize = std::fread(buffer, 1, static_cast<size_t>(size), fp);
+    readSize = std::fread(buffer, 1, size, fp);
     std::fclose(fp);
     if (readSize == 0) {
         std::free(buffer);
-        return result;
+        return nullptr;
     }
-    if (forString) buffer[readSize] = '\0';
-    result.fastSet(buffer, static_cast<int64_t>(readSize));
-    return result;
+    return buffer;
 }
 
 } // namespace
 
 std::string FileUtils::getStringFromFile(const std::string& filename) const {
     if (filename.empty()) return std::string();
-    Data data = readWholeFile(fullPathForFilename(filename), true);
-    if (data.isNull()) return std::string();
-    // The reader put a zero behind the bytes, so this stops at the first
-    // zero byte of the file or at its end.
-    return std::string(reinterpret_cast<const char*>(data.getBytes()));
+    size_t size = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rt", 1, size);
+    if (!bytes) return std::string();
+    bytes[size] = '\0';
+    // Stops at the first zero byte of the file, or at the one put behind it.
+    std::string text(reinterpret_cast<const char*>(bytes));
+    std::free(bytes);
+    return text;
 }
 
 Data FileUtils::getDataFromFile(const std::string& filename) const {
-    if (filename.empty()) return Data();
-    return readWholeFile(fullPathForFilename(filename), false);
+    Data data;
+    if (filename.empty()) return data;
+    size_t size = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rb", 0, size);
+    if (bytes) data.fastSet(bytes, static_cast<int64_t>(size));
+    return data;
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode,
                                       int64_t* size) const {
     if (size) *size = 0;
     if (filename.empty() || !mode) return nullptr;
-    std::string fullPath = fullPathForFilename(filename);
-    FILE* fp = std::fopen(fullPath.c_str(), mode);
-    if (!fp) return nullptr;
-    long fileSize = -1;
-    if (std::fseek(fp, 0, SEEK_END) == 0) fileSize = std::ftell(fp);
-    if (fileSize <= 0 || std::fseek(fp, 0, SEEK_SET) != 0) {
-        std::fclose(fp);
-        return nullptr;
-    }
-    auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(fileSize)));
-    if (!buffer) {
-        kite::log("FileUtils: out of memory reading %s (%ld bytes)", fullPath.c_str(), fileSize);
-        std::fclose(fp);
-        return nullptr;
-    }
-    size_t readSize = std::fread(buffer, 1, static_cast<size_t>(fileSize), fp);
-    std::fclose(fp);
-    if (readSize == 0) {
-        std::free(buffer);
-        return nullptr;
-    }
-    if (size) *size = static_cast<int64_t>(readSize);
-    return buffer;
+    size_t readSize = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), mode, 0, readSize);
+    if (bytes && size) *size = static_cast<int64_t>(readSize);
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -309,9 +304,11 @@ bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
     auto cached = _fullPathCache.find(dirPath);
     if (cached != _fullPathCache.end()) return isDirectoryExistInternal(cached->second);
 
+    // "levels" with the resolution directory "hd/" is "levels/hd/".
+    const std::string folder = withTrailingSlash(dirPath);
     for (const std::string& searchPath : _searchPathArray) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
-            std::string fullPath = searchPath + dirPath + resolution;
+            std::string fullPath = searchPath + (resolution.empty() ? dirPath : folder + resolution);
             if (isDirectoryExistInternal(fullPath)) {
                 _fullPathCache.emplace(dirPath, fullPath);
                 return true;
