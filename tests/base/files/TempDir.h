@@ -2,10 +2,12 @@
 // in it when the object goes. Paths end with "/".
 #pragma once
 
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,6 +57,19 @@ public:
     bool exists(const std::string& relative) const {
         struct stat st;
         return ::lstat((_path + relative).c_str(), &st) == 0;
+    }
+    // The names in path()/relative, sorted.
+    std::vector<std::string> list(const std::string& relative) const {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir((_path + relative).c_str())) {
+            while (struct dirent* e = ::readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::string read(const std::string& relative) const {
         std::ifstream in(_path + relative, std::ios::binary);
