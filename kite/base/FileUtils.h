@@ -114,12 +114,13 @@ public:
     virtual bool isFileExist(const std::string& filename) const;
     // True when the path begins with "/".
     virtual bool isAbsolutePath(const std::string& path) const;
-    // An absolute path is tested directly; a relative one under every search
-    // path and resolution directory (the first hit is cached).
+    // An absolute path is tested directly; a relative one as search path +
+    // path + "/" + resolution directory, in resolution order (the first hit
+    // is cached under the path).
     virtual bool isDirectoryExist(const std::string& dirPath) const;
-    // Creates every missing folder along the path (permissions 0777 less the
-    // umask). True when the folder exists afterwards, or when the path holds
-    // no separator (then nothing is created).
+    // Creates every missing folder along the path, the part after the last
+    // separator included (permissions 0777 less the umask). True when the
+    // folder exists afterwards; a failure is logged.
     virtual bool createDirectory(const std::string& dirPath) const;
 
     // The following three act only strictly inside the writable folder:
