@@ -14,8 +14,8 @@
 namespace kite {
 
 // Decodes `length` bytes of text into `out`, which must hold at least three
-// quarters of `length` (rounded down) bytes. Returns 0 on success and 1 on error (logged);
-// *outLength receives the number of bytes written either way.
+// quarters of `length` (rounded down) bytes. Returns 0 on success and 1 on
+// error (logged); *outLength receives the number of bytes written either way.
 int base64Decode(const unsigned char* in, unsigned int length, unsigned char* out,
                  unsigned int* outLength);
 // Decodes into a new buffer. Returns the decoded length; 0 on error (logged)
