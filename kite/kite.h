@@ -3,8 +3,10 @@
 
 // Runtime core
 #include "base/AutoreleasePool.h"
+#include "base/Base64.h"
 #include "base/Data.h"
 #include "base/Dictionary.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/Map.h"
@@ -18,6 +20,7 @@
 #include "base/Utils.h"
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "base/ZipUtils.h"
 #include "base/ktArray.h"
 #include "base/math/AffineTransform.h"
 #include "base/math/Geometry.h"
@@ -29,4 +32,9 @@
 #include "base/math/Vec4.h"
 
 // Platform layer
+#include "platform/AtomicFile.h"
+#include "platform/FileUtilsApple.h"
 #include "platform/GL.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefault.h"
