@@ -1,15 +1,10 @@
 #include "platform/PlatformFolders.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
-#include "base/Log.h"
+#include "platform/device/Folders.h"  // the default folders
 
 namespace kite {
 
@@ -43,54 +38,11 @@ std::string absolute(const std::string& path) {
     return withTrailingSlash(currentDirectory() + path);
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string defaultBundle() {
-    char exe[4096];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string path(exe, static_cast<size_t>(n));
-        size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos) {
-            std::string resources = path.substr(0, slash + 1) + "Resources/";
-            if (isDirectory(resources)) return resources;
-        }
-    }
-    return currentDirectory();
-}
-
-// $XDG_DATA_HOME/kite/, else ~/.local/share/kite/.
-std::string defaultDataRoot() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "kite/";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        struct passwd* pw = ::getpwuid(::getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (home && home[0] == '/') return withTrailingSlash(home) + ".local/share/kite/";
-    return currentDirectory() + ".kite/";
-}
-
-// mkdir -p; logs a failure.
-void makeFolders(const std::string& path) {
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos < path.size() && path[pos] != '/') continue;
-        std::string prefix = path.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-            kite::log("PlatformFolders: cannot create %s: %s", prefix.c_str(), std::strerror(errno));
-            return;
-        }
-    }
-}
-
-std::string writableFolder(const std::string& configured, const char* leaf) {
-    std::string path = configured.empty() ? defaultDataRoot() + leaf : configured;
-    if (!isDirectory(path)) makeFolders(path);
-    return path;
+// The overridden folder, created when missing; otherwise the device layer's.
+std::string writableFolder(const std::string& configured, std::string (*deviceDefault)()) {
+    if (configured.empty()) return deviceDefault();
+    device::makeDirectories(configured);
+    return configured;
 }
 
 } // namespace
@@ -116,20 +68,19 @@ void PlatformFolders::setCachesPath(const std::string& path) {
 std::string PlatformFolders::getBundlePath() {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    if (f.bundle.empty()) f.bundle = defaultBundle();
-    return f.bundle;
+    return f.bundle.empty() ? device::bundleDirectory() : f.bundle;
 }
 
 std::string PlatformFolders::getDocumentsPath() {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    return writableFolder(f.documents, "Documents/");
+    return writableFolder(f.documents, device::documentsDirectory);
 }
 
 std::string PlatformFolders::getCachesPath() {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    return writableFolder(f.caches, "Caches/");
+    return writableFolder(f.caches, device::cachesDirectory);
 }
 
 void PlatformFolders::reset() {

@@ -3,13 +3,13 @@
 // configures the folders, at start-up, before the first
 // kite::FileUtils::getInstance() or kite::UserDefault::getInstance().
 //
-//   bundle     read-only resources. Default: a "Resources" folder next to the
-//              executable when there is one, else the current directory.
+//   bundle     read-only resources.
 //   documents  the writable folder (FileUtils::getWritablePath) and the
-//              settings store's file. Default: $XDG_DATA_HOME/kite/Documents/,
-//              or ~/.local/share/kite/Documents/ without XDG_DATA_HOME.
-//   caches     where older versions kept "UserDefault.xml". Default: the same
-//              data folder's Caches/.
+//              settings store's file.
+//   caches     where older versions kept "UserDefault.xml".
+// Without an override each folder is the device layer's (device/Folders.h:
+// Resources/ beside the executable, $XDG_DATA_HOME/<game>/Documents/ and
+// .../Caches/).
 //
 // Every getter answers an absolute path ending with "/". The documents and
 // caches folders are created (with their parents) whenever they are asked
