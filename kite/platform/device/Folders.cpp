@@ -111,10 +111,6 @@ std::string cachesDirectory() {
     return ensured(dataDirectory() + "Caches/");
 }
 
-std::string settingsFilePath() {
-    return dataDirectory() + "settings.plist";
-}
-
 bool makeDirectories(const std::string& path) {
     if (path.empty()) {
         log("Folders: cannot create a directory with an empty path");

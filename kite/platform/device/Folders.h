@@ -3,8 +3,8 @@
 // - bundle: the read-only resources (default: "Resources/" beside the
 //   executable, where the build puts the generated assets);
 // - data root: $XDG_DATA_HOME/<game>/, or ~/.local/share/<game>/ without it;
-//   holding documents ("Documents/"), caches ("Caches/") and the settings
-//   file ("settings.plist").
+//   holding documents ("Documents/", where the settings store keeps its
+//   file) and caches ("Caches/").
 // Every directory path ends with "/". Directories under the data root are
 // created when asked for; a failure is logged and the path still returned.
 // Bundle and data root can be overridden (options, tests with temporary
@@ -29,8 +29,6 @@ void setDataDirectory(const std::string& path);
 
 std::string documentsDirectory();
 std::string cachesDirectory();
-// The settings file's path; its directory exists once this returns.
-std::string settingsFilePath();
 
 // Creates the directory and its missing parents. False with a log line when
 // that fails or a file is in the way.

@@ -62,7 +62,6 @@ TEST_F(FoldersTest, DataLivesUnderXdgDataHomeAndIsCreatedWhenAskedFor) {
     EXPECT_TRUE(isDirectory(base + "Documents"));
     EXPECT_EQ(cachesDirectory(), base + "Caches/");
     EXPECT_TRUE(isDirectory(base + "Caches"));
-    EXPECT_EQ(settingsFilePath(), base + "settings.plist");
 }
 
 TEST_F(FoldersTest, WithoutXdgDataHomeOrWithARelativeOneHomeIsUsed) {

@@ -1,0 +1,321 @@
+#include "base/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/Log.h"
+
+namespace kite {
+
+FileUtils* FileUtils::s_sharedFileUtils = nullptr;
+
+namespace {
+
+// The missing-file notice flag; process-wide like the instance.
+bool s_popupNotify = true;
+
+std::string withTrailingSlash(const std::string& s) {
+    if (!s.empty() && s.back() != '/') return s + "/";
+    return s;
+}
+
+} // namespace
+
+void FileUtils::destroyInstance() {
+    delete s_sharedFileUtils;
+    s_sharedFileUtils = nullptr;
+}
+
+FileUtils::FileUtils() {
+    _filenameLookupDict.max_load_factor(1.0f);
+    _fullPathCache.max_load_factor(1.0f);
+}
+
+FileUtils::~FileUtils() = default;
+
+bool FileUtils::init() {
+    _searchPathArray.push_back(_defaultResRootPath);
+    _searchResolutionsOrderArray.push_back("");
+    return true;
+}
+
+void FileUtils::purgeCachedEntries() {
+    _fullPathCache.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-file reads
+
+namespace {
+
+// Opens a regular file and gives its size; null for anything else (a folder
+// opens on this system but has no bytes to read).
+FILE* openRegularFile(const std::string& path, const char* mode, size_t& size) {
+    FILE* fp = std::fopen(path.c_str(), mode);
+    if (!fp) return nullptr;
+    struct stat st;
+    if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        std::fclose(fp);
+        return nullptr;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fp;
+}
+
+// Reads the whole file at `fullPath` into a malloc'd buffer with `extra`
+// spare bytes after the data. Null when nothing could be read.
+unsigned char* readWholeFile(const std::string& fullPath, const char* mode, size_t extra,
+                             size_t& readSize) {
+    readSize = 0;
+    size_t size = 0;
+    FILE* fp = openRegularFile(fullPath, mode, size);
+    if (!fp) return nullptr;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size + extra));
+    if (!buffer) {
+        kite::log("FileUtils: out of memory reading %s (%zu bytes)", fullPath.c_str(), size);
+        std::fclose(fp);
+        return nullptr;
+    }
+    readSize = std::fread(buffer, 1, size, fp);
+    std::fclose(fp);
+    if (readSize == 0) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+} // namespace
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    if (filename.empty()) return std::string();
+    size_t size = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rt", 1, size);
+    if (!bytes) return std::string();
+    bytes[size] = '\0';
+    // Stops at the first zero byte of the file, or at the one put behind it.
+    std::string text(reinterpret_cast<const char*>(bytes));
+    std::free(bytes);
+    return text;
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    Data data;
+    if (filename.empty()) return data;
+    size_t size = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rb", 0, size);
+    if (bytes) data.fastSet(bytes, static_cast<int64_t>(size));
+    return data;
+}
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode,
+                                      int64_t* size) const {
+    if (size) *size = 0;
+    if (filename.empty() || !mode) return nullptr;
+    size_t readSize = 0;
+    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), mode, 0, readSize);
+    if (bytes && size) *size = static_cast<int64_t>(readSize);
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Resolution
+
+std::string FileUtils::getNewFilename(const std::string& filename) const {
+    auto it = _filenameLookupDict.find(filename);
+    if (it == _filenameLookupDict.end()) return filename;
+    return it->second.asString();
+}
+
+std::string FileUtils::getPathForFilename(const std::string& filename,
+                                          const std::string& resolutionDirectory,
+                                          const std::string& searchPath) const {
+    std::string file = filename;
+    std::string filePath;
+    size_t pos = filename.find_last_of('/');
+    if (pos != std::string::npos) {
+        filePath = filename.substr(0, pos + 1);
+        file = filename.substr(pos + 1);
+    }
+    std::string directory = searchPath + filePath + resolutionDirectory;
+    return getFullPathForDirectoryAndFilename(directory, file);
+}
+
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                          const std::string& filename) const {
+    std::string path = withTrailingSlash(directory) + filename;
+    if (!isFileExistInternal(path)) return std::string();
+    return path;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return std::string();
+    if (isAbsolutePath(filename)) return filename;
+
+    auto cached = _fullPathCache.find(filename);
+    if (cached != _fullPathCache.end()) return cached->second;
+
+    const std::string newFilename = getNewFilename(filename);
+    for (const std::string& searchPath : _searchPathArray) {
+        for (const std::string& resolution : _searchResolutionsOrderArray) {
+            std::string fullPath = getPathForFilename(newFilename, resolution, searchPath);
+            if (!fullPath.empty()) {
+                _fullPathCache.emplace(filename, fullPath);
+                return fullPath;
+            }
+        }
+    }
+    // Not found: the flag is consulted, but nothing is shown in this system.
+    (void)isPopupNotify();
+    return filename;
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) const {
+    size_t pos = relativeFile.find_last_of('/');
+    std::string folder = pos == std::string::npos ? std::string() : relativeFile.substr(0, pos + 1);
+    return folder + getNewFilename(filename);
+}
+
+std::string FileUtils::searchFullPathForFilename(const std::string& filename) const {
+    if (isAbsolutePath(filename)) return filename;
+    std::string path = fullPathForFilename(filename);
+    if (path == filename) return std::string();
+    return path;
+}
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
+    std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return;
+    ValueMap dict = getValueMapFromFile(fullPath);
+    if (dict.empty()) return;
+    auto metadata = dict.find("metadata");
+    if (metadata == dict.end()) return;
+    const ValueMap& meta = metadata->second.asValueMap();
+    auto version = meta.find("version");
+    if (version == meta.end() || version->second.asInt() != 1) {
+        kite::log("FileUtils: %s is not a lookup dictionary of version 1", fullPath.c_str());
+        return;
+    }
+    auto filenames = dict.find("filenames");
+    if (filenames == dict.end()) return;
+    setFilenameLookupDictionary(filenames->second.asValueMap());
+}
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
+    _fullPathCache.clear();
+    _filenameLookupDict = filenameLookupDict;
+}
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
+    bool existDefault = false;
+    _fullPathCache.clear();
+    _searchResolutionsOrderArray.clear();
+    for (const std::string& entry : searchResolutionsOrder) {
+        if (entry.empty()) existDefault = true;
+        _searchResolutionsOrderArray.push_back(withTrailingSlash(entry));
+    }
+    if (!existDefault) _searchResolutionsOrderArray.push_back("");
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+    std::string entry = withTrailingSlash(order);
+    if (front) {
+        _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), entry);
+    } else {
+        _searchResolutionsOrderArray.push_back(entry);
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
+    return _searchResolutionsOrderArray;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+    bool existDefaultRootPath = false;
+    _fullPathCache.clear();
+    _searchPathArray.clear();
+    for (const std::string& path : searchPaths) {
+        std::string entry = isAbsolutePath(path) ? path : _defaultResRootPath + path;
+        entry = withTrailingSlash(entry);
+        if (entry == _defaultResRootPath) existDefaultRootPath = true;
+        _searchPathArray.push_back(entry);
+    }
+    if (!existDefaultRootPath) _searchPathArray.push_back(_defaultResRootPath);
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const {
+    return _searchPathArray;
+}
+
+void FileUtils::setPopupNotify(bool notify) {
+    s_popupNotify = notify;
+}
+
+bool FileUtils::isPopupNotify() const {
+    return s_popupNotify;
+}
+
+// ---------------------------------------------------------------------------
+// Property lists: the platform subclass reads and writes them.
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& /*filename*/) const {
+    return ValueMap();
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* /*filedata*/, int /*filesize*/) const {
+    return ValueMap();
+}
+
+bool FileUtils::writeToFile(const ValueMap& /*dict*/, const std::string& /*fullPath*/) const {
+    return false;
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& /*filename*/) const {
+    return ValueVector();
+}
+
+// ---------------------------------------------------------------------------
+// File system
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    if (isAbsolutePath(filename)) return isFileExistInternal(filename);
+    return !searchFullPathForFilename(filename).empty();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
+
+bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
+    struct stat st;
+    return ::stat(dirPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
+    if (dirPath.empty()) return false;
+    if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
+
+    auto cached = _fullPathCache.find(dirPath);
+    if (cached != _fullPathCache.end()) return isDirectoryExistInternal(cached->second);
+
+    // "levels" with the resolution directory "hd/" is "levels/hd/".
+    const std::string folder = withTrailingSlash(dirPath);
+    for (const std::string& searchPath : _searchPathArray) {
+        for (const std::string& resolution : _searchResolutionsOrderArray) {
+            std::string fullPath = searchPath + (resolution.empty() ? dirPath : folder + resolution);
+            if (isDirectoryExistInternal(fullPath)) {
+                _fullPathCache.emplace(dirPath, fullPath);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace kite

@@ -1,0 +1,183 @@
+// kite::FileUtils: turns the short resource names the engine and the game use
+// ("font.fnt", "sprites/hero.plist") into full paths, reads whole files, and
+// offers directory and file operations on the writable folder.
+//
+// A name goes through the optional lookup dictionary (name -> replacement),
+// then is tried under every search path combined with every resolution
+// directory; the first existing file wins and is remembered in the full-path
+// cache under the requested name. Names found nowhere come back unchanged and
+// are not cached.
+//
+// The class is abstract: the platform subclass (kite::FileUtilsApple) answers
+// whether a file exists, finds files in the resource folder, names the
+// writable folder and reads and writes property lists. getInstance() makes
+// the one process-wide object.
+//
+// Ownership: the instance belongs to the class; destroyInstance() deletes it
+// (the director does this when it is purged). Buffers returned as raw
+// pointers come from malloc and belong to the caller, who frees them with
+// free(). References returned by the list getters stay valid until the list
+// is next changed.
+//
+// Threads: main thread only, except getDataFromFile with an absolute path,
+// which touches no shared state and may run on the texture loader thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Data.h"
+#include "base/Value.h"
+
+namespace kite {
+
+class FileUtils {
+public:
+    // The process-wide object, created on first use (a FileUtilsApple). When
+    // its init fails it is deleted and null is returned; the next call tries
+    // again.
+    static FileUtils* getInstance();
+    // Deletes the instance (if any) and forgets it; the next getInstance()
+    // makes a fresh one with empty caches.
+    static void destroyInstance();
+
+    virtual ~FileUtils();
+
+    // Forgets every remembered full path.
+    virtual void purgeCachedEntries();
+
+    // Whole-file reads. The string stops at the first zero byte; the data
+    // holds every byte. Both are empty for an empty name, a file that cannot
+    // be opened, or an empty file.
+    virtual std::string getStringFromFile(const std::string& filename) const;
+    virtual Data getDataFromFile(const std::string& filename) const;
+    // Resolves the name, reads the file with the given fopen mode and returns
+    // the bytes read (malloc'd, the caller frees them), storing their count in
+    // *size. Null (and *size 0) when the file cannot be opened or holds no
+    // bytes.
+    virtual unsigned char* getFileData(const std::string& filename, const char* mode,
+                                       int64_t* size) const;
+    // Reads one entry (exact-case name) of a zip archive. Null (and *size 0)
+    // when the archive or the entry cannot be read, when the entry is
+    // encrypted, or when its declared sizes are implausible (more than
+    // 256 MiB, or more than the archive can hold). The bytes are malloc'd and
+    // belong to the caller.
+    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath,
+                                              const std::string& filename, int64_t* size) const;
+
+    // Name resolution (see the class note). An empty name gives ""; an
+    // absolute name comes back unchanged.
+    virtual std::string fullPathForFilename(const std::string& filename) const;
+    // Reads a lookup dictionary from a property list of the form
+    // {metadata: {version: 1}, filenames: {name: replacement, ...}}; any other
+    // content leaves the current dictionary in place.
+    virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    // Replaces the lookup dictionary and empties the full-path cache.
+    virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
+    // The folder of `relativeFile` (up to its last "/") followed by the
+    // (looked-up) name.
+    virtual std::string fullPathFromRelativeFile(const std::string& filename,
+                                                 const std::string& relativeFile) const;
+
+    // Resolution directories, tried in order within each search path. Each
+    // entry ends with "/" or is empty; an empty entry is always kept last
+    // when the caller gave none. Setting them empties the full-path cache.
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
+    // Adds one directory at the front or the end; the cache is kept.
+    virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
+    // Search paths, tried in order. Relative entries are prefixed with the
+    // default resource root; the root itself is appended when missing.
+    // Setting them empties the full-path cache.
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual const std::vector<std::string>& getSearchPaths() const;
+
+    // The folder the application may write to, ending with "/".
+    virtual std::string getWritablePath() const = 0;
+
+    // The missing-file notice flag (process-wide, initially true). Nothing in
+    // the engine acts on it besides reading it.
+    virtual void setPopupNotify(bool notify);
+    virtual bool isPopupNotify() const;
+
+    // Property lists. This class reads and writes nothing (empty results,
+    // false); the platform subclass implements them.
+    virtual ValueMap getValueMapFromFile(const std::string& filename) const;
+    virtual ValueMap getValueMapFromData(const char* filedata, int filesize) const;
+    virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
+    virtual ValueVector getValueVectorFromFile(const std::string& filename) const;
+
+    // An absolute name is tested directly; any other is looked up through
+    // the search paths and resolution directories.
+    virtual bool isFileExist(const std::string& filename) const;
+    // True when the path begins with "/".
+    virtual bool isAbsolutePath(const std::string& path) const;
+    // An absolute path is tested directly; a relative one as search path +
+    // path + "/" + resolution directory, in resolution order (the first hit
+    // is cached under the path).
+    virtual bool isDirectoryExist(const std::string& dirPath) const;
+    // Creates every missing folder along the path, the part after the last
+    // separator included (permissions 0777 less the umask). True when the
+    // folder exists afterwards; a failure is logged.
+    virtual bool createDirectory(const std::string& dirPath) const;
+
+    // The following three act only strictly inside the writable folder:
+    // anything else, and any path with a ".." component, is refused with a
+    // log line and false.
+    //
+    // Removes the folder (which must be named with a trailing "/") and
+    // everything in it, without following symbolic links.
+    virtual bool removeDirectory(const std::string& dirPath) const;
+    virtual bool removeFile(const std::string& filepath) const;
+    // Renames path + oldname to path + name; `path` ends with "/".
+    virtual bool renameFile(const std::string& path, const std::string& oldname,
+                            const std::string& name) const;
+
+    // The size in bytes; 0 for a relative name found nowhere, -1 when the
+    // file cannot be examined.
+    virtual int64_t getFileSize(const std::string& filepath) const;
+
+    // The full-path cache (requested name -> full path), for reports.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const {
+        return _fullPathCache;
+    }
+
+protected:
+    FileUtils();
+
+    // Puts the default resource root in the search paths and the empty
+    // directory in the resolution order.
+    virtual bool init();
+
+    // The lookup dictionary's replacement for the name, or the name itself.
+    virtual std::string getNewFilename(const std::string& filename) const;
+    virtual bool isFileExistInternal(const std::string& path) const = 0;
+    virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
+    // One trial: the name's own folder part goes between the search path and
+    // the resolution directory.
+    virtual std::string getPathForFilename(const std::string& filename,
+                                           const std::string& resolutionDirectory,
+                                           const std::string& searchPath) const;
+    // directory + filename when that file exists, else "".
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& filename) const;
+    // The resolved path, or "" when the name is found nowhere.
+    virtual std::string searchFullPathForFilename(const std::string& filename) const;
+
+    // True when `path` lies strictly inside the writable folder and climbs
+    // nowhere; otherwise logs why `operation` was refused.
+    bool isInsideWritablePath(const std::string& path, const char* operation) const;
+
+    ValueMap _filenameLookupDict;
+    std::vector<std::string> _searchResolutionsOrderArray;
+    std::vector<std::string> _searchPathArray;
+    std::string _defaultResRootPath;
+    // Filled by lookups, which are logically const.
+    mutable std::unordered_map<std::string, std::string> _fullPathCache;
+
+    static FileUtils* s_sharedFileUtils;
+};
+
+} // namespace kite

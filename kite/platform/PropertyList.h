@@ -1,0 +1,38 @@
+// kite::PropertyList: reads and writes XML property lists, the format of
+// sprite sheets, lookup dictionaries and the settings store.
+//
+// Reading maps <string> to STRING, <real> to DOUBLE, <integer> to INTEGER
+// (the low 32 bits of the number, so 4294967297 reads as 1), <true/> and
+// <false/> to BOOLEAN, <dict> to a ValueMap and <array> to a ValueVector.
+// <date>, <data> and unknown elements are left out, with their key. A
+// document is accepted with or without the enclosing <plist> element.
+//
+// Writing maps INTEGER to <integer>, FLOAT and DOUBLE to <real> (the shortest
+// text that reads back to the same number), BOOLEAN to <true/>/<false/>,
+// STRING to <string>, maps (keys sorted) and vectors recursively; NONE, BYTE
+// and integer-key maps are left out, with their key.
+//
+// Failures are reported by the result and an error text; nothing here logs.
+// Pure functions, any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "base/Value.h"
+
+namespace kite {
+namespace PropertyList {
+
+// Parses a document whose root is a dictionary. On failure `out` is emptied
+// and `error` says why.
+bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& error);
+// The same for a document whose root is an array.
+bool parseVector(const char* bytes, size_t length, ValueVector& out, std::string& error);
+
+// The XML text of a property list holding the map (or the vector).
+std::string toXML(const ValueMap& map);
+std::string toXML(const ValueVector& vector);
+
+} // namespace PropertyList
+} // namespace kite

@@ -1,0 +1,345 @@
+#include "platform/UserDefault.h"
+
+#include <tinyxml2.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "platform/AtomicFile.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PropertyList.h"
+
+namespace kite {
+
+namespace {
+
+constexpr const char* kFileName = "UserDefault.plist";
+constexpr const char* kLegacyFileName = "UserDefault.xml";
+// Entries of the settings file's root dictionary.
+constexpr const char* kValuesKey = "values";
+constexpr const char* kTakenKey = "legacyKeysTaken";
+
+UserDefault* s_userDefault = nullptr;
+std::string s_xmlFilePath;
+bool s_exitHookInstalled = false;
+
+void flushAtExit() {
+    if (s_userDefault) s_userDefault->flush();
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Like the C library's atoi, but clamped instead of undefined on overflow.
+int textToInteger(const char* text) {
+    errno = 0;
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// An unused name beside `path` for keeping a damaged file.
+std::string asideName(const std::string& path) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    for (int n = 1; fileExists(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+} // namespace
+
+// --- instance -------------------------------------------------------------
+
+UserDefault* UserDefault::getInstance() {
+    if (!s_userDefault) {
+        initXMLFilePath();
+        if (!s_exitHookInstalled) {
+            // The exit hook logs when a write fails, so the log's sink must
+            // still exist when it runs: statics made before the hook is
+            // registered are destroyed after it runs.
+            kite::setLogSink(kite::setLogSink(nullptr));
+            std::atexit(flushAtExit);
+            s_exitHookInstalled = true;
+        }
+        s_userDefault = new (std::nothrow) UserDefault();
+        if (!s_userDefault) kite::log("UserDefault: out of memory creating the settings store");
+    }
+    return s_userDefault;
+}
+
+UserDefault* UserDefault::sharedUserDefault() {
+    return getInstance();
+}
+
+void UserDefault::destroyInstance() {
+    if (!s_userDefault) return;
+    s_userDefault->flush();
+    delete s_userDefault;
+    s_userDefault = nullptr;
+}
+
+void UserDefault::onEnterBackground() {
+    if (s_userDefault) s_userDefault->flush();
+}
+
+UserDefault::UserDefault() {
+    _filePath = PlatformFolders::getDocumentsPath() + kFileName;
+    load();
+}
+
+UserDefault::~UserDefault() = default;
+
+const std::string& UserDefault::getXMLFilePath() {
+    return s_xmlFilePath;
+}
+
+// --- the settings file ----------------------------------------------------
+
+void UserDefault::load() {
+    _values.clear();
+    _migratedKeys.clear();
+    if (!fileExists(_filePath)) return;
+
+    FILE* fp = std::fopen(_filePath.c_str(), "rb");
+    if (!fp) {
+        kite::log("UserDefault: cannot open %s: %s; starting empty", _filePath.c_str(),
+                  std::strerror(errno));
+        return;
+    }
+    std::string bytes;
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.append(chunk, n);
+    bool readError = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (readError) {
+        kite::log("UserDefault: cannot read %s; starting empty", _filePath.c_str());
+        return;
+    }
+
+    ValueMap root;
+    std::string error;
+    bool ok = PropertyList::parseMap(bytes.data(), bytes.size(), root, error);
+    auto values = root.find(kValuesKey);
+    if (ok && (values == root.end() || values->second.getType() != Value::Type::MAP)) {
+        ok = false;
+        error = "it holds no settings";
+    }
+    if (!ok) {
+        // Keep the damaged file for inspection; never delete saved progress.
+        std::string aside = asideName(_filePath);
+        if (std::rename(_filePath.c_str(), aside.c_str()) == 0) {
+            kite::log("UserDefault: the settings file %s is damaged (%s); kept it as %s and "
+                      "started empty",
+                      _filePath.c_str(), error.c_str(), aside.c_str());
+        } else {
+            kite::log("UserDefault: the settings file %s is damaged (%s) and could not be moved "
+                      "aside (%s); started empty",
+                      _filePath.c_str(), error.c_str(), std::strerror(errno));
+        }
+        return;
+    }
+    _values = std::move(values->second.asValueMap());
+    auto taken = root.find(kTakenKey);
+    if (taken != root.end()) {
+        for (const Value& key : taken->second.asValueVector()) {
+            if (key.getType() == Value::Type::STRING) _migratedKeys.insert(key.asString());
+        }
+    }
+}
+
+bool UserDefault::writeFile() {
+    ValueMap root;
+    root[kValuesKey] = Value(_values);
+    ValueVector taken;
+    taken.reserve(_migratedKeys.size());
+    for (const std::string& key : _migratedKeys) taken.emplace_back(key);
+    root[kTakenKey] = Value(std::move(taken));
+    std::string xml = PropertyList::toXML(root);
+    return writeFileAtomically(_filePath, xml.data(), xml.size());
+}
+
+bool UserDefault::flush() {
+    if (!_dirty) return true;
+    if (!writeFile()) {
+        kite::log("UserDefault: the settings could not be saved to %s; they stay pending",
+                  _filePath.c_str());
+        return false;
+    }
+    _dirty = false;
+    return true;
+}
+
+const Value* UserDefault::find(const char* key) const {
+    if (!key) return nullptr;
+    auto it = _values.find(key);
+    return it == _values.end() ? nullptr : &it->second;
+}
+
+void UserDefault::store(const char* key, Value&& value) {
+    auto it = _values.find(key);
+    if (it != _values.end() && it->second == value) return;
+    _values[key] = std::move(value);
+    _dirty = true;
+}
+
+// --- the old XML file -----------------------------------------------------
+
+void UserDefault::initXMLFilePath() {
+    s_xmlFilePath = PlatformFolders::getCachesPath() + kLegacyFileName;
+}
+
+bool UserDefault::isXMLFileExist() {
+    if (s_xmlFilePath.empty()) return false;
+    FILE* fp = std::fopen(s_xmlFilePath.c_str(), "r");
+    if (!fp) return false;
+    std::fclose(fp);
+    return true;
+}
+
+tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, tinyxml2::XMLDocument* doc) {
+    if (!key || !isXMLFileExist()) return nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    std::string text = files ? files->getStringFromFile(s_xmlFilePath) : std::string();
+    if (text.empty()) {
+        kite::log("can not read xml file");
+        return nullptr;
+    }
+    tinyxml2::XMLElement* root = nullptr;
+    if (doc->Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS) root = doc->RootElement();
+    if (!root) {
+        kite::log("read root node error");
+        return nullptr;
+    }
+    tinyxml2::XMLElement* node = root->FirstChildElement();
+    if (!node) {
+        // Every value has been taken over.
+        std::remove(s_xmlFilePath.c_str());
+        return nullptr;
+    }
+    for (; node; node = node->NextSiblingElement()) {
+        if (std::strcmp(node->Name(), key) == 0) return node;
+    }
+    return nullptr;
+}
+
+bool UserDefault::deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* node) {
+    if (!node) return false;
+    tinyxml2::XMLNode* parent = node->Parent();
+    if (parent) parent->DeleteChild(node);
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    doc->Print(&printer);
+    return writeFileAtomically(s_xmlFilePath, printer.CStr(),
+                               static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
+    if (!key || _migratedKeys.count(key)) return false;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLElement* node = getXMLNodeForKey(key, &doc);
+    if (!node) return false;
+    const tinyxml2::XMLNode* first = node->FirstChild();
+    if (!first) {
+        // An empty element carries no value: drop it, the store answers.
+        deleteNode(&doc, node);
+        return false;
+    }
+    const char* text = first->Value();
+    Value value;
+    switch (kind) {
+    case Value::Type::BOOLEAN:
+        value = Value(std::strcmp(text, "true") == 0);
+        break;
+    case Value::Type::INTEGER:
+        value = Value(textToInteger(text));
+        break;
+    default:
+        value = Value(text);
+        break;
+    }
+    // The old value wins over the store's. It is made durable, with the
+    // mark that keeps it from being taken again, before the old copy goes.
+    _values[key] = std::move(value);
+    _migratedKeys.insert(key);
+    _dirty = true;
+    if (flush()) deleteNode(&doc, node);
+    return true;
+}
+
+void UserDefault::supersedeLegacyValue(const char* key) {
+    if (_migratedKeys.count(key)) return;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLElement* node = getXMLNodeForKey(key, &doc);
+    if (!node) return;
+    // The new value (already stored) and the mark become durable first, so
+    // neither a crash nor a failed rewrite of the old file can bring the
+    // stale value back.
+    _migratedKeys.insert(key);
+    _dirty = true;
+    if (flush()) deleteNode(&doc, node);
+}
+
+// --- getters and setters --------------------------------------------------
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    migrateLegacyValue(key, Value::Type::BOOLEAN);
+    const Value* v = find(key);
+    return v ? v->asBool() : defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+    migrateLegacyValue(key, Value::Type::INTEGER);
+    const Value* v = find(key);
+    return v ? v->asInt() : defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    migrateLegacyValue(key, Value::Type::STRING);
+    const Value* v = find(key);
+    return v ? v->asString() : defaultValue;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    if (!key) {
+        kite::log("UserDefault: a value without a key is not stored");
+        return;
+    }
+    store(key, Value(value));
+    supersedeLegacyValue(key);
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    if (!key) {
+        kite::log("UserDefault: a value without a key is not stored");
+        return;
+    }
+    store(key, Value(value));
+    supersedeLegacyValue(key);
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    if (!key) {
+        kite::log("UserDefault: a value without a key is not stored");
+        return;
+    }
+    store(key, Value(value));
+    supersedeLegacyValue(key);
+}
+
+} // namespace kite

@@ -1,0 +1,113 @@
+// kite::UserDefault: the persistent key/value store for small settings and
+// saved progress: booleans, integers and strings under string keys.
+//
+// The values live in memory and in one XML property list, "UserDefault.plist"
+// in the documents folder (kite::PlatformFolders), which is loaded when the
+// store is created and replaced atomically when written. Setters only change
+// memory; the file is written:
+//   - by flush() (the game calls it after saving);
+//   - by onEnterBackground(), which the application object calls when the
+//     application goes to the background;
+//   - by destroyInstance() (the director's purge) and, as a safety net, at
+//     process exit (std::exit or a return from main) while an instance
+//     still exists.
+// A file that cannot be parsed is moved aside under a new name (never
+// deleted), logged, and the store starts empty.
+//
+// Older versions kept the settings in "UserDefault.xml" in the caches folder
+// (an XML root element with one child element per key, the text being the
+// value). Every get and set first looks there: a value found is taken over
+// into the store (it wins over the store's value), made durable, and its
+// element removed from the old file; the old file is deleted once it is
+// empty. A key whose value has been taken over or overwritten is remembered
+// in the store file and never taken from the old file again, even when the
+// old file could not be rewritten.
+//
+// Ownership: the instance belongs to the class (getInstance creates it,
+// destroyInstance deletes it). Main thread only.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "base/Value.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace kite {
+
+class UserDefault {
+public:
+    // The store, created (and its file loaded) on first use.
+    static UserDefault* getInstance();
+    // The same as getInstance.
+    static UserDefault* sharedUserDefault();
+    // Writes pending changes, deletes the store and forgets it. The next
+    // getInstance() loads the values again from the file.
+    static void destroyInstance();
+    // For the application object: call when the application enters the
+    // background. Writes pending changes when a store exists; creates none.
+    static void onEnterBackground();
+
+    // The value stored under the key, or the default when there is none (or
+    // the key is null). A value of another kind is converted as
+    // kite::Value converts it.
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+
+    // Stores the value under the key, replacing any earlier value of any kind.
+    // A null key is ignored (logged).
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setStringForKey(const char* key, const std::string& value);
+
+    // Writes the values to the file when something changed since the last
+    // write. False (logged) when the write failed; the changes stay pending.
+    bool flush();
+
+    // The settings file, and the old XML file, of the current instance.
+    const std::string& getFilePath() const { return _filePath; }
+    static const std::string& getXMLFilePath();
+
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+protected:
+    UserDefault();
+    ~UserDefault();
+
+    // Builds the old XML file's path from the caches folder.
+    static void initXMLFilePath();
+    // Whether the old XML file can be opened for reading.
+    static bool isXMLFileExist();
+    // Parses the old file into `doc` and returns the element for the key, or
+    // null. Deletes the file when its root holds no element.
+    static tinyxml2::XMLElement* getXMLNodeForKey(const char* key, tinyxml2::XMLDocument* doc);
+    // Removes the element from the document and saves the document back.
+    // False when the save failed.
+    static bool deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* node);
+
+private:
+    void load();
+    bool writeFile();
+    // Takes the old file's value for the key over into the store, when there
+    // is one to take. True when a value was taken (then it is in _values).
+    bool migrateLegacyValue(const char* key, Value::Type kind);
+    // Removes the old file's element for the key before a set, making sure
+    // the stale value can never come back.
+    void supersedeLegacyValue(const char* key);
+    void store(const char* key, Value&& value);
+    const Value* find(const char* key) const;
+
+    std::string _filePath;
+    ValueMap _values;
+    // Keys never to be taken from the old file again.
+    std::set<std::string> _migratedKeys;
+    bool _dirty = false;
+};
+
+} // namespace kite

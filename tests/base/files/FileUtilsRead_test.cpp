@@ -1,0 +1,81 @@
+// Whole-file reads of kite::FileUtils: text stops at the first zero byte,
+// data keeps every byte, names are resolved first, and unreadable or empty
+// files give empty results.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/files/ProbeFileUtils.h"
+#include "base/files/TempDir.h"
+
+using kitetest::ProbeFileUtils;
+using kitetest::TempDir;
+
+namespace {
+
+class WholeFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        files.setSearchPaths({dir / "res"});
+    }
+    TempDir dir;
+    ProbeFileUtils files{dir / "writable/"};
+};
+
+std::string bytesOf(const kite::Data& d) {
+    return d.isNull() ? std::string()
+                      : std::string(reinterpret_cast<const char*>(d.getBytes()),
+                                    static_cast<size_t>(d.getSize()));
+}
+
+} // namespace
+
+TEST_F(WholeFile, TextStopsAtTheFirstZeroByteDataDoesNot) {
+    const std::string bytes("ab\0cd", 5);
+    dir.write("res/zero.bin", bytes);
+    EXPECT_EQ(files.getStringFromFile("zero.bin"), "ab");
+    kite::Data data = files.getDataFromFile("zero.bin");
+    EXPECT_EQ(data.getSize(), 5);
+    EXPECT_EQ(bytesOf(data), bytes);
+}
+
+TEST_F(WholeFile, ResolvedAndAbsoluteNamesReadTheSameFile) {
+    std::string text(100000, 'x');
+    text += "end";
+    dir.write("res/sub/big.txt", text);
+    EXPECT_EQ(files.getStringFromFile("sub/big.txt"), text);
+    EXPECT_EQ(files.getStringFromFile(dir / "res/sub/big.txt"), text);
+    EXPECT_EQ(bytesOf(files.getDataFromFile("sub/big.txt")), text);
+}
+
+TEST_F(WholeFile, EmptyMissingAndUnnamedFilesGiveEmptyResults) {
+    dir.write("res/empty.txt", "");
+    for (const std::string name : {"", "empty.txt", "missing.txt", "/no/such/file"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.getStringFromFile(name), "");
+        EXPECT_TRUE(files.getDataFromFile(name).isNull());
+    }
+    // A folder opens but cannot be read.
+    dir.makeFolders("res/folder/");
+    EXPECT_TRUE(files.getDataFromFile(dir / "res/folder").isNull());
+}
+
+TEST_F(WholeFile, FileDataHandsTheBufferToTheCaller) {
+    dir.write("res/d.bin", std::string("\x01\x02\x00\x03", 4));
+    int64_t size = -5;
+    unsigned char* bytes = files.getFileData("d.bin", "rb", &size);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(size, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), std::string("\x01\x02\x00\x03", 4));
+    std::free(bytes);
+
+    size = -5;
+    EXPECT_EQ(files.getFileData("missing.bin", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    dir.write("res/empty.bin", "");
+    size = -5;
+    EXPECT_EQ(files.getFileData("empty.bin", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+}

@@ -1,0 +1,204 @@
+// Name resolution of kite::FileUtils: search paths and resolution directories
+// (their normalisation and trial order), the lookup dictionary, the full-path
+// cache and when it is emptied, and the lookups built on resolution.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/files/ProbeFileUtils.h"
+#include "base/files/TempDir.h"
+
+using kitetest::ProbeFileUtils;
+using kitetest::TempDir;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class Resolution : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+    TempDir dir;
+    ProbeFileUtils files{dir / "writable/"};
+};
+
+} // namespace
+
+TEST_F(Resolution, InitSearchesOnceRelativeToTheRoot) {
+    EXPECT_EQ(files.getSearchPaths(), Strings{""});
+    EXPECT_EQ(files.getSearchResolutionsOrder(), Strings{""});
+}
+
+TEST_F(Resolution, ResolutionDirectoriesGetASlashAndKeepAnEmptyEntryLast) {
+    struct Case {
+        Strings given;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {{"hd", ""}, {"hd/", ""}},
+        {{"hd"}, {"hd/", ""}},
+        {{"", "hd"}, {"", "hd/"}},
+        {{"a/", "b"}, {"a/", "b/", ""}},
+        {{}, {""}},
+    };
+    for (const Case& c : cases) {
+        files.setSearchResolutionsOrder(c.given);
+        EXPECT_EQ(files.getSearchResolutionsOrder(), c.expected);
+    }
+    files.setSearchResolutionsOrder({"hd"});
+    files.addSearchResolutionsOrder("sd");
+    files.addSearchResolutionsOrder("ipad", true);
+    EXPECT_EQ(files.getSearchResolutionsOrder(), (Strings{"ipad/", "hd/", "", "sd/"}));
+}
+
+TEST_F(Resolution, SearchPathsArePrefixedWithTheRootWhichIsKeptLast) {
+    files.setSearchPaths({"data"});
+    EXPECT_EQ(files.getSearchPaths(), (Strings{"data/", ""}));
+    files.setSearchPaths({"/abs/dir"});
+    EXPECT_EQ(files.getSearchPaths(), (Strings{"/abs/dir/", ""}));
+
+    ProbeFileUtils rooted(dir / "writable/", "/root/");
+    EXPECT_EQ(rooted.getSearchPaths(), Strings{"/root/"});
+    rooted.setSearchPaths({"data", "/abs"});
+    EXPECT_EQ(rooted.getSearchPaths(), (Strings{"/root/data/", "/abs/", "/root/"}));
+    rooted.setSearchPaths({"/abs", "/root"});
+    EXPECT_EQ(rooted.getSearchPaths(), (Strings{"/abs/", "/root/"}));
+}
+
+TEST_F(Resolution, TheNamesFolderGoesBetweenSearchPathAndResolutionDirectory) {
+    const std::string p = dir / "p/";
+    dir.write("p/fonts/hd/a.fnt", "font");
+    files.setSearchPaths({p});
+    files.setSearchResolutionsOrder({"hd"});
+    files.trials.clear();
+    EXPECT_EQ(files.fullPathForFilename("fonts/a.fnt"), p + "fonts/hd/a.fnt");
+    ASSERT_FALSE(files.trials.empty());
+    EXPECT_EQ(files.trials.front().first, p + "fonts/hd/");
+    EXPECT_EQ(files.trials.front().second, "a.fnt");
+}
+
+TEST_F(Resolution, SearchPathsOutrankResolutionDirectories) {
+    const std::string p1 = dir / "p1/";
+    const std::string p2 = dir / "p2/";
+    dir.write("p1/x.png", "1");
+    dir.write("p2/hd/x.png", "2");
+    dir.write("p2/hd/y.png", "2");
+    dir.write("p2/y.png", "2");
+    files.setSearchPaths({p1, p2});
+    files.setSearchResolutionsOrder({"hd"});
+    // Found under the first search path without its resolution directory,
+    // before the second search path's preferred resolution is looked at.
+    EXPECT_EQ(files.fullPathForFilename("x.png"), p1 + "x.png");
+    // Within one search path the resolution directories go first.
+    EXPECT_EQ(files.fullPathForFilename("y.png"), p2 + "hd/y.png");
+
+    files.trials.clear();
+    files.fullPathForFilename("missing.png");
+    Strings tried;
+    for (const auto& t : files.trials) tried.push_back(t.first);
+    const std::string root = "";
+    EXPECT_EQ(tried, (Strings{p1 + "hd/", p1, p2 + "hd/", p2, "hd/", root}));
+}
+
+TEST_F(Resolution, EmptyAndAbsoluteNamesAreNotSearched) {
+    files.trials.clear();
+    EXPECT_EQ(files.fullPathForFilename(""), "");
+    EXPECT_EQ(files.fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
+    EXPECT_TRUE(files.trials.empty());
+    EXPECT_TRUE(files.getFullPathCache().empty());
+}
+
+TEST_F(Resolution, FoundNamesAreCachedUntilPurged) {
+    dir.write("res/a.png", "a");
+    files.setSearchPaths({dir / "res"});
+    const std::string found = files.fullPathForFilename("a.png");
+    EXPECT_EQ(found, dir / "res/a.png");
+    EXPECT_EQ(files.getFullPathCache().at("a.png"), found);
+
+    // The cache answers without looking at the file system again.
+    std::remove(found.c_str());
+    files.trials.clear();
+    EXPECT_EQ(files.fullPathForFilename("a.png"), found);
+    EXPECT_TRUE(files.trials.empty());
+
+    files.purgeCachedEntries();
+    EXPECT_EQ(files.fullPathForFilename("a.png"), "a.png");
+}
+
+TEST_F(Resolution, MissingNamesComeBackUnchangedAndAreSearchedAgain) {
+    files.setSearchPaths({dir / "res"});
+    EXPECT_EQ(files.fullPathForFilename("late.png"), "late.png");
+    EXPECT_EQ(files.getFullPathCache().count("late.png"), 0u);
+    dir.write("res/late.png", "now here");
+    EXPECT_EQ(files.fullPathForFilename("late.png"), dir / "res/late.png");
+}
+
+TEST_F(Resolution, ChangingThePathsEmptiesTheCacheButAddingAResolutionDoesNot) {
+    dir.write("res/a.png", "sd");
+    dir.write("res/hd/a.png", "hd");
+    files.setSearchPaths({dir / "res"});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), dir / "res/a.png");
+
+    files.addSearchResolutionsOrder("hd", true);
+    EXPECT_EQ(files.fullPathForFilename("a.png"), dir / "res/a.png");
+
+    files.setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), dir / "res/hd/a.png");
+
+    files.setSearchResolutionsOrder({""});
+    files.fullPathForFilename("a.png");
+    files.setSearchPaths({dir / "res/hd"});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), dir / "res/hd/a.png");
+}
+
+TEST_F(Resolution, TheLookupDictionaryReplacesNames) {
+    dir.write("res/b.png", "b");
+    files.setSearchPaths({dir / "res"});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), "a.png");
+    files.setFilenameLookupDictionary({{"a.png", kite::Value("b.png")}});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), dir / "res/b.png");
+    // Cached under the name that was asked for.
+    EXPECT_EQ(files.getFullPathCache().count("a.png"), 1u);
+
+    // A new dictionary empties the cache, so the old replacement is gone.
+    files.setFilenameLookupDictionary({});
+    EXPECT_EQ(files.fullPathForFilename("a.png"), "a.png");
+}
+
+TEST_F(Resolution, RelativeFileKeepsTheFolderOfTheOtherFile) {
+    EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "dir/a.plist"), "dir/b.png");
+    EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "a.plist"), "b.png");
+    EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "/abs/x/a.plist"), "/abs/x/b.png");
+    files.setFilenameLookupDictionary({{"b.png", kite::Value("c.png")}});
+    EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "dir/a.plist"), "dir/c.png");
+}
+
+TEST_F(Resolution, FileExistenceForAbsoluteAndRelativeNames) {
+    dir.write("res/sub/here.txt", "x");
+    files.setSearchPaths({dir / "res"});
+    EXPECT_TRUE(files.isFileExist(dir / "res/sub/here.txt"));
+    EXPECT_FALSE(files.isFileExist(dir / "res/sub/gone.txt"));
+    EXPECT_TRUE(files.isFileExist("sub/here.txt"));
+    EXPECT_FALSE(files.isFileExist("here.txt"));
+    EXPECT_FALSE(files.isFileExist("sub/gone.txt"));
+}
+
+TEST_F(Resolution, DirectoriesAreFoundThroughTheSearchPathsAndCached) {
+    dir.makeFolders("res/levels/hd/");
+    files.setSearchPaths({dir / "res"});
+    files.setSearchResolutionsOrder({"hd"});
+    EXPECT_TRUE(files.isDirectoryExist(dir / "res/levels"));
+    EXPECT_FALSE(files.isDirectoryExist(dir / "res/nothing"));
+    EXPECT_TRUE(files.isDirectoryExist("levels"));
+    EXPECT_EQ(files.getFullPathCache().at("levels"), dir / "res/levels/hd/");
+    EXPECT_FALSE(files.isDirectoryExist("nothing"));
+    EXPECT_EQ(files.getFullPathCache().count("nothing"), 0u);
+}
+
+TEST_F(Resolution, PopupNotifyFlagIsKept) {
+    EXPECT_TRUE(files.isPopupNotify());
+    files.setPopupNotify(false);
+    EXPECT_FALSE(files.isPopupNotify());
+    files.setPopupNotify(true);
+}

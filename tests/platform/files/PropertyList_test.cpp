@@ -1,0 +1,198 @@
+// XML property lists: the reading table (kinds, skipped kinds, integer
+// truncation), nested round trips of every value kind, and malformed
+// documents.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "platform/PropertyList.h"
+
+using kite::Value;
+using kite::ValueMap;
+using kite::ValueVector;
+
+namespace {
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
+}
+
+bool parse(const std::string& text, ValueMap& out, std::string* errorOut = nullptr) {
+    std::string error;
+    bool ok = kite::PropertyList::parseMap(text.data(), text.size(), out, error);
+    if (errorOut) *errorOut = error;
+    return ok;
+}
+
+ValueMap roundTrip(const ValueMap& map) {
+    ValueMap back;
+    std::string error;
+    std::string xml = kite::PropertyList::toXML(map);
+    EXPECT_TRUE(kite::PropertyList::parseMap(xml.data(), xml.size(), back, error)) << error << xml;
+    return back;
+}
+
+} // namespace
+
+TEST(PropertyList, ReadingMapsEachKindAndSkipsDatesAndData) {
+    ValueMap m;
+    ASSERT_TRUE(parse(plist("<dict>"
+                            "<key>i</key><integer>7</integer>"
+                            "<key>r</key><real>2.5</real>"
+                            "<key>t</key><true/>"
+                            "<key>f</key><false/>"
+                            "<key>s</key><string>hero &amp; zombie</string>"
+                            "<key>d</key><date>2014-01-01T00:00:00Z</date>"
+                            "<key>b</key><data>AAEC</data>"
+                            "</dict>"),
+                      m));
+    EXPECT_EQ(m.size(), 5u);
+    EXPECT_EQ(m["i"], Value(7));
+    EXPECT_EQ(m["r"], Value(2.5));
+    EXPECT_EQ(m["r"].getType(), Value::Type::DOUBLE);
+    EXPECT_EQ(m["t"], Value(true));
+    EXPECT_EQ(m["f"], Value(false));
+    EXPECT_EQ(m["s"], Value("hero & zombie"));
+    EXPECT_EQ(m.count("d"), 0u);
+    EXPECT_EQ(m.count("b"), 0u);
+}
+
+TEST(PropertyList, IntegersKeepTheirLow32Bits) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"4294967297", 1},               // 2^32 + 1
+        {"4294967295", -1},
+        {"2147483648", INT_MIN},
+        {"-2147483649", INT_MAX},
+        {"-1", -1},
+        {"18446744073709551617", 1},     // 2^64 + 1
+        {" 42 ", 42},
+        {"+5", 5},
+        {"0x10", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ValueMap m;
+        ASSERT_TRUE(parse(plist(std::string("<dict><key>n</key><integer>") + c.text +
+                                "</integer></dict>"),
+                          m));
+        EXPECT_EQ(m["n"], Value(c.value));
+    }
+}
+
+TEST(PropertyList, UnreadableNumbersAndStrayElementsAreLeftOut) {
+    ValueMap m;
+    ASSERT_TRUE(parse(plist("<dict>"
+                            "<key>bad</key><integer>12abc</integer>"
+                            "<key>empty</key><integer></integer>"
+                            "<key>badreal</key><real>1.5x</real>"
+                            "<key>nokey1</key><key>ok</key><string>yes</string>"
+                            "<string>no key</string>"
+                            "<key>last</key>"
+                            "</dict>"),
+                      m));
+    EXPECT_EQ(m.size(), 1u);
+    EXPECT_EQ(m["ok"], Value("yes"));
+}
+
+TEST(PropertyList, EveryKindRoundTripsNested) {
+    ValueMap inner{{"deep", Value(ValueVector{Value(1), Value(ValueMap{{"x", Value(-3)}})})}};
+    ValueMap map{
+        {"int", Value(INT_MIN)},
+        {"float", Value(1.5f)},
+        {"double", Value(0.1)},
+        {"big", Value(1e300)},
+        {"true", Value(true)},
+        {"false", Value(false)},
+        {"text", Value("<&>\"' caf\xc3\xa9 \xe2\x9c\x93  two  spaces \n line")},
+        {"empty text", Value("")},
+        {"map", Value(inner)},
+        {"empty map", Value(ValueMap{})},
+        {"vector", Value(ValueVector{Value(1), Value("two"), Value(3.25), Value(false),
+                                     Value(ValueVector{})})},
+        {"none", Value()},
+        {"byte", Value(static_cast<unsigned char>(9))},
+        {"int keys", Value(kite::ValueMapIntKey{{1, Value(2)}})},
+    };
+    ValueMap back = roundTrip(map);
+
+    ValueMap expected = map;
+    // A written float reads back as a real; kinds without a property-list
+    // form are left out with their keys.
+    expected["float"] = Value(1.5);
+    expected.erase("none");
+    expected.erase("byte");
+    expected.erase("int keys");
+    EXPECT_EQ(back, expected);
+}
+
+TEST(PropertyList, RealsRoundTripExactlyIncludingSpecialValues) {
+    ValueMap map{{"third", Value(1.0 / 3.0)},
+                 {"tiny", Value(5e-324)},
+                 {"neg", Value(-2.0)},
+                 {"inf", Value(HUGE_VAL)},
+                 {"ninf", Value(-HUGE_VAL)},
+                 {"float", Value(0.1f)},
+                 {"nan", Value(std::nan(""))}};
+    ValueMap back = roundTrip(map);
+    EXPECT_EQ(back["third"], Value(1.0 / 3.0));
+    EXPECT_EQ(back["tiny"], Value(5e-324));
+    EXPECT_EQ(back["neg"], Value(-2.0));
+    EXPECT_EQ(back["inf"], Value(HUGE_VAL));
+    EXPECT_EQ(back["ninf"], Value(-HUGE_VAL));
+    EXPECT_EQ(static_cast<float>(back["float"].asDouble()), 0.1f);
+    EXPECT_TRUE(std::isnan(back["nan"].asDouble()));
+}
+
+TEST(PropertyList, VectorsAtTheRoot) {
+    ValueVector v{Value(1), Value("a"), Value(ValueMap{{"k", Value(true)}})};
+    std::string xml = kite::PropertyList::toXML(v);
+    ValueVector back;
+    std::string error;
+    ASSERT_TRUE(kite::PropertyList::parseVector(xml.data(), xml.size(), back, error)) << error;
+    EXPECT_EQ(back, v);
+
+    ValueMap notAMap;
+    EXPECT_FALSE(parse(xml, notAMap, &error));
+    EXPECT_NE(error.find("not a dictionary"), std::string::npos);
+}
+
+TEST(PropertyList, ABareDictionaryWithoutPlistElementIsAccepted) {
+    ValueMap m;
+    ASSERT_TRUE(parse("<dict><key>a</key><integer>1</integer></dict>", m));
+    EXPECT_EQ(m["a"], Value(1));
+}
+
+TEST(PropertyList, MalformedDocumentsFailWithAReason) {
+    std::string nested;
+    for (int i = 0; i < 300; ++i) nested += "<array>";
+    const char* documents[] = {
+        "",
+        "not xml at all",
+        "<plist><dict><key>a</key><integer>1</integer></plist>",
+        "<plist></plist>",
+        "<?xml version=\"1.0\"?>",
+        "\x89PNG\r\n\x1a\n",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        ValueMap m{{"stale", Value(1)}};
+        std::string error;
+        EXPECT_FALSE(parse(text, m, &error));
+        EXPECT_TRUE(m.empty());
+        EXPECT_FALSE(error.empty());
+    }
+    ValueMap m;
+    std::string error;
+    EXPECT_FALSE(parse(plist("<dict><key>a</key>" + nested + "</dict>"), m, &error));
+    EXPECT_FALSE(error.empty());
+}

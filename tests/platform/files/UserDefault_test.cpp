@@ -1,0 +1,358 @@
+// The settings store: typed values and defaults, when values reach the file
+// (flush, background, destroy, process exit), damaged files kept aside, and
+// the value-by-value takeover of the old "UserDefault.xml".
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "base/FileUtils.h"
+#include "base/files/TempDir.h"
+#include "platform/PlatformFolders.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefault.h"
+#include "support/LogCapture.h"
+
+using kite::PlatformFolders;
+using kite::UserDefault;
+using kite::Value;
+using kite::ValueMap;
+using kitetest::LogCapture;
+using kitetest::TempDir;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        useFolders(dir / "docs", dir / "caches");
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        PlatformFolders::reset();
+    }
+
+    void useFolders(const std::string& documents, const std::string& caches) {
+        UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        PlatformFolders::setDocumentsPath(documents);
+        PlatformFolders::setCachesPath(caches);
+    }
+    // A store made afresh from the file, as the next run of the game sees it.
+    UserDefault* reopen() {
+        UserDefault::destroyInstance();
+        return UserDefault::getInstance();
+    }
+    // The values in the settings file on disk.
+    ValueMap valuesOnDisk() {
+        std::string text = dir.read("docs/UserDefault.plist");
+        ValueMap root;
+        std::string error;
+        if (!kite::PropertyList::parseMap(text.data(), text.size(), root, error)) return {};
+        return root["values"].asValueMap();
+    }
+    void writeLegacy(const std::string& body) {
+        dir.write("caches/UserDefault.xml",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>" + body +
+                      "</userDefaultRoot>\n");
+    }
+    std::string legacy() { return dir.read("caches/UserDefault.xml"); }
+    // No store, no settings file, and the given old file.
+    void startOver(const std::string& legacyBody) {
+        UserDefault::destroyInstance();
+        std::remove((dir / "docs/UserDefault.plist").c_str());
+        writeLegacy(legacyBody);
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(Settings, TypedValuesAndDefaults) {
+    UserDefault* s = UserDefault::getInstance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(UserDefault::sharedUserDefault(), s);
+    EXPECT_TRUE(s->getBoolForKey("MusicOn", true));
+    EXPECT_FALSE(s->getBoolForKey("MusicOn"));
+    EXPECT_EQ(s->getIntegerForKey("Level", -4), -4);
+    EXPECT_EQ(s->getStringForKey("Name", "default unchanged"), "default unchanged");
+
+    s->setBoolForKey("MusicOn", false);
+    s->setIntegerForKey("Level", INT_MIN);
+    s->setStringForKey("Name", "Zo\xc3\xab <&>");
+    s->setStringForKey("Empty", "");
+    EXPECT_FALSE(s->getBoolForKey("MusicOn", true));
+    EXPECT_EQ(s->getIntegerForKey("Level", 0), INT_MIN);
+    EXPECT_EQ(s->getStringForKey("Name"), "Zo\xc3\xab <&>");
+    EXPECT_EQ(s->getStringForKey("Empty", "x"), "");
+
+    // The last write wins, whatever its kind.
+    s->setStringForKey("Level", "12");
+    EXPECT_EQ(s->getIntegerForKey("Level"), 12);
+    s->setIntegerForKey("Level", 5);
+    EXPECT_EQ(s->getStringForKey("Level"), "5");
+}
+
+TEST_F(Settings, NullKeysGiveTheDefaultAndStoreNothing) {
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey(nullptr, 3), 3);
+    LogCapture log;
+    s->setIntegerForKey(nullptr, 1);
+    EXPECT_TRUE(log.contains("without a key"));
+    EXPECT_TRUE(s->flush());
+    EXPECT_FALSE(dir.exists("docs/UserDefault.plist"));
+}
+
+TEST_F(Settings, ValuesReachTheFileOnlyWhenFlushedOrTheStoreEnds) {
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getFilePath(), dir / "docs/UserDefault.plist");
+    s->setIntegerForKey("Coins", 10);
+    EXPECT_FALSE(dir.exists("docs/UserDefault.plist"));
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(10));
+
+    s->setIntegerForKey("Coins", 11);
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(10));
+    UserDefault::onEnterBackground();
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(11));
+
+    s->setIntegerForKey("Coins", 12);
+    UserDefault::destroyInstance();
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
+    // Entering the background without a store creates none.
+    UserDefault::onEnterBackground();
+    EXPECT_FALSE(dir.exists("docs/UserDefault.plist.tmp"));
+}
+
+TEST_F(Settings, AReopenedStoreHasEveryValue) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setBoolForKey("SoundsOn", false);
+    s->setIntegerForKey("Best", 123456);
+    s->setStringForKey("Save", "wave=3;hp=40");
+    s = reopen();
+    EXPECT_FALSE(s->getBoolForKey("SoundsOn", true));
+    EXPECT_EQ(s->getIntegerForKey("Best"), 123456);
+    EXPECT_EQ(s->getStringForKey("Save"), "wave=3;hp=40");
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
+}
+
+TEST_F(Settings, ValuesSetByAProcessThatExitsWithoutFlushingSurvive) {
+    UserDefault::destroyInstance();
+    EXPECT_EXIT(
+        {
+            UserDefault* child = UserDefault::getInstance();
+            child->setBoolForKey("TutorialDone", true);
+            child->setIntegerForKey("Stage", 7);
+            child->setStringForKey("Player", "ann");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_TRUE(s->getBoolForKey("TutorialDone"));
+    EXPECT_EQ(s->getIntegerForKey("Stage"), 7);
+    EXPECT_EQ(s->getStringForKey("Player"), "ann");
+}
+
+TEST_F(Settings, AFailedFlushIsReportedAndKeepsTheChangesPending) {
+    // Documents folder so deep that the temporary file's name is too long.
+    dir.makeFolders("deep/");
+    const std::string deep = kitetest::makeFolderOfLength(dir / "deep/", 4076);
+    useFolders(deep, dir / "caches");
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 3);
+    LogCapture log;
+    EXPECT_FALSE(s->flush());
+    EXPECT_TRUE(log.contains("UserDefault.plist"));
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 3);
+    EXPECT_FALSE(s->flush()); // still pending, tried again
+}
+
+TEST_F(Settings, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
+    std::string randomBytes;
+    uint32_t x = 2024;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        randomBytes += static_cast<char>(x >> 24);
+    }
+    UserDefault::getInstance()->setIntegerForKey("Coins", 5);
+    UserDefault::destroyInstance();
+    const std::string good = dir.read("docs/UserDefault.plist");
+    const std::string damaged[] = {
+        randomBytes,
+        good.substr(0, good.size() / 2),
+        "",
+        "<plist><dict><key>Coins</key><integer>5</integer></dict></plist>",
+    };
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        dir.write("docs/UserDefault.plist", bytes);
+        LogCapture log;
+        UserDefault* s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("Coins", -1), -1);
+        EXPECT_TRUE(log.contains("damaged"));
+        EXPECT_TRUE(log.contains(dir / "docs/UserDefault.plist"));
+        EXPECT_FALSE(dir.exists("docs/UserDefault.plist"));
+        // Kept beside it, byte for byte.
+        std::vector<std::string> names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind("UserDefault.plist.damaged-", 0), 0u);
+        EXPECT_EQ(dir.read("docs/" + names[0]), bytes);
+        std::remove((dir / ("docs/" + names[0])).c_str());
+    }
+    // A fresh file is written next time without touching anything else.
+    dir.write("docs/UserDefault.plist", randomBytes);
+    UserDefault* s = reopen();
+    s->setIntegerForKey("Coins", 9);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(dir.list("docs/").size(), 2u);
+    EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 9);
+}
+
+// --- the old XML file ---------------------------------------------------------
+
+TEST_F(Settings, OldValuesAreTakenOverOneByOneAndTheEmptiedFileDeleted) {
+    writeLegacy("<music>true</music><level>7</level>");
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(UserDefault::getXMLFilePath(), dir / "caches/UserDefault.xml");
+
+    EXPECT_TRUE(s->getBoolForKey("music", false));
+    // Durable at once, and gone from the old file.
+    EXPECT_EQ(valuesOnDisk()["music"], Value(true));
+    EXPECT_EQ(legacy().find("music"), std::string::npos);
+    EXPECT_NE(legacy().find("<level>7</level>"), std::string::npos);
+
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 7);
+    EXPECT_EQ(valuesOnDisk()["level"], Value(7));
+    EXPECT_TRUE(dir.exists("caches/UserDefault.xml"));
+    // The next lookup finds nothing left and removes the file.
+    EXPECT_EQ(s->getStringForKey("other", "d"), "d");
+    EXPECT_FALSE(dir.exists("caches/UserDefault.xml"));
+
+    s = reopen();
+    EXPECT_TRUE(s->getBoolForKey("music", false));
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 7);
+}
+
+TEST_F(Settings, TheOldValueWinsOverTheStoredOne) {
+    UserDefault::getInstance()->setIntegerForKey("level", 3);
+    UserDefault::destroyInstance();
+    writeLegacy("<level>7</level>");
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 7);
+    EXPECT_EQ(valuesOnDisk()["level"], Value(7));
+}
+
+TEST_F(Settings, WritingAKeyRemovesItsOldValueFirst) {
+    writeLegacy("<level>7</level><keep>1</keep>");
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("level", 9);
+    EXPECT_EQ(legacy().find("level"), std::string::npos);
+    EXPECT_NE(legacy().find("keep"), std::string::npos);
+    // The new value was made durable before the old one went.
+    EXPECT_EQ(valuesOnDisk()["level"], Value(9));
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 9);
+    EXPECT_EQ(reopen()->getIntegerForKey("level", 0), 9);
+}
+
+TEST_F(Settings, EmptyOldElementsAreDroppedAndTheStoreAnswers) {
+    UserDefault::getInstance()->setIntegerForKey("level", 4);
+    UserDefault::getInstance()->setStringForKey("name", "kept");
+    writeLegacy("<level></level><name/><other>x</other>");
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 4);
+    EXPECT_EQ(s->getStringForKey("name"), "kept");
+    EXPECT_EQ(legacy().find("level"), std::string::npos);
+    EXPECT_EQ(legacy().find("name"), std::string::npos);
+    EXPECT_NE(legacy().find("other"), std::string::npos);
+}
+
+TEST_F(Settings, OldTextsConvertLikeTheOldStore) {
+    struct BoolCase {
+        const char* text;
+        bool value;
+    };
+    const BoolCase bools[] = {{"true", true}, {"TRUE", false}, {"1", false}, {"yes", false},
+                              {"false", false}};
+    for (const BoolCase& c : bools) {
+        SCOPED_TRACE(c.text);
+        startOver(std::string("<b>") + c.text + "</b><pad>1</pad>");
+        // The default is the opposite, so a value not taken over shows.
+        EXPECT_EQ(UserDefault::getInstance()->getBoolForKey("b", !c.value), c.value);
+    }
+    struct IntCase {
+        const char* text;
+        int value;
+    };
+    const IntCase ints[] = {{"42abc", 42}, {"abc", 0}, {"  -5", -5}, {"99999999999", INT_MAX},
+                            {"-99999999999", INT_MIN}};
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.text);
+        startOver(std::string("<n>") + c.text + "</n><pad>1</pad>");
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("n", 77), c.value);
+    }
+    startOver("<s> two  words &amp; more </s><pad>1</pad>");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("s"), " two  words & more ");
+}
+
+TEST_F(Settings, UnreadableOldFilesAreLoggedLeftInPlaceAndTheStoreAnswers) {
+    UserDefault::getInstance()->setIntegerForKey("level", 2);
+    struct Case {
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "can not read xml file"},
+        {"this is not xml", "read root node error"},
+        {"<root><level>9</level>", "read root node error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        dir.write("caches/UserDefault.xml", c.bytes);
+        LogCapture log;
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("level"), 2);
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(legacy(), c.bytes);
+    }
+}
+
+TEST_F(Settings, AnOldValueThatCannotBeRemovedIsNeverTakenAgain) {
+    // The old file's folder is so deep that the file can be read but not
+    // rewritten (its temporary name would be too long).
+    dir.makeFolders("deep/");
+    const std::string caches = kitetest::makeFolderOfLength(dir / "deep/", 4076);
+    useFolders(dir / "docs", caches);
+    const std::string legacyText =
+        "<?xml version=\"1.0\"?><root><level>7</level><music>true</music></root>";
+    {
+        FILE* f = std::fopen((caches + "UserDefault.xml").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(legacyText.c_str(), f);
+        std::fclose(f);
+    }
+    UserDefault* s = UserDefault::getInstance();
+    {
+        LogCapture log;
+        EXPECT_EQ(s->getIntegerForKey("level", 0), 7);
+        EXPECT_TRUE(log.contains("UserDefault.xml"));
+    }
+    // Progress made since then is never overwritten by the stale old value.
+    s->setIntegerForKey("level", 8);
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 8);
+    s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("level", 0), 8);
+    // A value written before it was ever read is protected the same way.
+    s->setBoolForKey("music", false);
+    s = reopen();
+    EXPECT_FALSE(s->getBoolForKey("music", true));
+
+    FILE* f = std::fopen((caches + "UserDefault.xml").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[256] = {};
+    EXPECT_GT(std::fread(buffer, 1, sizeof buffer - 1, f), 0u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buffer), legacyText);
+}
