@@ -68,6 +68,7 @@ public:
         lastDrawFlags = flags;
         const kite::Camera* camera = kite::Camera::getVisitingCamera();
         drawCameraFlags.push_back(camera ? camera->getCameraFlag() : 0);
+        drawCameras.push_back(camera);
         kite::Node::draw(renderer, transform, flags);
     }
     void updateColor() override { ++colorUpdates; }
@@ -78,6 +79,7 @@ public:
     kite::Mat4 lastDrawTransform;
     uint32_t lastDrawFlags = 0;
     std::vector<uint16_t> drawCameraFlags;
+    std::vector<const kite::Camera*> drawCameras;
     int colorUpdates = 0;
 
     const std::string& label() const { return _label; }
