@@ -147,7 +147,6 @@ void ActionManager::removeAction(Action* action) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    KT_ASSERT(tag != Action::INVALID_TAG, "ActionManager::getActionByTag: invalid tag");
     const TargetEntry* entry = findEntry(target);
     if (!entry || !entry->actions) return nullptr;
     for (int64_t i = 0; i < entry->actions->num; ++i) {

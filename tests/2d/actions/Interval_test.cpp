@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "2d/Node.h"
 #include "ActionProbe.h"
 
 using kitetest::ProbeAction;
@@ -100,11 +101,8 @@ TEST_F(IntervalStep, InitialisingAgainResetsDurationElapsedAndFirstTick) {
     EXPECT_TRUE(action->isFirstTickPending());
 }
 
-// A node pointer is only stored by the plain action, never dereferenced, so
-// any address serves as a target here.
 TEST_F(ActionBase, StartSetsBothTargetsAndStopClearsOnlyTheRunningOne) {
-    alignas(8) static char fakeNode[8];
-    auto* target = reinterpret_cast<kite::Node*>(fakeNode);
+    kite::Node* target = kite::Node::create();
     auto* action = ProbeAction::create(1.0f);
     EXPECT_EQ(action->getTarget(), nullptr);
     EXPECT_EQ(action->getStartTarget(), nullptr);

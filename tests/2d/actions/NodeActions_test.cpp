@@ -4,6 +4,7 @@
 
 #include "2d/ActionInterval.h"
 #include "ManagerFixture.h"
+#include "base/Scheduler.h"
 
 using kite::Node;
 using kite::RepeatForever;
@@ -94,4 +95,33 @@ TEST_F(NodeActions, PauseAndResumeReachTheManager) {
     node->resume();
     EXPECT_EQ(frame(0.1f), (Journal{"a"}));
     node->onExit();
+}
+
+namespace {
+// A node journaling its per-frame update.
+class UpdatingNode : public Node {
+public:
+    explicit UpdatingNode(Journal* journal) : _journal(journal) {}
+    void update(float) override { _journal->push_back("node.update"); }
+
+private:
+    Journal* _journal;
+};
+} // namespace
+
+TEST(DirectorActions, TheDirectorsSchedulerStepsActionsBeforeAnyOtherPerFrameUpdate) {
+    Journal journal;
+    auto* node = new UpdatingNode(&journal);  // the director's managers
+    node->onEnter();
+    node->scheduleUpdateWithPriority(-1000);
+    node->runAction(ProbeAction::create(1.0f, "a", &journal));
+
+    node->getScheduler()->update(0.1f);
+    EXPECT_EQ(journal, (Journal{"a", "node.update"}));
+
+    node->onExit();
+    node->cleanup();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    node->release();
+    drainPool();
 }
