@@ -543,10 +543,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     // A listener may change the event's list; walk the touches as reported.
     const std::vector<Touch*> touches = event->getTouches();
 
-    if (!oneByOne && !allAtOnce) {
-        if (touchesEnd) forgetTouches(touches);
-        return;
-    }
+    // Without touch listeners nobody holds a claim either.
+    if (!oneByOne && !allAtOnce) return;
 
     // Touches not swallowed so far; only shrinks when all-at-once listeners
     // exist to receive the rest.

@@ -24,9 +24,10 @@ EventListenerAcceleration* EventListenerAcceleration::create(const Callback& cal
 
 bool EventListenerAcceleration::init(const Callback& callback) {
     onAccelerationEvent = callback;
-    // Only acceleration events are dispatched under the acceleration id.
+    // A custom event may be dispatched under the acceleration id; only
+    // acceleration events are passed on.
     auto onEvent = [this](Event* event) {
-        if (!onAccelerationEvent) return;
+        if (event->getType() != Event::Type::ACCELERATION || !onAccelerationEvent) return;
         auto* accelerationEvent = static_cast<EventAcceleration*>(event);
         onAccelerationEvent(accelerationEvent->getAccelerationPtr(), event);
     };

@@ -24,8 +24,9 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName, c
 
 bool EventListenerCustom::init(const ListenerID& listenerId, const Callback& callback) {
     _onCustomEvent = callback;
-    // Only custom events are dispatched under a custom id, so the cast holds.
+    // A custom name may collide with a kind's id; only custom events are passed on.
     auto onEvent = [this](Event* event) {
+        if (event->getType() != Event::Type::CUSTOM) return;
         if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
     };
     return EventListener::init(Type::CUSTOM, listenerId, onEvent);

@@ -23,9 +23,10 @@ EventListenerFocus* EventListenerFocus::create() {
 }
 
 bool EventListenerFocus::init() {
-    // Only focus events are dispatched under the focus id.
+    // A custom event may be dispatched under the focus id; only focus events
+    // are passed on.
     auto onEvent = [this](Event* event) {
-        if (!onFocusChanged) return;
+        if (event->getType() != Event::Type::FOCUS || !onFocusChanged) return;
         auto* focusEvent = static_cast<EventFocus*>(event);
         onFocusChanged(focusEvent->getWidgetLosingFocus(), focusEvent->getWidgetGettingFocus());
     };

@@ -22,8 +22,10 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 }
 
 bool EventListenerKeyboard::init() {
-    // Only keyboard events are dispatched under the keyboard id.
+    // A custom event may be dispatched under the keyboard id; only keyboard
+    // events are passed on.
     auto onEvent = [this](Event* event) {
+        if (event->getType() != Event::Type::KEYBOARD) return;
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);
         if (keyboardEvent->isPressed()) {
             if (onKeyPressed) onKeyPressed(keyboardEvent->getKeyCode(), event);

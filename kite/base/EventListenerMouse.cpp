@@ -22,8 +22,10 @@ EventListenerMouse* EventListenerMouse::create() {
 }
 
 bool EventListenerMouse::init() {
-    // Only mouse events are dispatched under the mouse id.
+    // A custom event may be dispatched under the mouse id; only mouse events
+    // are passed on.
     auto onEvent = [this](Event* event) {
+        if (event->getType() != Event::Type::MOUSE) return;
         auto* mouseEvent = static_cast<EventMouse*>(event);
         const MouseCallback* callback = nullptr;
         switch (mouseEvent->getMouseEventType()) {
