@@ -25,6 +25,11 @@ GLContextAttrs g_glContextAttrs = {8, 8, 8, 8, 24, 8};
 Touch* g_touches[GLView::MAX_TOUCHES] = {};
 unsigned int g_indexBitsUsed = 0;
 
+Touch* newTouch() {
+    return new (std::nothrow) Touch();
+}
+GLView::TouchFactory g_touchFactory = &newTouch;
+
 std::unordered_map<intptr_t, int>& touchIdMap() {
     static std::unordered_map<intptr_t, int> map;
     return map;
@@ -192,7 +197,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         if (unusedIndex == -1) {
             continue; // all slots taken: this touch is ignored for its whole life
         }
-        Touch* touch = new (std::nothrow) Touch();
+        Touch* touch = g_touchFactory();
         if (!touch) {
             log("GLView: out of memory for a touch; it is ignored");
             removeUsedIndexBit(unusedIndex);
@@ -299,6 +304,10 @@ int GLView::getActiveTouchCount() {
         }
     }
     return count;
+}
+
+void GLView::setTouchFactoryForTesting(TouchFactory factory) {
+    g_touchFactory = factory ? factory : &newTouch;
 }
 
 void GLView::resetTouchesForTesting() {

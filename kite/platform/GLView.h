@@ -30,6 +30,7 @@
 namespace kite {
 
 class KTEAGLView;
+class Touch;
 
 // How the design resolution is fitted into the frame.
 enum class ResolutionPolicy : int {
@@ -147,6 +148,10 @@ public:
     // Tests only: releases every tracked touch and frees every slot without
     // dispatching anything.
     static void resetTouchesForTesting();
+    // Tests only: makes new touches with `factory` (null restores the
+    // default), so a test can make touch creation fail.
+    using TouchFactory = Touch* (*)();
+    static void setTouchFactoryForTesting(TouchFactory factory);
 
 protected:
     // Recomputes scales and viewport from frame size, design size and policy
