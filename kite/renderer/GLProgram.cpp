@@ -63,10 +63,21 @@ const char* const GLProgram::ATTRIBUTE_NAME_BLEND_INDEX = "a_blendIndex";
 
 namespace {
 
-// Default precisions put in front of every shader. Vertex stages work at
-// high precision; fragment stages at medium unless they ask for less.
+// Default precisions of the shaders' own code. Vertex stages work at high
+// precision; fragment stages at medium unless they ask for less.
 const char* const kVertexPrecision = "precision highp float;\n precision highp int;\n";
 const char* const kFragmentPrecision = "precision mediump float;\n precision mediump int;\n";
+
+// The fragment stage declares the built-in uniforms at the vertex stage's
+// precision where the GPU has it, so that the two declarations of each agree
+// (the linker complains about every mismatch, used or not); its own code
+// then runs at medium precision again.
+const char* const kFragmentBuiltInPrecision =
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n";
 
 // The built-in uniforms every shader may use without declaring them.
 // KT_AmbientColor is not among them: a shader that wants it declares it.
@@ -99,6 +110,14 @@ const char* const kBuiltInUniformNames[GLProgram::UNIFORM_MAX] = {
 // 2^-31: maps rand() (at most 2^31 - 1) into [0, 1).
 constexpr float kRandomScale = 4.656612873e-10f;
 
+// Drops the line feeds the driver ends its log with (a log line adds its own).
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::string shaderLog(GLuint shader) {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -109,7 +128,7 @@ std::string shaderLog(GLuint shader) {
     GLsizei written = 0;
     glGetShaderInfoLog(shader, length, &written, &text[0]);
     text.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return text;
+    return trimmed(text);
 }
 
 } // namespace
@@ -172,8 +191,13 @@ bool GLProgram::compileShader(uint32_t* shader, uint32_t type, const char* sourc
         log("GLProgram: glCreateShader failed (GL error 0x%04X)", glGetError());
         return false;
     }
-    const GLchar* sources[] = {vertex ? kVertexPrecision : kFragmentPrecision, kBuiltInPreamble, source};
-    glShaderSource(*shader, 3, sources, nullptr);
+    if (vertex) {
+        const GLchar* sources[] = {kVertexPrecision, kBuiltInPreamble, source};
+        glShaderSource(*shader, 3, sources, nullptr);
+    } else {
+        const GLchar* sources[] = {kFragmentBuiltInPrecision, kBuiltInPreamble, kFragmentPrecision, source};
+        glShaderSource(*shader, 4, sources, nullptr);
+    }
     glCompileShader(*shader);
 
     GLint status = GL_FALSE;
@@ -343,7 +367,8 @@ int32_t GLProgram::getUniformLocation(const std::string& name) const {
 
 int32_t GLProgram::getUniformLocationForName(const char* name) const {
     KT_ASSERT(name, "uniform name must not be null");
-    if (_program == 0 || !name) {
+    // Asking an unlinked program is a GL error; it has no uniforms anyway.
+    if (_program == 0 || !_linked || !name) {
         return -1;
     }
     return glGetUniformLocation(_program, name);
@@ -516,7 +541,7 @@ std::string GLProgram::getProgramLog() const {
     GLsizei written = 0;
     glGetProgramInfoLog(_program, length, &written, &text[0]);
     text.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return text;
+    return trimmed(text);
 }
 
 std::string GLProgram::getDescription() const {

@@ -149,8 +149,8 @@ public:
     // Makes the program current through the GL state cache.
     void use();
 
-    // glGetUniformLocation; -1 when the program has no such uniform or no GL
-    // program exists.
+    // glGetUniformLocation; -1 when the program has no such uniform or is
+    // not linked.
     int32_t getUniformLocation(const std::string& name) const;
     int32_t getUniformLocationForName(const char* name) const;
     // The recorded user uniform / active attribute, or null.
