@@ -153,6 +153,11 @@ Scene* Node::getScene() const {
 // ---- managers ----
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    KT_ASSERT(dispatcher != nullptr, "Node::setEventDispatcher needs a dispatcher");
+    if (dispatcher == nullptr) {
+        log("Node::setEventDispatcher: refusing a null dispatcher");
+        return;
+    }
     if (dispatcher == _eventDispatcher) return;
     _eventDispatcher->removeEventListenersForTarget(this, false);
     KT_SAFE_RETAIN(dispatcher);
@@ -161,6 +166,11 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 }
 
 void Node::setActionManager(ActionManager* actionManager) {
+    KT_ASSERT(actionManager != nullptr, "Node::setActionManager needs a actionManager");
+    if (actionManager == nullptr) {
+        log("Node::setActionManager: refusing a null actionManager");
+        return;
+    }
     if (actionManager == _actionManager) return;
     stopAllActions();
     KT_SAFE_RETAIN(actionManager);
@@ -169,6 +179,11 @@ void Node::setActionManager(ActionManager* actionManager) {
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
+    KT_ASSERT(scheduler != nullptr, "Node::setScheduler needs a scheduler");
+    if (scheduler == nullptr) {
+        log("Node::setScheduler: refusing a null scheduler");
+        return;
+    }
     if (scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
     KT_SAFE_RETAIN(scheduler);

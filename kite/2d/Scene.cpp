@@ -36,17 +36,20 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     if (_defaultCamera != nullptr) addChild(_defaultCamera);
 
-    _projectionListener = _eventDispatcher->addCustomEventListener(
+    _projectionDispatcher = Director::getInstance()->getEventDispatcher();
+    _projectionDispatcher->retain();
+    _projectionListener = _projectionDispatcher->addCustomEventListener(
         Director::EVENT_PROJECTION_CHANGED, [this](EventCustom* event) { onProjectionChanged(event); });
     KT_SAFE_RETAIN(_projectionListener);
 }
 
 Scene::~Scene() {
     if (_projectionListener != nullptr) {
-        _eventDispatcher->removeEventListener(_projectionListener);
+        _projectionDispatcher->removeEventListener(_projectionListener);
         _projectionListener->release();
         _projectionListener = nullptr;
     }
+    KT_SAFE_RELEASE_NULL(_projectionDispatcher);
     // The cameras are children and outlive this part of the scene: they must
     // not reach back into a list that is gone.
     for (Camera* camera : _cameras) camera->_scene = nullptr;

@@ -24,6 +24,7 @@ namespace kite {
 
 class Camera;
 class EventCustom;
+class EventDispatcher;
 class EventListenerCustom;
 class Renderer;
 
@@ -69,6 +70,9 @@ private:
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     EventListenerCustom* _projectionListener = nullptr;
+    // The dispatcher the listener was registered with (retained), so that it
+    // is removed from the same one even if the node's dispatcher is replaced.
+    EventDispatcher* _projectionDispatcher = nullptr;
 };
 
 } // namespace kite

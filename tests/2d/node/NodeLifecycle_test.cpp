@@ -181,3 +181,21 @@ TEST_F(NodeTest, ExitWalkExitsAChildThatASiblingRemoved) {
     EXPECT_EQ(entries(journal, "exit"), (Labels{"root", "a", "b"}));
     b->release();
 }
+
+TEST_F(NodeTest, ReplacingTheSchedulerDropsTheOldRegistrations) {
+    ProbeNode* node = probe("n");
+    node->onEnter();
+    node->scheduleUpdate();
+    kite::Scheduler* old = node->getScheduler();
+    auto* fresh = new kite::Scheduler();
+    node->setScheduler(fresh);
+    fresh->release();  // the node holds it now
+    old->update(0.1f);
+    EXPECT_TRUE(node->updates.empty()) << "the old scheduler forgot the node";
+
+    node->scheduleUpdate();
+    node->getScheduler()->update(0.2f);
+    ASSERT_EQ(node->updates.size(), 1u);
+    EXPECT_FLOAT_EQ(node->updates[0], 0.2f);
+    node->onExit();
+}

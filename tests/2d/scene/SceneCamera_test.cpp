@@ -203,3 +203,14 @@ TEST_F(CameraTest, LookAtPointsTheViewAxisAtTheTarget) {
         EXPECT_NEAR(seen.z, -distance, kTol * distance);
     }
 }
+
+TEST_F(CameraTest, SceneDropsItsProjectionListenerEvenWithAnotherDispatcher) {
+    setWindow(480.0f, 320.0f);
+    auto* other = new kite::EventDispatcher();
+    Scene* scene = Scene::create();
+    scene->setEventDispatcher(other);
+    kitetest::drainPool();  // the scene is gone
+    // The projection event must not reach the dead scene.
+    director->setProjection(Director::Projection::_2D);
+    other->release();
+}
