@@ -556,8 +556,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         for (Touch* touch : touches) {
             bool swallowed = false;
             dispatchEventToListeners(oneByOne, [&](EventListener* l) {
+                // A custom listener may carry the touch id as its event name.
+                if (l->_type != EventListener::Type::TOUCH_ONE_BY_ONE || !isLive(l)) return false;
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-                if (!isLive(listener)) return false;
                 event->setCurrentTarget(listener->_node);
 
                 std::vector<Touch*>& claimedTouches = listener->_claimedTouches;
@@ -616,8 +617,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
 
     if (allAtOnce && !remaining.empty()) {
         dispatchEventToListeners(allAtOnce, [&](EventListener* l) {
+            if (l->_type != EventListener::Type::TOUCH_ALL_AT_ONCE || !isLive(l)) return false;
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
-            if (!isLive(listener)) return false;
             event->setCurrentTarget(listener->_node);
             const EventListenerTouchAllAtOnce::TouchesCallback* callback = nullptr;
             switch (code) {

@@ -304,7 +304,15 @@ TEST_F(Routing, CustomEventNamedLikeAKindsIdReachesNoCallbackOfThatKind) {
                            "__kt_focus_event"}) {
         EXPECT_TRUE(dispatchCustom(id).empty()) << id;
     }
-    // And a custom listener filed under a kind's id ignores that kind's events.
+    // And a custom listener filed under a kind's id ignores that kind's events,
+    // touches included.
+    customAt("__kt_touch_one_by_one", "custom-touch", 1);
+    customAt("__kt_touch_all_at_once", "custom-touches", 1);
+    kite::Touch* t = newTouch(0);
+    journal.clear();
+    dispatchTouches(Code::BEGAN, {t});
+    dispatchTouches(Code::ENDED, {t});
+    EXPECT_EQ(journal, (Journal{"touch began 0", "touch ended 0"}));
     customAt("__kt_keyboard", "custom", 1);
     EventKeyboard e(EventKeyboard::KeyCode::KEY_A, true);
     journal.clear();
