@@ -74,9 +74,9 @@ public:
     // Takes (and retains) the director's scheduler, action manager and event
     // dispatcher; the director is created on first use.
     Node();
-    // Stops nothing and tells no child to exit: clears each child's parent
-    // link and releases it, removes this node's event listeners and releases
-    // the managers (see Node.cpp for the order).
+    // Stops the node's actions, unschedules its timers and per-frame update
+    // and removes its event listeners; each child loses its parent link and
+    // is released, without exit or cleanup calls.
     ~Node() override;
 
     // The process-wide order-of-arrival counter, shared by every container
