@@ -157,6 +157,10 @@ bool GLProgram::initWithShaderSources(const char* vertexSource, const char* frag
         _flags = Flags();
     }
 
+    if (!gl::table().CreateProgram) {
+        log("GLProgram: GL is not loaded; no program made");
+        return false;
+    }
     _program = glCreateProgram();
     if (_program == 0) {
         log("GLProgram: glCreateProgram failed (GL error 0x%04X)", glGetError());

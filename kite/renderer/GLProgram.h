@@ -5,6 +5,12 @@
 // active attributes and its own uniforms, and offers uniform setters that skip
 // the GL call when a location already holds the value.
 //
+// Shader code runs at high precision in the vertex stage and medium precision
+// in the fragment stage; the preamble's uniforms are declared at the vertex
+// stage's precision in both stages (where the GPU offers it), so the linker
+// finds the two declarations of each in agreement. Compile and link failures
+// are logged with the driver's message.
+//
 // Ownership: a program is reference-counted and made with a plain new (count
 // 1, owned by the maker). The built-in programs are made and owned by
 // kite::GLProgramCache; program states retain the program they use. The

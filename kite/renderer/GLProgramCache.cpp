@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/StringUtils.h"
+#include "platform/GL.h" // whether GL can be called at all
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/shaders/BuiltinShaders.h"
@@ -112,6 +113,12 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
+    if (!gl::isDispatchTableLoaded() || !gl::table().CreateProgram) {
+        // Without GL (a test without a context) there is nothing to build;
+        // every lookup then answers null.
+        log("GLProgramCache: GL is not loaded; no built-in programs");
+        return;
+    }
     for (int type = 0; type < kBuiltInProgramCount; ++type) {
         const char* key = kBuiltIns[type].key;
         if (_programs.at(key)) {
@@ -143,6 +150,9 @@ bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
         // The program is still linked and kept, so that a lookup by key
         // finds it; it draws nothing.
         log("GLProgramCache: built-in program %s did not compile", sources.key);
+    }
+    if (program->getProgram() == 0) {
+        return false; // no GL program to link (already logged)
     }
     switch (type) {
     case kPositionUColor:

@@ -5,7 +5,8 @@
 // life; getGLProgram returns that program without retaining it (a caller
 // that keeps it past destroyInstance() retains it). The cache itself is
 // reference-counted; getInstance() creates it on first use (which compiles
-// and links every built-in, so a GL context must be current) and keeps its
+// and links every built-in, so a GL context must be current; without a loaded
+// GL dispatch table the cache stays empty, with a log line) and keeps its
 // one reference until destroyInstance(). Main thread only.
 #pragma once
 

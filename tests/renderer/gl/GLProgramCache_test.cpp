@@ -10,6 +10,7 @@
 #include "GLTestSupport.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "support/LogCapture.h"
 
 using kite::GLProgram;
@@ -226,6 +227,22 @@ TEST_F(GLProgramCacheTest, LightMacrosComeFromTheConfiguredLimits) {
     EXPECT_EQ(GLProgramCache::getInstance()->getShaderMacrosForLight(),
               "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n"
               "#define MAX_SPOT_LIGHT_NUM 1 \n");
+}
+
+TEST_F(GLProgramCacheTest, WithoutGLTheCacheHoldsNothing) {
+    gltest::GLCallRecorder recorder(false);
+    recorder.table().CreateProgram = nullptr;
+    kitetest::LogCapture logs;
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(logs.contains("GL is not loaded"));
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionTextureColor"), nullptr);
+    EXPECT_EQ(kite::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"), nullptr);
+
+    GLProgram* program = new GLProgram();
+    EXPECT_FALSE(program->initWithShaderSources("void main() {}", "void main() {}"));
+    EXPECT_EQ(program->getProgram(), 0u);
+    program->release();
 }
 
 TEST_F(GLProgramCacheTest, LoadingAnUnknownTypeFailsWithALogLine) {
