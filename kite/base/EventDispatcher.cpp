@@ -200,7 +200,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         // Queued during this dispatch; it may also still sit, marked, in its
         // list from an earlier removal, which compaction clears.
         auto it = std::find(_pendingListeners.begin(), _pendingListeners.end(), listener);
-        if (it != _pendingListeners.end()) _pendingListeners.erase(it);
+        if (it == _pendingListeners.end()) return;  // waiting in another dispatcher
+        _pendingListeners.erase(it);
         listener->_isPending = false;
         unregister(listener);
         listener->release();
