@@ -17,6 +17,8 @@
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "renderer/Configuration.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 
 namespace kite {
@@ -616,9 +618,13 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
-    // Later phases: statistics labels, font, animation, sprite-frame and
-    // program caches, file utilities and the settings store go here, in
-    // that order.
+    // Later phases: the statistics labels, the font, animation and
+    // sprite-frame caches go here, in that order.
+
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+
+    // Later phases: the file utilities and the settings store go here.
 
     GLStateCache::invalidateStateCache();
 
