@@ -66,6 +66,14 @@ TEST(OffscreenRun, ThreeHundredFramesOnTheVirtualClockWithoutSleeping) {
     // Not a speed test: only shows that nothing waited for real refreshes
     // (those would take 5 s).
     EXPECT_LT(wallSeconds, 4.5);
+
+    // end(): the next firing of the display link purges the director, which
+    // destroys the very frame driver that is firing.
+    app.director()->end();
+    EXPECT_EQ(app.runFrames(1), 1);
+    EXPECT_FALSE(kite::Director::hasInstance());
+    EXPECT_FALSE(kite::KTDirectorCaller::hasSharedInstance());
+    EXPECT_EQ(kite::device::RunLoop::main().scheduledLinkCount(), 0u);
 }
 
 TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {

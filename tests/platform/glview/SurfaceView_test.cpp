@@ -24,6 +24,7 @@
 #include "platform/device/RunLoop.h"
 #include "support/GLTableOverride.h"
 #include "support/HeadlessApp.h"
+#include "support/LogCapture.h"
 
 using kite::KTEAGLView;
 using kite::Rect;
@@ -125,6 +126,24 @@ TEST_F(SurfaceViewTest, DepthIsDiscardedOnlyWhenTheDriverOffersIt) {
     g_discards = 0;
     flat->swapBuffers();
     EXPECT_EQ(g_discards, 0);
+}
+
+GLenum GL_APIENTRY incompleteStatus(GLenum) {
+    return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+}
+
+TEST_F(SurfaceViewTest, IncompleteFramebufferIsLoggedAndTheLayoutStillDraws) {
+    app.director()->runWithScene(kite::Scene::create());
+    app.tick(2);
+    const unsigned frames = app.director()->getTotalFrames();
+    kitetest::GLTableOverride guard;
+    guard.table().CheckFramebufferStatus = &incompleteStatus;
+    kitetest::LogCapture capture;
+    EXPECT_FALSE(view->getRenderer()->resizeFromLayer());
+    EXPECT_TRUE(capture.contains("framebuffer is incomplete"));
+    app.clock().advance(1.0 / 60);
+    view->layoutSubviews();
+    EXPECT_EQ(app.director()->getTotalFrames(), frames + 1);
 }
 
 TEST_F(SurfaceViewTest, NoSurfaceNoView) {
