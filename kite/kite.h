@@ -81,3 +81,10 @@
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
+
+// Layers, lights, mesh command, device services
+#include "2d/BlendProtocol.h"
+#include "2d/Layer.h"
+#include "2d/Light.h"
+#include "platform/Device.h"
+#include "renderer/MeshCommand.h"
