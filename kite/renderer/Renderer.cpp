@@ -1,0 +1,658 @@
+// Renderer and RenderQueue: sorting, batching and drawing of render commands.
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "platform/GL.h"
+#include "renderer/Configuration.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace kite {
+
+namespace {
+
+constexpr GLsizei kVertexStride = static_cast<GLsizei>(sizeof(TexturedVertex));
+
+// The global order as a sorting key: NaN (which never lands in a sorted
+// queue list, but may in the transparent list) sorts as 0, so the comparison
+// stays a strict weak order.
+float sortKey(const RenderCommand* command) {
+    const float order = command->getGlobalOrder();
+    return std::isnan(order) ? 0.0f : order;
+}
+
+bool ascendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) < sortKey(b); }
+
+bool descendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) > sortKey(b); }
+
+// The position of a vertex moved from node space into model-view space.
+inline void transformPosition(const Mat4& mv, Vec3& p) {
+    const float* m = mv.m;
+    const float x = p.x, y = p.y, z = p.z;
+    p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+    p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+    p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// RenderQueue
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float order = command->getGlobalOrder();
+    if (order < 0) {
+        _negativeCommands.push_back(command);
+    } else if (order > 0) {
+        _positiveCommands.push_back(command);
+    } else {
+        _zeroCommands.push_back(command);
+    }
+}
+
+size_t RenderQueue::size() const {
+    return _negativeCommands.size() + _zeroCommands.size() + _positiveCommands.size();
+}
+
+void RenderQueue::sort() {
+    // Arrival order of the zero list is the scene's drawing order: never sorted.
+    std::sort(_negativeCommands.begin(), _negativeCommands.end(), ascendingOrder);
+    std::sort(_positiveCommands.begin(), _positiveCommands.end(), ascendingOrder);
+}
+
+RenderCommand* RenderQueue::operator[](size_t index) const {
+    if (index < _negativeCommands.size()) return _negativeCommands[index];
+    index -= _negativeCommands.size();
+    if (index < _zeroCommands.size()) return _zeroCommands[index];
+    index -= _zeroCommands.size();
+    if (index < _positiveCommands.size()) return _positiveCommands[index];
+    return nullptr;
+}
+
+void RenderQueue::clear() {
+    _negativeCommands.clear();
+    _zeroCommands.clear();
+    _positiveCommands.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Construction and GL set-up
+
+Renderer::Renderer() {
+    _groupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _visiting.push_back(false);
+    _batchedTriangles.reserve(64);
+
+    _triangleVerts.reset(new (std::nothrow) TexturedVertex[VBO_SIZE]());
+    _triangleIndices.reset(new (std::nothrow) uint16_t[INDEX_VBO_SIZE]());
+    _quadVerts.reset(new (std::nothrow) TexturedVertex[VBO_SIZE]());
+    _quadIndices.reset(new (std::nothrow) uint16_t[INDEX_VBO_SIZE]());
+    _arraysReady = _triangleVerts && _triangleIndices && _quadVerts && _quadIndices;
+    if (!_arraysReady) log("Renderer: out of memory for the vertex arrays; nothing will be drawn");
+
+    _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+    if (_groupCommandManager == nullptr) log("Renderer: out of memory for the group-command manager");
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    if (_groupCommandManager != nullptr) {
+        _groupCommandManager->detachRenderer();
+        _groupCommandManager->release();
+        _groupCommandManager = nullptr;
+    }
+    if (_glViewReady) {
+        glDeleteBuffers(2, _triangleBuffersVBO);
+        glDeleteBuffers(2, _quadBuffersVBO);
+        if (_useVAO) {
+            glDeleteVertexArraysOES(1, &_triangleVAO);
+            glDeleteVertexArraysOES(1, &_quadVAO);
+            GLStateCache::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    // A second set of GL objects would leak the first.
+    if (_glViewReady) return;
+    if (!_arraysReady) {
+        log("Renderer::initGLView: no vertex arrays; the renderer stays unready");
+        return;
+    }
+    // Two triangles per quad: corners 0-1-2 and 3-2-1.
+    for (int q = 0; q < MAX_QUADS; ++q) {
+        uint16_t* idx = &_quadIndices[static_cast<size_t>(q) * 6];
+        const uint16_t v = static_cast<uint16_t>(q * 4);
+        idx[0] = v;
+        idx[1] = static_cast<uint16_t>(v + 1);
+        idx[2] = static_cast<uint16_t>(v + 2);
+        idx[3] = static_cast<uint16_t>(v + 3);
+        idx[4] = static_cast<uint16_t>(v + 2);
+        idx[5] = static_cast<uint16_t>(v + 1);
+    }
+
+    // Decided once: the buffers are set up one way and used the same way.
+    Configuration* configuration = Configuration::getInstance();
+    _useVAO = configuration != nullptr && configuration->supportsShareableVAO();
+    _useMapBuffer = configuration != nullptr && configuration->supportsMapBuffer();
+
+    setupBuffer();
+    _glViewReady = true;
+}
+
+void Renderer::setupBuffer() {
+    if (_useVAO) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, _triangleBuffersVBO);
+        glGenBuffers(2, _quadBuffersVBO);
+        setupVBO();
+    }
+}
+
+void Renderer::setVertexAttribPointers() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+}
+
+void Renderer::setupVBOAndVAO() {
+    const struct {
+        uint32_t* vao;
+        uint32_t* buffers;
+        const TexturedVertex* verts;
+        const uint16_t* indices;
+    } sets[2] = {
+        {&_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _triangleIndices.get()},
+        {&_quadVAO, _quadBuffersVBO, _quadVerts.get(), _quadIndices.get()},
+    };
+    for (const auto& set : sets) {
+        glGenVertexArraysOES(1, set.vao);
+        GLStateCache::bindVAO(*set.vao);
+        glGenBuffers(2, set.buffers);
+
+        glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * VBO_SIZE, set.verts,
+                     GL_DYNAMIC_DRAW);
+        // Part of the VAO's own state, not of the state cache's.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        setVertexAttribPointers();
+
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * INDEX_VBO_SIZE,
+                     set.indices, GL_STATIC_DRAW);
+
+        GLStateCache::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+void Renderer::setupVBO() {
+    GLStateCache::bindVAO(0);
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * VBO_SIZE;
+    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t)) * INDEX_VBO_SIZE;
+
+    glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _triangleVerts.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _triangleIndices.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _quadIndices.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::uploadVertices(const TexturedVertex* data, int32_t vertexCount) {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * vertexCount;
+    if (_useMapBuffer) {
+        // Orphan the storage the GPU may still read from, then write the new
+        // vertices straight into the fresh one.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr) {
+            std::memcpy(mapped, data, static_cast<size_t>(bytes));
+            // GL_FALSE: the contents were lost while mapped; send them again.
+            if (glUnmapBufferOES(GL_ARRAY_BUFFER) == GL_TRUE) return;
+        }
+    }
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_DYNAMIC_DRAW);
+}
+
+// ---------------------------------------------------------------------------
+// Queues and groups
+
+void Renderer::addCommand(RenderCommand* command) { addCommandToRenderQueue(command, _groupStack.back()); }
+
+void Renderer::addCommandToRenderQueue(RenderCommand* command, int32_t renderQueueId) {
+    if (command == nullptr) return;
+    if (command->isTransparent()) {
+        _transparentCommands.push_back(command);
+        return;
+    }
+    if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= _renderGroups.size()) {
+        log("Renderer: render queue %d does not exist; command dropped", static_cast<int>(renderQueueId));
+        return;
+    }
+    _renderGroups[static_cast<size_t>(renderQueueId)].push_back(command);
+}
+
+void Renderer::pushGroup(int32_t renderQueueId) { _groupStack.push_back(renderQueueId); }
+
+void Renderer::popGroup() {
+    if (_groupStack.size() <= 1) {
+        log("Renderer::popGroup: no group was pushed");
+        return;
+    }
+    _groupStack.pop_back();
+}
+
+int32_t Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    _visiting.push_back(false);
+    return static_cast<int32_t>(_renderGroups.size() - 1);
+}
+
+const RenderQueue* Renderer::getRenderQueue(int32_t renderQueueId) const {
+    if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= _renderGroups.size()) return nullptr;
+    return &_renderGroups[static_cast<size_t>(renderQueueId)];
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+void Renderer::render() {
+    if (_glViewReady) {
+        for (RenderQueue& queue : _renderGroups) queue.sort();
+        visitRenderQueue(0);
+        flush();
+
+        if (!_transparentCommands.empty()) {
+            std::sort(_transparentCommands.begin(), _transparentCommands.end(), descendingOrder);
+            glEnable(GL_DEPTH_TEST);
+            visitTransparentRenderQueue();
+            glDisable(GL_DEPTH_TEST);
+        }
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups) queue.clear();
+    _batchedTriangles.clear();
+    _batchedQuads.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _numberQuads = 0;
+    _lastMaterialID = 0;
+    _transparentCommands.clear();
+}
+
+void Renderer::flush() {
+    flushQuads();
+    flushTriangles();
+}
+
+void Renderer::flushQuads() {
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+}
+
+void Renderer::flushTriangles() {
+    drawBatchedTriangles();
+    _lastMaterialID = 0;
+}
+
+void Renderer::visitRenderQueue(int32_t renderQueueId) {
+    if (renderQueueId < 0 || static_cast<size_t>(renderQueueId) >= _renderGroups.size()) {
+        log("Renderer: a group command names render queue %d, which does not exist", static_cast<int>(renderQueueId));
+        return;
+    }
+    const size_t id = static_cast<size_t>(renderQueueId);
+    if (_visiting[id]) {
+        log("Renderer: a group command names render queue %d while it is being drawn; skipped",
+            static_cast<int>(renderQueueId));
+        return;
+    }
+    _visiting[id] = true;
+
+    // The count is taken once; the queue is indexed afresh for every command
+    // because a command's execution may add queues (moving the storage).
+    const size_t count = _renderGroups[id].size();
+    for (size_t i = 0; i < count; ++i) {
+        RenderCommand* command = _renderGroups[id][i];
+        if (command == nullptr) break; // emptied while being drawn
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD_COMMAND:
+                if (_filledIndex > 0) flushTriangles();
+                processQuadCommand(static_cast<QuadCommand*>(command));
+                break;
+            case RenderCommand::Type::TRIANGLES_COMMAND:
+                if (_numberQuads > 0) flushQuads();
+                processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+                break;
+            case RenderCommand::Type::CUSTOM_COMMAND:
+                flush();
+                static_cast<CustomCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::GROUP_COMMAND:
+                flush();
+                visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+                break;
+            case RenderCommand::Type::PRIMITIVE_COMMAND: {
+                flush();
+                auto* primitive = static_cast<PrimitiveCommand*>(command);
+                primitive->execute();
+                if (primitive->getGLProgramState() != nullptr && primitive->getPrimitive() != nullptr) {
+                    addDrawnBatches(1);
+                    addDrawnVertices(static_cast<uint64_t>(std::max(0, primitive->getPrimitive()->getCount())));
+                }
+                break;
+            }
+            case RenderCommand::Type::BATCH_COMMAND:
+                // Texture-atlas commands arrive with the textures; until then
+                // they only end the pending batches.
+                flush();
+                break;
+            default:
+                // Unknown kinds (and mesh commands, which have no renderer
+                // support here) are skipped.
+                break;
+        }
+    }
+    _visiting[id] = false;
+}
+
+void Renderer::visitTransparentRenderQueue() {
+    _batchedTriangles.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+
+    // Indexed afresh each time: executing a command may not add to this list,
+    // but a nested render() may clear it.
+    for (size_t i = 0; i < _transparentCommands.size(); ++i) {
+        RenderCommand* command = _transparentCommands[i];
+        switch (command->getType()) {
+            case RenderCommand::Type::QUAD_COMMAND:
+                processQuadCommand(static_cast<QuadCommand*>(command));
+                drawBatchedQuads();
+                break;
+            case RenderCommand::Type::TRIANGLES_COMMAND:
+                if (processTrianglesCommand(static_cast<TrianglesCommand*>(command))) drawBatchedTriangles();
+                break;
+            case RenderCommand::Type::CUSTOM_COMMAND:
+                static_cast<CustomCommand*>(command)->execute();
+                break;
+            case RenderCommand::Type::PRIMITIVE_COMMAND: {
+                auto* primitive = static_cast<PrimitiveCommand*>(command);
+                primitive->execute();
+                if (primitive->getGLProgramState() != nullptr && primitive->getPrimitive() != nullptr) {
+                    addDrawnBatches(1);
+                    addDrawnVertices(static_cast<uint64_t>(std::max(0, primitive->getPrimitive()->getCount())));
+                }
+                break;
+            }
+            case RenderCommand::Type::GROUP_COMMAND:
+                visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+                flush();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
+    if (command->getGLProgramState() == nullptr) {
+        log("Renderer: a quad command without a program state is not drawn");
+        return;
+    }
+    const int64_t total = command->getQuadCount();
+    if (total < 0 || (total > 0 && command->getQuads() == nullptr)) {
+        log("Renderer: a quad command with %" PRId64 " quads and %s quad array is not drawn", total,
+            command->getQuads() ? "a" : "no");
+        return;
+    }
+    if (total > MAX_QUADS) {
+        log("Renderer: a quad command with %" PRId64 " quads (more than %d) is drawn in parts", total, MAX_QUADS);
+    }
+
+    if (total > MAX_QUADS - _numberQuads) drawBatchedQuads();
+
+    int64_t done = 0;
+    for (;;) {
+        const int64_t part = std::min<int64_t>(total - done, MAX_QUADS - _numberQuads);
+        fillQuads(command, done, part);
+        _batchedQuads.push_back(QuadBatchEntry{command, done, part});
+        done += part;
+        if (done >= total) break;
+        drawBatchedQuads();
+    }
+}
+
+bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
+    if (command->getGLProgramState() == nullptr) {
+        log("Renderer: a triangles command without a program state is not drawn");
+        return false;
+    }
+    const int64_t vertexCount = command->getVertexCount();
+    const int64_t indexCount = command->getIndexCount();
+    if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
+        (vertexCount > 0 && command->getVertices() == nullptr) ||
+        (indexCount > 0 && command->getIndices() == nullptr)) {
+        log("Renderer: a triangles command with %" PRId64 " vertices and %" PRId64
+            " indices does not fit the batch arrays (at most %d and %d) or lacks its data; not drawn",
+            vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return false;
+    }
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+    }
+    _batchedTriangles.push_back(command);
+    fillVerticesAndIndices(command);
+    return true;
+}
+
+void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
+    const TexturedQuad* quads = command->getQuads() + firstQuad;
+    const Mat4& mv = command->getModelView();
+    TexturedVertex* out = &_quadVerts[static_cast<size_t>(_numberQuads) * 4];
+    for (int64_t q = 0; q < quadCount; ++q) {
+        out[0] = quads[q].tl;
+        out[1] = quads[q].bl;
+        out[2] = quads[q].tr;
+        out[3] = quads[q].br;
+        for (int k = 0; k < 4; ++k) transformPosition(mv, out[k].vertices);
+        out += 4;
+    }
+    _numberQuads += static_cast<int32_t>(quadCount);
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+    const int32_t vertexCount = static_cast<int32_t>(command->getVertexCount());
+    const int32_t indexCount = static_cast<int32_t>(command->getIndexCount());
+    const Mat4& mv = command->getModelView();
+
+    TexturedVertex* verts = &_triangleVerts[static_cast<size_t>(_filledVertex)];
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        verts[i] = command->getVertices()[i];
+        transformPosition(mv, verts[i].vertices);
+    }
+    uint16_t* indices = &_triangleIndices[static_cast<size_t>(_filledIndex)];
+    const uint16_t base = static_cast<uint16_t>(_filledVertex);
+    for (int32_t i = 0; i < indexCount; ++i) {
+        indices[i] = static_cast<uint16_t>(command->getIndices()[i] + base);
+    }
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchedQuads.empty()) {
+        // Commands without quads draw nothing; they must not linger into a
+        // later batch.
+        _batchedQuads.clear();
+        _numberQuads = 0;
+        return;
+    }
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+        uploadVertices(_quadVerts.get(), _numberQuads * 4);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _numberQuads * 4,
+                     _quadVerts.get(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexAttribPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+
+    uint32_t pending = 0;
+    uint32_t start = 0;
+    uint32_t previous = _lastMaterialID;
+    const auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        addDrawnBatches(1);
+        addDrawnVertices(pending);
+        start += pending;
+        pending = 0;
+    };
+    for (const QuadBatchEntry& entry : _batchedQuads) {
+        const uint32_t material = entry.command->getMaterialID();
+        if (material == 0 || material != previous) {
+            if (pending > 0) drawPending();
+            entry.command->useMaterial();
+            // A program state that feeds attributes of its own unbinds the VAO.
+            if (_useVAO) GLStateCache::bindVAO(_quadVAO);
+            _lastMaterialID = material;
+        }
+        pending += static_cast<uint32_t>(entry.quadCount) * 6;
+        previous = material;
+    }
+    if (pending > 0) drawPending();
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedQuads.clear();
+    _numberQuads = 0;
+}
+
+void Renderer::drawBatchedTriangles() {
+    if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedTriangles.empty()) {
+        _batchedTriangles.clear();
+        _filledVertex = 0;
+        _filledIndex = 0;
+        return;
+    }
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(_triangleVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
+        uploadVertices(_triangleVerts.get(), _filledVertex);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _filledVertex,
+                     _triangleVerts.get(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setVertexAttribPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
+                 _triangleIndices.get(), GL_STATIC_DRAW);
+
+    uint32_t pending = 0;
+    uint32_t start = 0;
+    uint32_t previous = _lastMaterialID;
+    const auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        addDrawnBatches(1);
+        addDrawnVertices(pending);
+        start += pending;
+        pending = 0;
+    };
+    for (const TrianglesCommand* command : _batchedTriangles) {
+        const uint32_t material = command->getMaterialID();
+        if (material == 0 || material != previous) {
+            if (pending > 0) drawPending();
+            command->useMaterial();
+            if (_useVAO) GLStateCache::bindVAO(_triangleVAO);
+            _lastMaterialID = material;
+        }
+        pending += static_cast<uint32_t>(command->getIndexCount());
+        previous = material;
+    }
+    if (pending > 0) drawPending();
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedTriangles.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Culling
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
+    Director* director = Director::getInstance();
+    // Only the default camera culls: another camera may look anywhere.
+    const Scene* scene = director->getRunningScene();
+    if (scene != nullptr && scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
+
+    const Size& winSize = director->getWinSize();
+    const float halfWidth = winSize.width * 0.5f;
+    const float halfHeight = winSize.height * 0.5f;
+
+    const float hx = size.width * 0.5f;
+    const float hy = size.height * 0.5f;
+    Vec3 centre;
+    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
+    const float dx = centre.x - halfWidth;
+    const float dy = centre.y - halfHeight;
+
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+
+    return std::fabs(dx) - extentX < halfWidth && std::fabs(dy) - extentY < halfHeight;
+}
+
+} // namespace kite

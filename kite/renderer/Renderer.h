@@ -1,0 +1,221 @@
+// kite::Renderer turns the render commands that nodes queue while the scene
+// is visited into OpenGL ES 2.0 draw calls, and kite::RenderQueue is one of
+// its queues.
+//
+// Commands go into the queue whose id is on top of the group stack (queue 0
+// unless a group command's owner pushed another). render() sorts the queues
+// by global order, walks queue 0 (a group command walks its own queue in
+// place), merges consecutive quad commands - and consecutive triangles
+// commands - that share a non-zero material id into one indexed draw call
+// out of fixed client-side arrays of 65536 vertices, runs custom and
+// primitive commands after everything before them has been drawn, draws the
+// transparent commands last, and empties every queue. It also counts draw
+// calls and drawn vertices for the statistics display and answers the
+// culling question of sprites and labels (checkVisibility).
+//
+// Ownership: the director owns the one renderer (made in its init, deleted
+// with it). The renderer never owns or frees a command: a queued command must
+// stay alive until render() has drawn and cleaned its queue. It owns its GL
+// buffers and vertex array objects (made by initGLView, deleted by the
+// destructor, which must therefore run while the GL context is current) and
+// holds one reference to its group-command manager.
+//
+// Limits: a quad batch holds at most 16384 quads and a triangles batch at
+// most 65536 vertices and 98304 indices; pending quads or triangles are drawn
+// before a command that would overflow them. A quad command with more than
+// 16384 quads is drawn in parts; a triangles command larger than the arrays is
+// refused. Both cases are logged. Nothing is ever written past the arrays.
+//
+// Main thread only, with the GL context current while drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Types.h"        // TexturedVertex
+#include "base/math/Geometry.h" // Size
+#include "base/math/Mat4.h"
+
+namespace kite {
+
+class GroupCommandManager;
+class QuadCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+// Commands of one queue, split by the sign of their global order. Holds
+// pointers only; the commands belong to their nodes.
+class RenderQueue {
+public:
+    // Order < 0 to the negative list, > 0 to the positive list, anything else
+    // (0 and NaN) to the zero list.
+    void push_back(RenderCommand* command);
+    // Commands in all three lists.
+    size_t size() const;
+    // Sorts the negative and positive lists by ascending global order; the
+    // zero list keeps arrival order. Equal non-zero orders keep no
+    // guaranteed relative order.
+    void sort();
+    // The command at that position counted through the negative, zero and
+    // positive lists in turn; null past the end.
+    RenderCommand* operator[](size_t index) const;
+    // Empties the lists; their capacity stays.
+    void clear();
+
+private:
+    std::vector<RenderCommand*> _negativeCommands;
+    std::vector<RenderCommand*> _zeroCommands;
+    std::vector<RenderCommand*> _positiveCommands;
+};
+
+class Renderer {
+public:
+    // Vertices in each of the two client-side arrays (16384 quads).
+    static constexpr int VBO_SIZE = 65536;
+    // Indices in each index array (6 per quad).
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE / 4 * 6;
+    // Quads one quad batch can hold.
+    static constexpr int MAX_QUADS = VBO_SIZE / 4;
+
+    // Queue 0 and the group stack [0]; no GL call. When the vertex arrays
+    // cannot be allocated the renderer logs it and never draws (but still
+    // empties its queues).
+    Renderer();
+    // Forgets the queues, detaches and releases the group-command manager,
+    // deletes the GL buffers and vertex array objects (when made).
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Fills the quad index pattern, creates the GL buffers (and, when the GPU
+    // supports them, two vertex array objects) and makes the renderer ready.
+    // Called by the director when its GL view is installed; a second call
+    // does nothing.
+    void initGLView();
+    bool isGLViewReady() const { return _glViewReady; }
+
+    // Queues the command into the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    // Queues into the given queue; a transparent command goes to the
+    // transparent list whatever the id. An id that names no queue is
+    // refused with a log line. Null commands are ignored.
+    void addCommandToRenderQueue(RenderCommand* command, int32_t renderQueueId);
+    // Makes the queue the target of addCommand until the matching popGroup.
+    void pushGroup(int32_t renderQueueId);
+    // Pops the group stack; queue 0 at its bottom is never popped (logged).
+    void popGroup();
+    // The id addCommand queues into now.
+    int32_t getCurrentRenderQueueId() const { return _groupStack.back(); }
+
+    // Appends an empty queue and returns its id. Called by the group-command
+    // manager.
+    int32_t createRenderQueue();
+    size_t getRenderQueueCount() const { return _renderGroups.size(); }
+    // The queue with that id, or null.
+    const RenderQueue* getRenderQueue(int32_t renderQueueId) const;
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // Draws everything queued and then empties it (before initGLView: draws
+    // nothing, still empties).
+    void render();
+    // Draws the pending quad and triangles batches.
+    void flush();
+    // Empties every queue, the batches and the transparent list.
+    void clean();
+
+    // True when a node with this model-view transform and content size is
+    // (partly) inside the window, or when the camera being visited is not
+    // the running scene's default camera. Window coordinates, origin at the
+    // lower left; touching an edge exactly counts as outside.
+    bool checkVisibility(const Mat4& transform, const Size& size) const;
+
+    // Draw calls and drawn vertices (indices for indexed draws) since the last
+    // clearDrawStats(). The director clears them before it renders the
+    // running scene; commands that draw on their own add to them.
+    uint64_t getDrawnBatches() const { return _drawnBatches; }
+    uint64_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(uint64_t number) { _drawnBatches += number; }
+    void addDrawnVertices(uint64_t number) { _drawnVertices += number; }
+    void clearDrawStats() {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+    }
+
+    // Whether initGLView set up vertex array objects (decided once there).
+    bool usesVAO() const { return _useVAO; }
+
+protected:
+    // One quad command's part of the pending quad batch: a command with more
+    // quads than fit is spread over several batches.
+    struct QuadBatchEntry {
+        QuadCommand* command;
+        int64_t firstQuad;
+        int64_t quadCount;
+    };
+
+    void visitRenderQueue(int32_t renderQueueId);
+    void visitTransparentRenderQueue();
+    // Appends the command's quads (in parts when needed, drawing full
+    // batches between them).
+    void processQuadCommand(QuadCommand* command);
+    // Appends a triangles command (drawing pending triangles first when they
+    // would overflow). False when the command was refused.
+    bool processTrianglesCommand(TrianglesCommand* command);
+    void fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount);
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+    void drawBatchedQuads();
+    void drawBatchedTriangles();
+    // Draws quads and triangles that are pending before a command of
+    // another kind.
+    void flushQuads();
+    void flushTriangles();
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    // Gives the whole vertex array `data` to the buffer bound to
+    // GL_ARRAY_BUFFER, through a mapped buffer when available.
+    void uploadVertices(const TexturedVertex* data, int32_t vertexCount);
+    void setVertexAttribPointers();
+
+    std::vector<int32_t> _groupStack;
+    std::vector<RenderQueue> _renderGroups;
+    // Queues being walked right now, so that a group command that names its
+    // own queue (or an enclosing one) is not followed forever.
+    std::vector<bool> _visiting;
+    std::vector<RenderCommand*> _transparentCommands;
+
+    uint32_t _lastMaterialID = 0;
+
+    std::vector<TrianglesCommand*> _batchedTriangles;
+    std::vector<QuadBatchEntry> _batchedQuads;
+
+    std::unique_ptr<TexturedVertex[]> _triangleVerts;
+    std::unique_ptr<uint16_t[]> _triangleIndices;
+    uint32_t _triangleVAO = 0;
+    uint32_t _triangleBuffersVBO[2] = {0, 0};
+    int32_t _filledVertex = 0;
+    int32_t _filledIndex = 0;
+
+    std::unique_ptr<TexturedVertex[]> _quadVerts;
+    std::unique_ptr<uint16_t[]> _quadIndices;
+    uint32_t _quadVAO = 0;
+    uint32_t _quadBuffersVBO[2] = {0, 0};
+    int32_t _numberQuads = 0;
+
+    bool _arraysReady = false;
+    bool _glViewReady = false;
+    bool _useVAO = false;
+    bool _useMapBuffer = false;
+
+    uint64_t _drawnBatches = 0;
+    uint64_t _drawnVertices = 0;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace kite
