@@ -12,6 +12,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "renderer/Renderer.h"
 
 namespace kite {
 
@@ -87,7 +88,8 @@ void Scene::render(Renderer* renderer) {
         director->pushMatrix(MatrixStackType::PROJECTION);
         director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
         visit(renderer, transform, 0);
-        // The renderer draws what this pass queued here, once it exists.
+        // Draw what this camera's pass queued, under its projection.
+        if (renderer != nullptr) renderer->render();
         director->popMatrix(MatrixStackType::PROJECTION);
     };
 
