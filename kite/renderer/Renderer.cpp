@@ -17,6 +17,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
@@ -309,12 +310,35 @@ void Renderer::clean() {
     _filledIndex = 0;
     _numberQuads = 0;
     _lastMaterialID = 0;
+    _pendingMeshCommand = nullptr;
     _transparentCommands.clear();
 }
 
 void Renderer::flush() {
     flushQuads();
     flushTriangles();
+    endMeshBatch();
+}
+
+void Renderer::endMeshBatch() {
+    if (_pendingMeshCommand == nullptr) return;
+    MeshCommand* pending = _pendingMeshCommand;
+    _pendingMeshCommand = nullptr;
+    pending->postBatchDraw();
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    // Material id 0 (no program state) is never shared: such a mesh gets its
+    // own set-up, like a quad command with id 0.
+    if (_pendingMeshCommand != nullptr && command->getMaterialID() != 0 &&
+        _pendingMeshCommand->getMaterialID() == command->getMaterialID()) {
+        command->batchDraw();
+        return;
+    }
+    endMeshBatch();
+    command->preBatchDraw();
+    command->batchDraw();
+    _pendingMeshCommand = command;
 }
 
 void Renderer::flushQuads() {
@@ -348,10 +372,12 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
         if (command == nullptr) break; // emptied while being drawn
         switch (command->getType()) {
             case RenderCommand::Type::QUAD_COMMAND:
+                endMeshBatch();
                 if (_filledIndex > 0) flushTriangles();
                 processQuadCommand(static_cast<QuadCommand*>(command));
                 break;
             case RenderCommand::Type::TRIANGLES_COMMAND:
+                endMeshBatch();
                 if (_numberQuads > 0) flushQuads();
                 processTrianglesCommand(static_cast<TrianglesCommand*>(command));
                 break;
@@ -373,15 +399,18 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
                 }
                 break;
             }
+            case RenderCommand::Type::MESH_COMMAND:
+                flushQuads();
+                flushTriangles();
+                processMeshCommand(static_cast<MeshCommand*>(command));
+                break;
             case RenderCommand::Type::BATCH_COMMAND:
                 // Texture-atlas commands arrive with the textures; until then
                 // they only end the pending batches.
                 flush();
                 break;
             default:
-                // Unknown kinds (and mesh commands, which have no renderer
-                // support here) are skipped.
-                break;
+                break; // unknown kinds are skipped
         }
     }
     _visiting[id] = false;
@@ -419,6 +448,9 @@ void Renderer::visitTransparentRenderQueue() {
             case RenderCommand::Type::GROUP_COMMAND:
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
                 flush();
+                break;
+            case RenderCommand::Type::MESH_COMMAND:
+                static_cast<MeshCommand*>(command)->execute();
                 break;
             default:
                 break;

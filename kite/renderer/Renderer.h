@@ -41,6 +41,7 @@
 namespace kite {
 
 class GroupCommandManager;
+class MeshCommand;
 class QuadCommand;
 class RenderCommand;
 class TrianglesCommand;
@@ -122,7 +123,8 @@ public:
     // Draws everything queued and then empties it (before initGLView: draws
     // nothing, still empties).
     void render();
-    // Draws the pending quad and triangles batches.
+    // Draws the pending quad and triangles batches and closes an open mesh
+    // batch.
     void flush();
     // Empties every queue, the batches and the transparent list.
     void clean();
@@ -169,6 +171,11 @@ protected:
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void drawBatchedQuads();
     void drawBatchedTriangles();
+    // Continues the open mesh batch when the material matches, else ends it
+    // and opens one with this command.
+    void processMeshCommand(MeshCommand* command);
+    // postBatchDraw of the open mesh batch, if any.
+    void endMeshBatch();
     // Draws quads and triangles that are pending before a command of
     // another kind.
     void flushQuads();
@@ -190,6 +197,8 @@ protected:
     std::vector<RenderCommand*> _transparentCommands;
 
     uint32_t _lastMaterialID = 0;
+    // The mesh command whose batch is open (its postBatchDraw is still due).
+    MeshCommand* _pendingMeshCommand = nullptr;
 
     std::vector<TrianglesCommand*> _batchedTriangles;
     std::vector<QuadBatchEntry> _batchedQuads;
