@@ -70,12 +70,17 @@ HeadlessApp::~HeadlessApp() {
     if (_surface) {
         _surface->makeCurrent();
     }
+    // Whatever the test left in the pool goes while the engine and the
+    // context still exist; then the purge, and what it let go of.
+    kite::PoolManager::getInstance()->getCurrentPool()->clear();
     kite::Director::destroyInstance();
+    kite::PoolManager::getInstance()->getCurrentPool()->clear();
     kite::KTDirectorCaller::destroy();
     kite::GLView::resetTouchesForTesting();
     kite::device::RunLoop::main().reset();
-    // Whatever the test left in the pool goes while the context still exists.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    // A leftover that asked for the director made a new one: drop it too, so
+    // the next test starts from nothing.
+    kite::Director::destroyInstance();
     _application.reset();
     _surface.reset();
     _scopedClock.reset();
