@@ -351,9 +351,10 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     renderer->addCommand(&_customCommand);
 
     // The corners go to GL already in view space, so the program needs no
-    // model-view matrix.
+    // model-view matrix. They lie in the node's own z = 0 plane: the
+    // model-view already carries the node's position Z.
     for (int i = 0; i < 4; ++i) {
-        Vec4 position(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
+        Vec4 position(_squareVertices[i].x, _squareVertices[i].y, 0.0f, 1.0f);
         _modelViewTransform.transformVector(&position);
         _noMVPVertices[i] = Vec3(position.x / position.w, position.y / position.w, position.z / position.w);
     }
