@@ -20,6 +20,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 
 namespace kite {
 
@@ -107,6 +108,11 @@ bool Director::init() {
     _eventProjectionChanged->setUserData(this);
 
     initMatrixStack();
+
+    _renderer = new (std::nothrow) Renderer();
+    if (!_renderer) {
+        log("Director: out of memory for the renderer; nothing will be drawn");
+    }
     return true;
 }
 
@@ -149,6 +155,8 @@ Director::~Director() {
     KT_SAFE_DELETE(_eventAfterVisit);
     KT_SAFE_DELETE(_eventProjectionChanged);
 
+    KT_SAFE_DELETE(_renderer);
+
     KT_SAFE_RELEASE_NULL(_eventDispatcher);
 
     Configuration::destroyInstance();
@@ -184,6 +192,10 @@ void Director::setOpenGLView(GLView* openGLView) {
     createStatsLabel();
     if (_openGLView) {
         setGLDefaultValues();
+    }
+
+    if (_renderer) {
+        _renderer->initGLView();
     }
 
     if (_eventDispatcher) {
@@ -541,17 +553,25 @@ void Director::drawScene() {
     pushMatrix(MatrixStackType::MODELVIEW);
 
     if (_runningScene) {
-        // The renderer arrives later: for now the scene visits its tree.
-        _runningScene->render(nullptr);
+        // The counters then show this scene's drawing only.
+        if (_renderer) {
+            _renderer->clearDrawStats();
+        }
+        _runningScene->render(_renderer);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
     if (_notificationNode) {
-        _notificationNode->visit(nullptr, Mat4::IDENTITY, 0);
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     }
 
     if (_displayStats) {
         showStats();
+    }
+
+    // What the notification node and the statistics queued.
+    if (_renderer) {
+        _renderer->render();
     }
 
     _eventDispatcher->dispatchEvent(_eventAfterDraw);

@@ -12,8 +12,8 @@
 //   (purgeDirector); the last step releases the director, clears the
 //   singleton, and a later getInstance() builds a new one.
 // - The director owns (one reference each) its scheduler, action manager,
-//   event dispatcher and its four custom events. Pointers returned by the
-//   getters stay valid until the director is destroyed.
+//   event dispatcher, its four custom events and its renderer. Pointers
+//   returned by the getters stay valid until the director is destroyed.
 // - setOpenGLView() retains the GL view; the purge ends the view (GLView::end
 //   releases the view itself) and forgets the pointer.
 // - Scenes given to runWithScene / replaceScene are retained by the scene
@@ -23,8 +23,8 @@
 // Time is read from the device clock (platform/EngineTime.h): real time in a
 // window, a virtual clock off-screen and in tests, which may install any clock.
 //
-// Not yet present (later phases add them): the renderer and its counters, the
-// texture cache and the debug console. The statistics display's members
+// Not yet present (later phases add them): the texture cache and the debug
+// console. The statistics display's members
 // (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
 // they keep their timing values but draw nothing until the statistics labels
 // exist.
@@ -48,6 +48,7 @@ class EventCustom;
 class EventDispatcher;
 class GLView;
 class Node;
+class Renderer;
 class Scene;
 class Scheduler;
 
@@ -171,6 +172,9 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // The command-queue renderer every frame draws through (null only when it
+    // could not be allocated).
+    Renderer* getRenderer() const { return _renderer; }
 
     // ---- Frame facts ----
     float getDeltaTime() const { return _deltaTime; }
@@ -257,6 +261,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
 
 private:
     static Director* s_sharedDirector;

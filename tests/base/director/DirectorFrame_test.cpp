@@ -17,6 +17,8 @@
 #include "base/Scheduler.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/Clock.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
 #include "support/LogCapture.h"
 #include "support/TrackedRef.h"
 
@@ -66,6 +68,23 @@ public:
     }
     void update(float t) override { progress = t; }
     float progress = -1.0f;
+};
+
+// Queues one command per draw that notes when the renderer runs it.
+class CommandNode : public kite::Node {
+public:
+    explicit CommandNode(std::vector<std::string>* order) : _order(order) {
+        _command.init(0.0f);
+        _command.func = [this] { _order->push_back("command"); };
+    }
+    void draw(kite::Renderer* renderer, const kite::Mat4&, uint32_t) override {
+        _order->push_back("draw");
+        if (renderer) renderer->addCommand(&_command);
+    }
+
+private:
+    std::vector<std::string>* _order;
+    kite::CustomCommand _command;
 };
 
 } // namespace
@@ -201,6 +220,24 @@ TEST_F(DirectorTest, FrameSendsItsEventsInOrderAndPushesOneModelViewMatrix) {
     // After the update the frame has not pushed yet; during visit and draw it has.
     EXPECT_EQ(depths, (std::vector<size_t>{1, 2, 2}));
     EXPECT_EQ(director()->getMatrixStackDepth(kite::MatrixStackType::MODELVIEW), 1u);
+}
+
+TEST_F(DirectorTest, CommandsQueuedByTheSceneAreDrawnInTheSameFrame) {
+    RecordingScene* scene = runFirstScene();
+    ASSERT_NE(director()->getRenderer(), nullptr);
+    EXPECT_TRUE(director()->getRenderer()->isGLViewReady());
+    std::vector<std::string> order;
+    CommandNode* node = new CommandNode(&order);
+    node->init();
+    scene->addChild(node);
+    node->release();
+    director()->getEventDispatcher()->addCustomEventListener(
+        kite::Director::EVENT_AFTER_VISIT, [&](kite::EventCustom*) { order.push_back("after_visit"); });
+    director()->getEventDispatcher()->addCustomEventListener(
+        kite::Director::EVENT_AFTER_DRAW, [&](kite::EventCustom*) { order.push_back("after_draw"); });
+
+    app.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"draw", "command", "after_visit", "after_draw"}));
 }
 
 TEST_F(DirectorTest, ActionManagerStepsActionsOfTheRunningScene) {
