@@ -1,0 +1,635 @@
+// How the renderer turns queued commands into GL draw calls: batching by
+// material, ordering, nesting, limits and counters, on both GL paths (with
+// and without vertex array objects and mapped buffers).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "RenderTestSupport.h"
+#include "base/math/Mat4.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VertexIndexBuffer.h"
+#include "renderer/VertexIndexData.h"
+#include "support/LogCapture.h"
+
+using kite::BlendFunc;
+using kite::GLProgram;
+using kite::GLProgramState;
+using kite::QuadCommand;
+using kite::Renderer;
+using kite::TexturedQuad;
+using rtest::Draw;
+using rtest::GLRecorder;
+using rtest::MarkCommand;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// A quad command together with the quads it points at.
+struct Quads {
+    std::vector<TexturedQuad> quads;
+    QuadCommand command;
+
+    Quads(GLProgramState* state, const BlendFunc& blend, size_t count, float order = 0.0f) {
+        for (size_t i = 0; i < count; ++i) quads.push_back(rtest::makeQuad(float(i % 64), float(i / 64), 1, 1));
+        command.init(order, 0, state, blend, quads.data(), static_cast<int64_t>(quads.size()), kite::Mat4());
+    }
+};
+
+// Materials of the tables below: A and B share a program that has no uniform
+// of its own and differ in blending; '0' is a program with its own uniform
+// (material id 0); 'b' is B without quads.
+class Materials {
+public:
+    Materials()
+        : _plain(rtest::builtinState(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP)),
+          _ownUniform(rtest::builtinState(GLProgram::SHADER_NAME_POSITION_U_COLOR)) {}
+
+    bool ok() const { return _plain != nullptr && _ownUniform != nullptr; }
+
+    // Queues one command per letter; the commands live as long as this object.
+    void queue(Renderer& renderer, const std::string& letters) {
+        for (char letter : letters) {
+            switch (letter) {
+                case 'A': _commands.emplace_back(new Quads(_plain, BlendFunc::PREMULTIPLIED_ALPHA, 1)); break;
+                case 'B': _commands.emplace_back(new Quads(_plain, BlendFunc::STRAIGHT_ALPHA, 1)); break;
+                case 'b': _commands.emplace_back(new Quads(_plain, BlendFunc::STRAIGHT_ALPHA, 0)); break;
+                case '0': _commands.emplace_back(new Quads(_ownUniform, BlendFunc::PREMULTIPLIED_ALPHA, 1)); break;
+                default: FAIL() << "unknown material " << letter;
+            }
+            renderer.addCommand(&_commands.back()->command);
+        }
+    }
+    GLProgramState* plain() const { return _plain; }
+
+private:
+    GLProgramState* _plain;
+    GLProgramState* _ownUniform;
+    std::vector<std::unique_ptr<Quads>> _commands;
+};
+
+// A program state of its own (not the shared one) that counts how often a
+// material is set up with it: its position attribute runs a callback at
+// every apply.
+class CountingState {
+public:
+    CountingState() {
+        GLProgram* program = kite::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+        if (program == nullptr) return;
+        _state = new GLProgramState();
+        _state->init(program);
+        _state->setVertexAttribCallback(GLProgram::ATTRIBUTE_NAME_POSITION,
+                                        [this](kite::VertexAttribute*) { ++applies; });
+    }
+    ~CountingState() { KT_SAFE_RELEASE(_state); }
+    GLProgramState* get() const { return _state; }
+    int applies = 0;
+
+private:
+    GLProgramState* _state = nullptr;
+};
+
+} // namespace
+
+class RendererBatchTest : public rtest::RendererTest {};
+
+INSTANTIATE_TEST_SUITE_P(GLPaths, RendererBatchTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("VAOAndMappedBuffers") : std::string("PlainBuffers");
+                         });
+
+TEST_P(RendererBatchTest, UsesVertexArrayObjectsExactlyWhenTheGPUConfigurationOffersThem) {
+    const bool offered = kite::Configuration::getInstance()->supportsShareableVAO();
+    EXPECT_EQ(renderer().usesVAO(), offered);
+    if (!configured()) {
+        EXPECT_FALSE(offered);
+    }
+}
+
+TEST_P(RendererBatchTest, EmptyFrameIssuesNoDrawAndLeavesCountersAlone) {
+    renderer().addDrawnBatches(3);
+    renderer().addDrawnVertices(7);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_TRUE(gl.draws().empty()) << gl.dump();
+    EXPECT_EQ(renderer().getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer().getDrawnVertices(), 7u);
+}
+
+TEST_P(RendererBatchTest, TwoQuadsOfOneMaterialMakeOneDrawOfTwelveIndices) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    GLRecorder gl;
+    materials.queue(renderer(), "AA");
+    renderer().render();
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{12, 0}})) << gl.dump();
+    EXPECT_EQ(renderer().getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer().getDrawnVertices(), 12u);
+    // The draw reads 16-bit indices of the fixed quad pattern.
+    ASSERT_EQ(gl.named("DrawElements").size(), 1u);
+    EXPECT_EQ(gl.named("DrawElements")[0].args[0], GL_TRIANGLES);
+    EXPECT_EQ(gl.named("DrawElements")[0].args[2], GL_UNSIGNED_SHORT);
+}
+
+struct MaterialCase {
+    const char* letters;
+    std::vector<Draw> draws;
+};
+
+TEST_P(RendererBatchTest, RunsOfOneMaterialShareADrawCall) {
+    const MaterialCase cases[] = {
+        {"ABA", {{6, 0}, {6, 12}, {6, 24}}},
+        {"AAB", {{12, 0}, {6, 24}}},
+        {"ABB", {{6, 0}, {12, 12}}},
+        // Material id 0 is never merged.
+        {"00", {{6, 0}, {6, 12}}},
+        {"A0A", {{6, 0}, {6, 12}, {6, 24}}},
+        // A command without quads adds nothing but still ends the run.
+        {"AbA", {{6, 0}, {6, 12}}},
+    };
+    for (const MaterialCase& c : cases) {
+        SCOPED_TRACE(c.letters);
+        Materials materials;
+        ASSERT_TRUE(materials.ok());
+        renderer().clearDrawStats();
+        GLRecorder gl;
+        materials.queue(renderer(), c.letters);
+        renderer().render();
+        EXPECT_EQ(gl.draws(), c.draws) << gl.dump();
+        EXPECT_EQ(renderer().getDrawnBatches(), c.draws.size());
+    }
+}
+
+TEST_P(RendererBatchTest, CustomCommandBetweenSameMaterialQuadsSplitsThemAndRunsAfterTheFirstDraw) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    MarkCommand custom("custom");
+    GLRecorder gl;
+    materials.queue(renderer(), "A");
+    renderer().addCommand(&custom);
+    materials.queue(renderer(), "A");
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "custom", "draw:6"}));
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {6, 0}}));
+}
+
+TEST_P(RendererBatchTest, CustomCommandWithoutCallbackIsSkipped) {
+    kite::CustomCommand empty;
+    empty.init(0);
+    MarkCommand after("after");
+    GLRecorder gl;
+    renderer().addCommand(&empty);
+    renderer().addCommand(&after);
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"after"}));
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<std::pair<std::string, float>> queued;
+    Strings drawn;
+};
+
+TEST_P(RendererBatchTest, GlobalOrderDecidesTheDrawingOrder) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const OrderCase cases[] = {
+        {"negative, zero in arrival order, positive",
+         {{"p2", 2.0f}, {"a", 0.0f}, {"n1", -1.0f}, {"b", 0.0f}},
+         {"n1", "a", "b", "p2"}},
+        {"NaN counts as zero", {{"x", nan}, {"y", 0.0f}, {"z", -3.0f}, {"w", 1.0f}}, {"z", "x", "y", "w"}},
+        {"sorted within each sign",
+         {{"n1", -1.0f}, {"p9", 9.0f}, {"n5", -5.0f}, {"p3", 3.0f}, {"n2", -2.0f}},
+         {"n5", "n2", "n1", "p3", "p9"}},
+        {"zero list keeps arrival order", {{"c", 0.0f}, {"a", 0.0f}, {"b", -0.0f}}, {"c", "a", "b"}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<MarkCommand>> commands;
+        GLRecorder gl;
+        for (const auto& entry : c.queued) {
+            commands.emplace_back(new MarkCommand(entry.first, entry.second));
+            renderer().addCommand(commands.back().get());
+        }
+        renderer().render();
+        EXPECT_EQ(gl.timeline(), c.drawn);
+    }
+}
+
+TEST_P(RendererBatchTest, TransparentCommandsDrawLastHighestOrderFirstWithDepthTesting) {
+    MarkCommand opaque("opaque", 0.0f);
+    MarkCommand early("early", -1.0f);
+    MarkCommand low("t1", 1.0f);
+    MarkCommand high("t5", 5.0f);
+    MarkCommand odd("tNaN", std::numeric_limits<float>::quiet_NaN());
+    low.setTransparent(true);
+    high.setTransparent(true);
+    odd.setTransparent(true);
+    // A transparent command ignores the queue that is current.
+    kite::GroupCommand group(renderer().getGroupCommandManager());
+    renderer().addCommand(&low);
+    renderer().addCommand(&opaque);
+    renderer().pushGroup(group.getRenderQueueID());
+    renderer().addCommand(&high);
+    renderer().popGroup();
+    renderer().addCommand(&odd);
+    renderer().addCommand(&early);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"early", "opaque", "depth on", "t5", "t1", "tNaN", "depth off"}));
+}
+
+TEST_P(RendererBatchTest, TransparentQuadsOfOneMaterialAreSetUpOnce) {
+    CountingState counting;
+    ASSERT_NE(counting.get(), nullptr);
+    Quads first(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 2.0f);
+    Quads second(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 1.0f);
+    first.command.setTransparent(true);
+    second.command.setTransparent(true);
+    renderer().addCommand(&first.command);
+    renderer().addCommand(&second.command);
+    GLRecorder gl;
+    renderer().render();
+    // Each transparent quad is drawn at once, one after the other.
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {6, 0}})) << gl.dump();
+    EXPECT_EQ(counting.applies, 1);
+}
+
+TEST_P(RendererBatchTest, GroupCommandDrawsItsQueueInPlace) {
+    kite::GroupCommand outer(renderer().getGroupCommandManager());
+    kite::GroupCommand inner(renderer().getGroupCommandManager());
+    ASSERT_GT(outer.getRenderQueueID(), 0);
+    ASSERT_GT(inner.getRenderQueueID(), 0);
+    ASSERT_NE(outer.getRenderQueueID(), inner.getRenderQueueID());
+    MarkCommand a("a"), b("b"), c("c"), d("d"), e("e"), late("late", 1.0f), first("first", -1.0f);
+
+    GLRecorder gl;
+    renderer().addCommand(&a);
+    renderer().addCommand(&outer);
+    renderer().pushGroup(outer.getRenderQueueID());
+    EXPECT_EQ(renderer().getCurrentRenderQueueId(), outer.getRenderQueueID());
+    renderer().addCommand(&late);  // sorted inside its own queue
+    renderer().addCommand(&b);
+    renderer().addCommand(&inner);
+    renderer().pushGroup(inner.getRenderQueueID());
+    renderer().addCommand(&c);
+    renderer().popGroup();
+    renderer().addCommand(&d);
+    renderer().addCommand(&first);
+    renderer().popGroup();
+    EXPECT_EQ(renderer().getCurrentRenderQueueId(), 0);
+    renderer().addCommand(&e);
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"a", "first", "b", "c", "d", "late", "e"}));
+}
+
+// A group command draws what is pending before its queue; the queue's last
+// quads may then merge with the ones that follow the group.
+TEST_P(RendererBatchTest, GroupCommandDrawsPendingQuadsBeforeItsQueue) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    kite::GroupCommand group(renderer().getGroupCommandManager());
+    GLRecorder gl;
+    materials.queue(renderer(), "A");
+    renderer().addCommand(&group);
+    renderer().pushGroup(group.getRenderQueueID());
+    materials.queue(renderer(), "A");
+    renderer().popGroup();
+    materials.queue(renderer(), "A");
+    renderer().render();
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {12, 0}})) << gl.dump();
+}
+
+TEST_P(RendererBatchTest, QueueThatNoVisitedGroupNamesIsNotDrawnButEmptied) {
+    kite::GroupCommand unused(renderer().getGroupCommandManager());
+    MarkCommand hidden("hidden"), shown("shown");
+    renderer().pushGroup(unused.getRenderQueueID());
+    renderer().addCommand(&hidden);
+    renderer().popGroup();
+    renderer().addCommand(&shown);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"shown"}));
+    const kite::RenderQueue* queue = renderer().getRenderQueue(unused.getRenderQueueID());
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->size(), 0u);
+}
+
+TEST_P(RendererBatchTest, GroupThatNamesAQueueBeingDrawnIsNotFollowedAgain) {
+    kite::GroupCommand group(renderer().getGroupCommandManager());
+    MarkCommand inside("inside");
+    renderer().addCommand(&group);
+    renderer().pushGroup(group.getRenderQueueID());
+    renderer().addCommand(&inside);
+    renderer().addCommand(&group); // names its own queue
+    renderer().popGroup();
+    kitetest::LogCapture log;
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"inside"}));
+    EXPECT_TRUE(log.contains("being drawn"));
+}
+
+TEST_P(RendererBatchTest, CommandsForAMissingQueueAreRefused) {
+    MarkCommand stray("stray"), kept("kept");
+    kitetest::LogCapture log;
+    renderer().pushGroup(42);
+    renderer().addCommand(&stray);
+    renderer().popGroup();
+    renderer().popGroup(); // one pop too many: queue 0 stays
+    renderer().addCommand(&kept);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"kept"}));
+    EXPECT_TRUE(log.contains("does not exist"));
+    EXPECT_TRUE(log.contains("no group was pushed"));
+}
+
+TEST_P(RendererBatchTest, RenderBeforeInitGLViewDrawsNothingAndEmptiesEveryQueue) {
+    Renderer fresh;
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    kite::GroupCommand group(fresh.getGroupCommandManager());
+    MarkCommand custom("custom"), grouped("grouped");
+    materials.queue(fresh, "AA");
+    fresh.addCommand(&custom);
+    fresh.addCommand(&group);
+    fresh.pushGroup(group.getRenderQueueID());
+    fresh.addCommand(&grouped);
+    fresh.popGroup();
+    GLRecorder gl;
+    fresh.render();
+    EXPECT_TRUE(gl.timeline().empty()) << gl.dump();
+    EXPECT_EQ(fresh.getRenderQueue(0)->size(), 0u);
+    EXPECT_EQ(fresh.getRenderQueue(group.getRenderQueueID())->size(), 0u);
+    EXPECT_EQ(fresh.getDrawnBatches(), 0u);
+}
+
+struct OverflowCase {
+    const char* name;
+    bool sameMaterial;
+    int setUps;
+};
+
+TEST_P(RendererBatchTest, FullQuadBatchIsDrawnBeforeACommandThatWouldOverflowIt) {
+    const OverflowCase cases[] = {
+        {"same material: the new batch skips the set-up", true, 1},
+        {"other material: set up again", false, 2},
+    };
+    for (const OverflowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingState counting;
+        ASSERT_NE(counting.get(), nullptr);
+        Quads full(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, Renderer::MAX_QUADS);
+        Quads next(counting.get(), c.sameMaterial ? BlendFunc::PREMULTIPLIED_ALPHA : BlendFunc::STRAIGHT_ALPHA, 1);
+        renderer().addCommand(&full.command);
+        renderer().addCommand(&next.command);
+        GLRecorder gl;
+        renderer().render();
+        EXPECT_EQ(gl.draws(), (std::vector<Draw>{{Renderer::INDEX_VBO_SIZE, 0}, {6, 0}}));
+        EXPECT_EQ(counting.applies, c.setUps);
+        // The second batch starts again at vertex 0 with the new quad.
+        const auto verts = gl.lastVertexUpload();
+        ASSERT_EQ(verts.size(), 4u);
+        EXPECT_EQ(verts[1].vertices, next.quads[0].bl.vertices);
+    }
+}
+
+TEST_P(RendererBatchTest, QuadCommandLargerThanTheArraysIsDrawnInParts) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    const size_t total = 2 * Renderer::MAX_QUADS + 5;
+    Quads pending(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 1);
+    Quads big(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, total);
+    // Tell the last five quads apart.
+    for (size_t i = total - 5; i < total; ++i) big.quads[i] = rtest::makeQuad(1000.0f + float(i), 7, 1, 1);
+    renderer().addCommand(&pending.command);
+    renderer().addCommand(&big.command);
+    kitetest::LogCapture log;
+    GLRecorder gl;
+    renderer().render();
+    const int64_t full = Renderer::INDEX_VBO_SIZE;
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {full, 0}, {full, 0}, {30, 0}}));
+    EXPECT_EQ(renderer().getDrawnBatches(), 4u);
+    EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 2 * full + 30));
+    EXPECT_TRUE(log.contains("drawn in parts"));
+    const auto verts = gl.lastVertexUpload();
+    ASSERT_EQ(verts.size(), 20u);
+    for (size_t q = 0; q < 5; ++q) EXPECT_FLOAT_EQ(verts[q * 4 + 1].vertices.x, 1000.0f + float(total - 5 + q));
+}
+
+TEST_P(RendererBatchTest, UnusableQuadCommandsAreNotDrawn) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    const TexturedQuad quad = rtest::makeQuad(0, 0, 1, 1);
+    QuadCommand noState, negative, noQuads;
+    noState.init(0, 0, nullptr, BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, kite::Mat4());
+    negative.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, &quad, -4, kite::Mat4());
+    noQuads.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, nullptr, 3, kite::Mat4());
+    renderer().addCommand(&noState);
+    renderer().addCommand(&negative);
+    renderer().addCommand(&noQuads);
+    materials.queue(renderer(), "A");
+    kitetest::LogCapture log;
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}}));
+    EXPECT_TRUE(log.contains("without a program state"));
+    EXPECT_TRUE(log.contains("-4 quads"));
+    EXPECT_TRUE(log.contains("no quad array"));
+}
+
+TEST_P(RendererBatchTest, QuadPositionsAreMovedIntoModelViewSpaceWhileColoursAndTexCoordsStay) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    const TexturedQuad quad = rtest::makeQuad(0, 0, 10, 10, kite::Color4B(10, 20, 30, 40));
+    kite::Mat4 mv, scale;
+    kite::Mat4::createTranslation(100, 50, 3, &mv);
+    kite::Mat4::createScale(2, 3, 1, &scale);
+    mv.multiply(scale);
+    QuadCommand command;
+    command.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, mv);
+    renderer().addCommand(&command);
+    GLRecorder gl;
+    renderer().render();
+    const auto verts = gl.lastVertexUpload();
+    ASSERT_EQ(verts.size(), 4u);
+    EXPECT_EQ(verts[0].vertices, kite::Vec3(100, 80, 3)); // top-left
+    EXPECT_EQ(verts[1].vertices, kite::Vec3(100, 50, 3)); // bottom-left
+    EXPECT_EQ(verts[2].vertices, kite::Vec3(120, 80, 3)); // top-right
+    EXPECT_EQ(verts[3].vertices, kite::Vec3(120, 50, 3)); // bottom-right
+    EXPECT_EQ(verts[3].colors, kite::Color4B(10, 20, 30, 40));
+    EXPECT_FLOAT_EQ(verts[3].texCoords.u, 1.0f);
+    EXPECT_FLOAT_EQ(verts[3].texCoords.v, 1.0f);
+    // The quad's own vertices are left as they were.
+    EXPECT_EQ(quad.tl.vertices, kite::Vec3(0, 10, 0));
+}
+
+namespace {
+
+// Triangles commands over a small fixed triangle.
+struct Triangles {
+    std::vector<kite::TexturedVertex> verts;
+    std::vector<uint16_t> indices;
+    kite::TrianglesCommand command;
+
+    Triangles(GLProgramState* state, const BlendFunc& blend, size_t vertexCount, size_t indexCount) {
+        verts.resize(vertexCount);
+        indices.resize(indexCount);
+        for (size_t i = 0; i < vertexCount; ++i) verts[i].vertices = kite::Vec3(float(i), float(i % 2), 0);
+        for (size_t i = 0; i < indexCount; ++i) indices[i] = static_cast<uint16_t>(i % (vertexCount ? vertexCount : 1));
+        kite::TrianglesCommand::Triangles t;
+        t.verts = verts.data();
+        t.indices = indices.data();
+        t.vertCount = static_cast<int64_t>(vertexCount);
+        t.indexCount = static_cast<int64_t>(indexCount);
+        command.init(0, 0, state, blend, t, kite::Mat4());
+    }
+};
+
+} // namespace
+
+TEST_P(RendererBatchTest, TrianglesOfOneMaterialShareADrawWithShiftedIndices) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    Triangles first(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    Triangles second(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 4, 6);
+    renderer().addCommand(&first.command);
+    renderer().addCommand(&second.command);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{9, 0}}));
+    EXPECT_EQ(gl.lastIndexUpload(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 3, 4}));
+    EXPECT_EQ(gl.lastVertexUpload().size(), 7u);
+    EXPECT_EQ(renderer().getDrawnVertices(), 9u);
+}
+
+TEST_P(RendererBatchTest, QuadsAndTrianglesNeverShareABatch) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    Triangles triangles(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    GLRecorder gl;
+    materials.queue(renderer(), "A");
+    renderer().addCommand(&triangles.command);
+    materials.queue(renderer(), "A");
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "draw:3", "draw:6"}));
+}
+
+TEST_P(RendererBatchTest, TrianglesCommandLargerThanTheArraysIsRefused) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    const struct {
+        size_t vertices;
+        size_t indices;
+    } cases[] = {{Renderer::VBO_SIZE + 1, 3}, {3, Renderer::INDEX_VBO_SIZE + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        Triangles big(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, c.vertices, c.indices);
+        Triangles small(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+        renderer().addCommand(&big.command);
+        renderer().addCommand(&small.command);
+        kitetest::LogCapture log;
+        GLRecorder gl;
+        renderer().render();
+        EXPECT_EQ(gl.draws(), (std::vector<Draw>{{3, 0}}));
+        EXPECT_TRUE(log.contains("does not fit"));
+    }
+}
+
+TEST_P(RendererBatchTest, FullTrianglesBatchIsDrawnBeforeACommandThatWouldOverflowIt) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    Triangles full(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, Renderer::VBO_SIZE - 1, 3);
+    Triangles next(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    renderer().addCommand(&full.command);
+    renderer().addCommand(&next.command);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{3, 0}, {3, 0}}));
+    // The second batch starts at vertex 0 again.
+    EXPECT_EQ(gl.lastIndexUpload(), (std::vector<uint16_t>{0, 1, 2}));
+}
+
+TEST_P(RendererBatchTest, PrimitiveCommandRunsAfterPendingQuadsAndIsCounted) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    kite::GLVertexBuffer* buffer = kite::GLVertexBuffer::create(sizeof(kite::TexturedVertex), 3);
+    ASSERT_NE(buffer, nullptr);
+    kite::VertexStreams* streams = kite::VertexStreams::create();
+    kite::VertexStreamBinding binding;
+    binding.buffer = buffer;
+    binding.semantic = GLProgram::VERTEX_ATTRIB_POSITION;
+    binding.size = 3;
+    binding.type = GL_FLOAT;
+    ASSERT_TRUE(streams->setStream(binding));
+    kite::DrawPrimitive* primitive = kite::DrawPrimitive::create(streams, nullptr, GL_TRIANGLES);
+    primitive->setCount(3);
+    kite::PrimitiveCommand command;
+    command.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, primitive, kite::Mat4());
+
+    GLRecorder gl;
+    materials.queue(renderer(), "A");
+    renderer().addCommand(&command);
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "arrays:3"}));
+    EXPECT_EQ(renderer().getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer().getDrawnVertices(), 9u);
+}
+
+TEST_P(RendererBatchTest, UnknownCommandKindsAreSkipped) {
+    kite::RenderCommand unknown;
+    MarkCommand after("after");
+    renderer().addCommand(&unknown);
+    renderer().addCommand(&after);
+    GLRecorder gl;
+    renderer().render();
+    EXPECT_EQ(gl.timeline(), (Strings{"after"}));
+}
+
+TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
+    GLRecorder gl;
+    std::unique_ptr<Renderer> own(new Renderer());
+    EXPECT_TRUE(gl.calls().empty()) << "construction makes no GL call";
+    EXPECT_FALSE(own->isGLViewReady());
+    own->initGLView();
+    EXPECT_TRUE(own->isGLViewReady());
+    const auto made = gl.named("GenBuffers");
+    own->initGLView(); // a second call makes nothing new
+    EXPECT_EQ(gl.named("GenBuffers").size(), made.size());
+
+    std::vector<int64_t> buffers;
+    for (const auto& call : made) buffers.insert(buffers.end(), call.args.begin() + 1, call.args.end());
+    ASSERT_EQ(buffers.size(), 4u);
+    const size_t vaos = gl.named("GenVertexArraysOES").size();
+    EXPECT_EQ(vaos, own->usesVAO() ? 2u : 0u);
+
+    // The quad index buffer holds the fixed pattern 0,1,2,3,2,1 per quad.
+    std::vector<uint16_t> pattern;
+    for (const auto& call : gl.named("BufferData")) {
+        if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER && call.args[1] == Renderer::INDEX_VBO_SIZE * 2 &&
+            call.data.size() > 24 && call.data[2] == 1) {
+            pattern.resize(12);
+            std::memcpy(pattern.data(), call.data.data(), 24);
+        }
+    }
+    EXPECT_EQ(pattern, (std::vector<uint16_t>{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}));
+
+    gl.clear();
+    own.reset();
+    std::vector<int64_t> deleted;
+    for (const auto& call : gl.named("DeleteBuffers")) deleted.insert(deleted.end(), call.args.begin() + 1, call.args.end());
+    std::sort(buffers.begin(), buffers.end());
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, buffers);
+    EXPECT_EQ(gl.named("DeleteVertexArraysOES").size(), vaos);
+}
