@@ -431,15 +431,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::visit() {
-    // The director's renderer joins here once the renderer exists; until then
-    // the visit queues into no renderer.
     Director* director = Director::getInstance();
     const Mat4 parentTransform = director->getMatrix(MatrixStackType::MODELVIEW);
-    visit(nullptr, parentTransform, FLAGS_TRANSFORM_DIRTY);
+    visit(director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
-void Node::draw() { draw(nullptr, _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 } // namespace kite

@@ -1,6 +1,7 @@
 // GroupCommand and GroupCommandManager: render-queue ids for nested queues.
 #include "renderer/GroupCommand.h"
 
+#include "base/Director.h"
 #include "base/Log.h"
 #include "renderer/Renderer.h"
 
@@ -35,8 +36,8 @@ void GroupCommandManager::releaseGroupID(int32_t groupID) {
 namespace {
 
 GroupCommandManager* directorManager() {
-    // The director owns the renderer once its rendering steps are in place.
-    return nullptr;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    return renderer != nullptr ? renderer->getGroupCommandManager() : nullptr;
 }
 
 } // namespace
