@@ -1,5 +1,6 @@
 #include "renderer/MeshCommand.h"
 
+#include <memory>
 #include <vector>
 
 #include <xxhash.h>
@@ -222,8 +223,17 @@ void MeshCommand::preBatchDraw() {
 void MeshCommand::setColorAndPalette() {
     _glProgramState->setUniformVec4("u_color", _displayColor);
     if (_matrixPaletteSize != 0 && _matrixPalette != nullptr) {
-        _glProgramState->setUniformCallback(
-            "u_matrixPalette", [this](GLProgram* program, Uniform* uniform) { setMatrixPaletteUniform(program, uniform); });
+        // The shared program state keeps the callback after this command is
+        // gone; through the weak link it then sends nothing.
+        if (!_paletteLink) {
+            _paletteLink = std::make_shared<MeshCommand*>(this);
+        }
+        std::weak_ptr<MeshCommand*> link = _paletteLink;
+        _glProgramState->setUniformCallback("u_matrixPalette", [link](GLProgram* program, Uniform* uniform) {
+            if (std::shared_ptr<MeshCommand*> command = link.lock()) {
+                (*command)->setMatrixPaletteUniform(program, uniform);
+            }
+        });
     }
 }
 
@@ -245,9 +255,12 @@ void MeshCommand::batchDraw() {
 
 void MeshCommand::postBatchDraw() {
     restoreRenderState();
-    if (_vao != 0) {
-        GLStateCache::bindVAO(0);
-    } else {
+    // The batch may have been set up by another command of the same
+    // material, from its vertex array object: unbind whichever is bound
+    // before touching buffer bindings, or the element binding would be
+    // cleared inside that object.
+    GLStateCache::bindVAO(0);
+    if (_vao == 0) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/Types.h"     // BlendFunc
 #include "base/math/Mat4.h"
@@ -44,6 +45,9 @@ public:
     MeshCommand();
     // Deletes the vertex array object when there is one.
     ~MeshCommand() override;
+    // A copy would share the vertex array object.
+    MeshCommand(const MeshCommand&) = delete;
+    MeshCommand& operator=(const MeshCommand&) = delete;
 
     // Called by the owner in every draw: stores everything given (the
     // matrix is copied) and recomputes the material id.
@@ -86,8 +90,9 @@ public:
     // and its uniforms, the lights (when the running scene has any), then
     // glDrawElements; counts one draw call and indexCount vertices.
     void batchDraw();
-    // Render state restored; the vertex array object or both buffer targets
-    // unbound.
+    // Render state restored; any vertex array object unbound, and without
+    // one of its own both buffer targets too. Safe to call on any command of
+    // the batch, not only the one whose preBatchDraw set it up.
     void postBatchDraw();
     // One complete draw outside a batch.
     void execute();
@@ -112,7 +117,9 @@ public:
     // Sizes the light arrays to the configuration's directional, point and
     // spot limits, every entry zero.
     static void resetLightUniformValues();
-    // The palette callback: glUniform4fv(location, rows, palette).
+    // The palette callback: glUniform4fv(location, rows, palette). The
+    // callback stays in the shared program state; once this command is
+    // destroyed it sends nothing.
     void setMatrixPaletteUniform(GLProgram* glProgram, Uniform* uniform);
 
     // The render-state cache back to "nothing turned on" without GL calls
@@ -145,6 +152,9 @@ private:
     Mat4 _mv;
     uint32_t _lightMask = 0;
     uint32_t _vao = 0;
+    // Lets the palette callback left in the shared program state find out
+    // that this command is gone (made with the first palette callback).
+    std::shared_ptr<MeshCommand*> _paletteLink;
 };
 
 } // namespace kite
