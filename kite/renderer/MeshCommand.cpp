@@ -239,7 +239,12 @@ void MeshCommand::setColorAndPalette() {
 
 void MeshCommand::drawAndCount() {
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
-    // (statistics: counted once the director hands out its renderer)
+    if (Director::hasInstance()) {
+        if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices(static_cast<uint64_t>(_indexCount > 0 ? _indexCount : 0));
+        }
+    }
 }
 
 void MeshCommand::batchDraw() {

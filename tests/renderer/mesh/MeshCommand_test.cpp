@@ -7,6 +7,7 @@
 #include "MeshTestSupport.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
 
 using kite::MeshCommand;
 using meshtest::Call;
@@ -163,11 +164,17 @@ TEST_F(MeshCommandTest, BatchDrawsEachCommandUnderOneMaterialSetUp) {
     first.setDepthTestEnabled(true);
     second.setDepthTestEnabled(true);
 
+    kite::Renderer* renderer = app.director()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->clearDrawStats();
     GLRecorder rec;
     first.preBatchDraw();
     first.batchDraw();
     second.batchDraw();
     second.postBatchDraw();
+    // Each draw counts one call and its indices.
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6u);
 
     // One vertex array object, built from the buffers and the program's attributes.
     ASSERT_EQ(rec.count("GenVertexArraysOES"), 1) << rec.dump();
