@@ -508,7 +508,8 @@ bool Director::readClock(TimeValue& out) {
 void Director::calculateDeltaTime() {
     TimeValue now;
     if (!readClock(now)) {
-        log("Director: the clock cannot be read; this frame is skipped");
+        // The frame is skipped; the next readable frame measures from the
+        // last one that was drawn.
         _deltaTime = 0.0f;
         return;
     }
@@ -668,9 +669,7 @@ void DisplayLinkDirector::startAnimation() {
         return;
     }
 
-    if (!readClock(_lastUpdate)) {
-        log("Director: the clock cannot be read at the start of the animation");
-    }
+    readClock(_lastUpdate); // unreadable: the next readable frame measures 0 anyway
     _invalid = false;
     app->setAnimationInterval(_animationInterval);
 

@@ -148,11 +148,7 @@ TEST_F(DirectorTest, UnreadableClockSkipsFramesAndKeepsTheLastFrameTime) {
     FlakyClock flaky(app.clock());
     kite::device::ScopedClock install(flaky);
     flaky.failing = true;
-    {
-        kitetest::LogCapture capture;
-        app.tick(3);
-        EXPECT_TRUE(capture.contains("clock cannot be read"));
-    }
+    app.tick(3);
     EXPECT_EQ(director()->getTotalFrames(), frames);
 
     // The next readable frame measures from the last frame that was drawn.
