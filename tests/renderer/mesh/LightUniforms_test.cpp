@@ -102,28 +102,31 @@ TEST_F(LightUniformsTest, WithoutNormalsOnlyAmbientLightTintsUColor) {
 TEST_F(LightUniformsTest, WithoutNormalsAndWithoutAmbientLightTheMeshIsBlackWithItsAlpha) {
     struct Case {
         const char* what;
-        void (*setUp)(kite::Scene*);
+        void (*setUp)(kite::Node*);
     };
     const Case cases[] = {
-        {"directional only", [](kite::Scene* s) { s->addChild(DirectionLight::create(Vec3(0, 0, -1), Color3B::WHITE)); }},
+        {"directional only", [](kite::Node* s) { s->addChild(DirectionLight::create(Vec3(0, 0, -1), Color3B::WHITE)); }},
         {"ambient outside the mask",
-         [](kite::Scene* s) {
+         [](kite::Node* s) {
              AmbientLight* light = AmbientLight::create(Color3B::WHITE);
              light->setLightFlag(LightFlag::LIGHT3);
              s->addChild(light);
          }},
         {"ambient disabled",
-         [](kite::Scene* s) {
+         [](kite::Node* s) {
              AmbientLight* light = AmbientLight::create(Color3B::WHITE);
              light->setEnabled(false);
              s->addChild(light);
          }},
     };
     kite::GLProgramState* state = stateFor(kite::GLProgram::SHADER_3D_POSITION);
+    kite::Node* holder = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scene->removeAllChildren();
-        c.setUp(scene);
+        if (holder != nullptr) scene->removeChild(holder);
+        holder = kite::Node::create();
+        scene->addChild(holder);
+        c.setUp(holder);
         MeshCommand command;
         initCommand(command, state);
         command.setLightMask(static_cast<uint32_t>(LightFlag::LIGHT0));
