@@ -67,6 +67,17 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MaterialId.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/RenderCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/VertexIndexBuffer.h"
+#include "renderer/VertexIndexData.h"
 
 // Platform layer
 #include "platform/Application.h"
