@@ -1,0 +1,130 @@
+// The snapshot program: run as people run it, it writes a PNG of a frame of
+// its scene of layers; the file decodes to the requested size and shows each
+// layer's colour where the program puts it (see tools/snapshot/main.cpp).
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom
+
+    // The colour at (fx, fy) in fractions of the image, fy from the bottom.
+    std::vector<int> at(float fx, float fy) const {
+        const int x = static_cast<int>(fx * width);
+        const int y = height - 1 - static_cast<int>(fy * height);
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+bool readPng(const std::string& path, Image* image) {
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGBA;
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+void expectColour(const std::vector<int>& got, const std::vector<int>& expected, int tolerance, const char* what) {
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_LE(std::abs(got[i] - expected[i]), tolerance)
+            << what << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << "), expected (" << expected[0]
+            << ", " << expected[1] << ", " << expected[2] << ")";
+    }
+}
+
+class SnapshotProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef KITE_SNAPSHOT_PROGRAM
+        GTEST_SKIP() << "the snapshot program is not built in this configuration";
+#endif
+        char pattern[] = "/tmp/kite_snapshot_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override {
+        if (!dir.empty()) {
+            std::remove((dir + "/frame.png").c_str());
+            rmdir(dir.c_str());
+        }
+    }
+
+    // Runs the program with the arguments; its exit status.
+    int run(const std::string& arguments) {
+#ifdef KITE_SNAPSHOT_PROGRAM
+        const std::string command = std::string("'") + KITE_SNAPSHOT_PROGRAM + "' " + arguments + " > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+        (void)arguments;
+        return -1;
+#endif
+    }
+
+    std::string dir;
+};
+
+TEST_F(SnapshotProgram, WritesAFrameOfItsLayers) {
+    const std::string path = dir + "/frame.png";
+    ASSERT_EQ(run("--output=" + path + " --size=400x300"), 0);
+    Image image;
+    ASSERT_TRUE(readPng(path, &image));
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 300);
+
+    // Background gradient: its start colour at the top, its end colour at the bottom.
+    expectColour(image.at(0.97f, 0.995f), {20, 40, 90}, 6, "top of the background");
+    expectColour(image.at(0.97f, 0.005f), {200, 120, 40}, 6, "bottom of the background");
+    // The opaque orange layer, and the half-transparent blue one over it.
+    expectColour(image.at(0.20f, 0.25f), {255, 140, 0}, 2, "orange");
+    const std::vector<int> blend = {(255 * 127 + 0 * 128) / 255, (140 * 127 + 80 * 128) / 255,
+                                    (0 * 127 + 255 * 128) / 255};
+    expectColour(image.at(0.35f, 0.45f), blend, 3, "blue over orange");
+    // The green layer at half opacity over the background's upper part.
+    const std::vector<int> green = image.at(0.12f, 0.80f);
+    EXPECT_GT(green[1], 100);
+    EXPECT_LT(green[1], 200);
+    // The panel is white at its start corner (lower left) and lets the
+    // background through at its end corner (upper right).
+    expectColour(image.at(0.655f, 0.11f), {255, 255, 255}, 6, "panel start");
+    const std::vector<int> end = image.at(0.895f, 0.895f);
+    EXPECT_LT(end[0], 80) << "panel end shows the background";
+}
+
+TEST_F(SnapshotProgram, RefusesBadArgumentsWithoutWritingAnything) {
+    const std::string path = dir + "/frame.png";
+    EXPECT_EQ(run("--size=big --output=" + path), 1);
+    EXPECT_EQ(run("--frames=1 --output=" + path), 1);
+    EXPECT_EQ(run("--colour=red"), 1);
+    struct stat info;
+    EXPECT_NE(stat(path.c_str(), &info), 0);
+}
+
+TEST_F(SnapshotProgram, AnUnwritableOutputFails) {
+    EXPECT_EQ(run("--size=64x64 --output=" + dir + "/missing/dir/frame.png"), 1);
+}
+
+} // namespace
