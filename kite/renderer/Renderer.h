@@ -7,9 +7,10 @@
 // by global order, walks queue 0 (a group command walks its own queue in
 // place), merges consecutive quad commands - and consecutive triangles
 // commands - that share a non-zero material id into one indexed draw call
-// out of fixed client-side arrays of 65536 vertices, runs custom and
-// primitive commands after everything before them has been drawn, draws the
-// transparent commands last, and empties every queue. It also counts draw
+// out of fixed client-side arrays of 65536 vertices, draws consecutive mesh
+// commands of one material between one set-up and one restore, runs custom
+// and primitive commands after everything before them has been drawn, draws
+// the transparent commands last, and empties every queue. It also counts draw
 // calls and drawn vertices for the statistics display and answers the
 // culling question of sprites and labels (checkVisibility).
 //

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/math/Mat4.h"
 #include "platform/GL.h"
@@ -56,6 +57,8 @@ protected:
         kite::GLStateCache::invalidateStateCache();
     }
     void TearDown() override {
+    // Autoreleased buffers and primitives go while their context is current.
+    kite::PoolManager::getInstance()->getCurrentPool()->clear();
         kite::GLProgramStateCache::destroyInstance();
         kite::GLProgramCache::destroyInstance();
         kite::Director::destroyInstance();

@@ -14,6 +14,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
@@ -632,4 +633,74 @@ TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, buffers);
     EXPECT_EQ(gl.named("DeleteVertexArraysOES").size(), vaos);
+}
+
+namespace {
+
+// Mesh commands over one small triangle in GL buffers of their own.
+class Meshes {
+public:
+    Meshes() {
+        _vertices = kite::GLVertexBuffer::create(12, 3);
+        _indices = kite::GLIndexBuffer::create(kite::GLIndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 3);
+        _state = rtest::builtinState(GLProgram::SHADER_3D_POSITION);
+        if (_vertices == nullptr || _indices == nullptr || _state == nullptr) return;
+        const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const uint16_t indices[3] = {0, 1, 2};
+        _vertices->updateVertices(positions, 3, 0);
+        _indices->updateIndices(indices, 3, 0);
+        _state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, false, 12, nullptr);
+    }
+    bool ok() const { return _vertices != nullptr && _indices != nullptr && _state != nullptr; }
+    uint32_t indexBuffer() const { return _indices->getVBO(); }
+
+    kite::MeshCommand* make(const BlendFunc& blend) {
+        _commands.emplace_back(new kite::MeshCommand());
+        _commands.back()->init(0, 0, _state, blend, _vertices->getVBO(), _indices->getVBO(), GL_TRIANGLES,
+                               GL_UNSIGNED_SHORT, 3, kite::Mat4());
+        return _commands.back().get();
+    }
+
+private:
+    kite::GLVertexBuffer* _vertices = nullptr;
+    kite::GLIndexBuffer* _indices = nullptr;
+    GLProgramState* _state = nullptr;
+    std::vector<std::unique_ptr<kite::MeshCommand>> _commands;
+};
+
+} // namespace
+
+TEST_P(RendererBatchTest, ConsecutiveMeshesOfOneMaterialShareOneSetUp) {
+    const struct {
+        const char* letters; // A, B: meshes of two materials; q: a quad command
+        int setUps;
+        int meshDraws;
+    } cases[] = {{"AA", 1, 2}, {"AB", 2, 2}, {"AqA", 2, 2}, {"AAqBB", 2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        Meshes meshes;
+        Materials materials;
+        ASSERT_TRUE(meshes.ok());
+        ASSERT_TRUE(materials.ok());
+        for (const char* l = c.letters; *l; ++l) {
+            if (*l == 'q') {
+                materials.queue(renderer(), "A");
+            } else {
+                renderer().addCommand(meshes.make(*l == 'A' ? BlendFunc::PREMULTIPLIED_ALPHA : BlendFunc::STRAIGHT_ALPHA));
+            }
+        }
+        GLRecorder gl;
+        renderer().render();
+        int meshDraws = 0;
+        for (const Draw& draw : gl.draws()) meshDraws += draw.count == 3 ? 1 : 0;
+        EXPECT_EQ(meshDraws, c.meshDraws) << gl.dump();
+        if (!renderer().usesVAO()) {
+            // Without vertex array objects each set-up binds the mesh's indices.
+            int setUps = 0;
+            for (const auto& call : gl.named("BindBuffer")) {
+                if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER && call.args[1] == int64_t(meshes.indexBuffer())) ++setUps;
+            }
+            EXPECT_EQ(setUps, c.setUps) << gl.dump();
+        }
+    }
 }

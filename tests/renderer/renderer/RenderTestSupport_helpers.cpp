@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/device/Surface.h"
 #include "renderer/Configuration.h"
@@ -253,6 +254,8 @@ void RendererTest::SetUp() {
 
 void RendererTest::TearDown() {
     _renderer.reset();
+    // Autoreleased buffers and primitives go while their context is current.
+    kite::PoolManager::getInstance()->getCurrentPool()->clear();
     kite::GLProgramStateCache::destroyInstance();
     kite::GLProgramCache::destroyInstance();
     kite::Director::destroyInstance();
