@@ -11,10 +11,13 @@
 // gradient along a direction.
 //
 // Ownership: create() functions return autoreleased layers (null when
-// allocation or init fails). The listeners are held by the event dispatcher;
-// the layer keeps plain pointers to them, valid while the switch is on, and
-// the dispatcher drops them when the layer is destroyed. A colour layer keeps
-// the shared program state of its program (held by the program-state cache).
+// allocation or init fails). The event dispatcher holds each registered
+// listener; the layer retains its own listeners too while their switch is
+// on (so that switching off stays safe even when someone else already
+// removed them from the dispatcher) and releases them when switched off or
+// destroyed; the dispatcher drops them when the layer is destroyed. A colour
+// layer keeps the shared program state of its program (held by the
+// program-state cache).
 // Main thread only.
 #pragma once
 
@@ -126,7 +129,7 @@ public:
     virtual void legacyKeypadHook1();
     virtual void legacyKeypadHook2();
 
-    // The listeners while their switch is on, else null (dispatcher-held).
+    // The listeners while their switch is on, else null.
     EventListener* getTouchListener() const { return _touchListener; }
     EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener; }
     EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
