@@ -8,6 +8,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/Scheduler.h"
@@ -16,6 +17,7 @@
 #include "platform/EngineTime.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/UserDefault.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -639,13 +641,15 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
-    // Later phases: the statistics labels, the font, animation and
-    // sprite-frame caches go here, in that order.
+    // The statistics labels and the font, animation and sprite-frame caches
+    // belong here, in that order, once the engine has them.
 
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
 
-    // Later phases: the file utilities and the settings store go here.
+    FileUtils::destroyInstance();
+    // Flushes pending settings before the store goes.
+    UserDefault::destroyInstance();
 
     GLStateCache::invalidateStateCache();
 

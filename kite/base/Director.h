@@ -23,7 +23,7 @@
 // Time is read from the device clock (platform/EngineTime.h): real time in a
 // window, a virtual clock off-screen and in tests, which may install any clock.
 //
-// Not yet present (later phases add them): the texture cache and the debug
+// Not yet present: the texture cache and the debug
 // console. The statistics display's members
 // (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
 // they keep their timing values but draw nothing until the statistics labels

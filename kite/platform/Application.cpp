@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "platform/KTDirectorCaller.h"
+#include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/UrlOpener.h"
 
@@ -145,5 +146,14 @@ bool Application::openURL(const std::string& url) {
 }
 
 void Application::applicationScreenSizeChanged(int /*newWidth*/, int /*newHeight*/) {}
+
+void Application::notifyDidEnterBackground() {
+    applicationDidEnterBackground();
+    UserDefault::onEnterBackground();
+}
+
+void Application::notifyWillEnterForeground() {
+    applicationWillEnterForeground();
+}
 
 } // namespace kite

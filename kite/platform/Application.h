@@ -98,6 +98,13 @@ public:
     // Called after the surface changed size (pixels); nothing by default.
     virtual void applicationScreenSizeChanged(int newWidth, int newHeight);
 
+    // The device reports that the program went to the background or is
+    // coming back (the surface view calls these). Entering the background
+    // runs the delegate's hook and then writes pending settings to disk, so
+    // values the hook saved survive if the program is killed there.
+    void notifyDidEnterBackground();
+    void notifyWillEnterForeground();
+
     // The language code (letters before the first '-' or '_') of a locale
     // identifier: "zh-Hans" gives "zh", "pt_BR" gives "pt".
     static std::string languageCodeOf(const std::string& localeIdentifier);

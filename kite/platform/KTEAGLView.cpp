@@ -11,9 +11,11 @@
 #include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
+#include "platform/Application.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/Input.h"
 #include "platform/device/RunLoop.h"
@@ -141,6 +143,18 @@ public:
     }
     void keyPressed(device::KeyCode key, double) override { _view->keyPressed(key); }
     void keyReleased(device::KeyCode key, double) override { _view->keyReleased(key); }
+    void didEnterBackground(double) override {
+        if (Application* app = Application::getInstance()) {
+            app->notifyDidEnterBackground();
+        } else {
+            UserDefault::onEnterBackground();
+        }
+    }
+    void willEnterForeground(double) override {
+        if (Application* app = Application::getInstance()) {
+            app->notifyWillEnterForeground();
+        }
+    }
 
 private:
     KTEAGLView* _view;

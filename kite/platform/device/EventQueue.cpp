@@ -77,6 +77,13 @@ void EventQueue::pushQuit(double timestamp) {
     push(event);
 }
 
+void EventQueue::pushLifecycle(bool enterBackground, double timestamp) {
+    InputEvent event;
+    event.kind = enterBackground ? InputEvent::Kind::EnterBackground : InputEvent::Kind::EnterForeground;
+    event.timestamp = timestamp;
+    push(event);
+}
+
 bool EventQueue::deliverDue(double now, InputHandler* handler) {
     bool quit = false;
     while (!_events.empty() && _events.front().timestamp <= now) {
@@ -97,6 +104,16 @@ bool EventQueue::deliverDue(double now, InputHandler* handler) {
         case InputEvent::Kind::KeyUp:
             if (handler) {
                 handler->keyReleased(event.key, event.timestamp);
+            }
+            break;
+        case InputEvent::Kind::EnterBackground:
+            if (handler) {
+                handler->didEnterBackground(event.timestamp);
+            }
+            break;
+        case InputEvent::Kind::EnterForeground:
+            if (handler) {
+                handler->willEnterForeground(event.timestamp);
             }
             break;
         case InputEvent::Kind::Quit:

@@ -22,6 +22,8 @@ public:
     void pushKey(bool down, KeyCode key, double timestamp);
     // A request to end the run (window closed).
     void pushQuit(double timestamp);
+    // The application leaves for the background (true) or comes back (false).
+    void pushLifecycle(bool enterBackground, double timestamp);
     void push(const InputEvent& event);
 
     bool empty() const { return _events.empty(); }

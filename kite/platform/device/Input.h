@@ -1,5 +1,6 @@
-// Input as the device reports it: touches (the mouse counts as one touch) and
-// keys, each stamped with the device clock's time.
+// Input as the device reports it: touches (the mouse counts as one touch),
+// keys and the application's move to and from the background (a minimised
+// window), each stamped with the device clock's time.
 //
 // Touch positions are in points of the screen (origin top-left, y downwards),
 // as the phone reported them; the surface view multiplies them by the screen
@@ -32,7 +33,7 @@ struct TouchPoint {
 };
 
 struct InputEvent {
-    enum class Kind { Touches, KeyDown, KeyUp, Quit };
+    enum class Kind { Touches, KeyDown, KeyUp, Quit, EnterBackground, EnterForeground };
     Kind kind = Kind::Touches;
     double timestamp = 0.0; // device clock seconds; delivered once the clock reaches it
     TouchPhase phase = TouchPhase::Began; // Touches only
@@ -57,6 +58,9 @@ public:
                                   const float ys[], double timestamp);
     virtual void keyPressed(KeyCode key, double timestamp);
     virtual void keyReleased(KeyCode key, double timestamp);
+    // The application went to the background, or is coming back from it.
+    virtual void didEnterBackground(double timestamp);
+    virtual void willEnterForeground(double timestamp);
 };
 
 } // namespace device

@@ -68,6 +68,10 @@ bool parseLine(const std::string& line, InputEvent& event, bool& isEvent) {
         }
     } else if (kind == "quit") {
         event.kind = InputEvent::Kind::Quit;
+    } else if (kind == "background") {
+        event.kind = InputEvent::Kind::EnterBackground;
+    } else if (kind == "foreground") {
+        event.kind = InputEvent::Kind::EnterForeground;
     } else {
         return false;
     }

@@ -7,6 +7,8 @@
 //   0.70 ended 1 110 200      (also: cancelled)
 //   2.00 keydown 27           key events carry a KeyCode (Input.h)
 //   2.10 keyup 27
+//   4.00 background           the application leaves for the background
+//   5.00 foreground           ... and comes back
 //   9.00 quit                 ends the run
 //
 // Times must be finite and not negative, ids integers, positions finite.

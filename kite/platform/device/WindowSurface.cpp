@@ -150,6 +150,13 @@ void WindowSurface::pollEvents(EventQueue& queue) {
                 // The release will never reach us: the touch is cancelled.
                 _mouseDown = false;
                 queue.pushTouch(TouchPhase::Cancelled, MOUSE_TOUCH_ID, _mouseX, _mouseY, now);
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !_minimized) {
+                // A minimised window is what the phone calls the background.
+                _minimized = true;
+                queue.pushLifecycle(true, now);
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED && _minimized) {
+                _minimized = false;
+                queue.pushLifecycle(false, now);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

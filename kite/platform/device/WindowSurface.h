@@ -44,6 +44,7 @@ private:
     void* _context = nullptr; // SDL_GLContext
     bool _videoStarted = false;
     bool _mouseDown = false;
+    bool _minimized = false;
     float _mouseX = 0.0f; // points, last position of a held mouse
     float _mouseY = 0.0f;
 };

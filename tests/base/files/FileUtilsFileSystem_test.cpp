@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/files/ProbeFileUtils.h"
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 #include "support/LogCapture.h"
 
 using kitetest::LogCapture;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/files/ProbeFileUtils.h"
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 
 using kitetest::ProbeFileUtils;
 using kitetest::TempDir;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/files/ProbeFileUtils.h"
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 
 using kitetest::ProbeFileUtils;
 using kitetest::TempDir;

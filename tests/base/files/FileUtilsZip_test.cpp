@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/files/ProbeFileUtils.h"
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 #include "support/LogCapture.h"
 
 using kitetest::LogCapture;

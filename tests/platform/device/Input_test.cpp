@@ -43,6 +43,8 @@ public:
     }
     void keyPressed(KeyCode key, double t) override { calls.push_back({"keydown", {}, {}, {}, t, key}); }
     void keyReleased(KeyCode key, double t) override { calls.push_back({"keyup", {}, {}, {}, t, key}); }
+    void didEnterBackground(double t) override { calls.push_back({"background", {}, {}, {}, t}); }
+    void willEnterForeground(double t) override { calls.push_back({"foreground", {}, {}, {}, t}); }
 
 private:
     void record(const char* what, int n, const intptr_t ids[], const float xs[], const float ys[], double t) {
@@ -180,10 +182,12 @@ TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
         "0.8 cancelled -3 0 0\n"
         "1 keydown 27\n"
         "1.1 keyup 27\n"
+        "1.5 background\n"
+        "1.6 foreground\n"
         "2 quit\n";
     std::vector<InputEvent> events;
     ASSERT_TRUE(parseTouchScript(text, "inline", events));
-    ASSERT_EQ(events.size(), 7u);
+    ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events[0].kind, InputEvent::Kind::Touches);
     EXPECT_EQ(events[0].phase, TouchPhase::Began);
     EXPECT_EQ(events[0].timestamp, 0.5);
@@ -195,7 +199,9 @@ TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
     EXPECT_EQ(events[4].kind, InputEvent::Kind::KeyDown);
     EXPECT_EQ(events[4].key, 27);
     EXPECT_EQ(events[5].kind, InputEvent::Kind::KeyUp);
-    EXPECT_EQ(events[6].kind, InputEvent::Kind::Quit);
+    EXPECT_EQ(events[6].kind, InputEvent::Kind::EnterBackground);
+    EXPECT_EQ(events[7].kind, InputEvent::Kind::EnterForeground);
+    EXPECT_EQ(events[8].kind, InputEvent::Kind::Quit);
 
     EventQueue queue;
     scheduleTouchScript(events, 10.0, queue);
@@ -204,6 +210,9 @@ TEST(TouchScript, ParsesEventsCommentsAndBlankLines) {
     EXPECT_FALSE(queue.deliverDue(10.75, &handler));
     EXPECT_EQ(kinds(handler.calls), (std::vector<std::string>{"began", "moved", "ended"}));
     EXPECT_TRUE(queue.deliverDue(12.0, &handler));
+    EXPECT_EQ(kinds(handler.calls),
+              (std::vector<std::string>{"began", "moved", "ended", "cancelled", "keydown", "keyup",
+                                        "background", "foreground"}));
 }
 
 TEST(TouchScript, MalformedLinesFailWithTheirLineNumber) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/FileUtilsApple.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/FileUtils.h"
-#include "base/files/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
