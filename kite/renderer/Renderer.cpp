@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility> // std::make_pair
 
 #include "2d/Camera.h"
 #include "2d/Scene.h"
@@ -543,29 +544,34 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     _filledIndex += indexCount;
 }
 
-void Renderer::drawBatchedQuads() {
-    if (_numberQuads <= 0 || _batchedQuads.empty()) {
-        // Commands without quads draw nothing; they must not linger into a
-        // later batch.
-        _batchedQuads.clear();
-        _numberQuads = 0;
-        return;
-    }
-
+void Renderer::bindBatchBuffers(uint32_t vao, const uint32_t buffers[2], const TexturedVertex* vertices,
+                                int32_t vertexCount) {
     if (_useVAO) {
-        GLStateCache::bindVAO(_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-        uploadVertices(_quadVerts.get(), _numberQuads * 4);
+        GLStateCache::bindVAO(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        uploadVertices(vertices, vertexCount);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _numberQuads * 4,
-                     _quadVerts.get(), GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * vertexCount, vertices,
+                     GL_DYNAMIC_DRAW);
         GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setVertexAttribPointers();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+}
 
+void Renderer::unbindBatchBuffers() {
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+template <typename Batch, typename CommandAndIndexCount>
+void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount) {
     uint32_t pending = 0;
     uint32_t start = 0;
     uint32_t previous = _lastMaterialID;
@@ -577,26 +583,37 @@ void Renderer::drawBatchedQuads() {
         start += pending;
         pending = 0;
     };
-    for (const QuadBatchEntry& entry : _batchedQuads) {
-        const uint32_t material = entry.command->getMaterialID();
+    for (const auto& entry : batch) {
+        const auto [command, indexCount] = commandAndIndexCount(entry);
+        const uint32_t material = command->getMaterialID();
         if (material == 0 || material != previous) {
             if (pending > 0) drawPending();
-            entry.command->useMaterial();
+            command->useMaterial();
             // A program state that feeds attributes of its own unbinds the VAO.
-            if (_useVAO) GLStateCache::bindVAO(_quadVAO);
+            if (_useVAO) GLStateCache::bindVAO(vao);
             _lastMaterialID = material;
         }
-        pending += static_cast<uint32_t>(entry.quadCount) * 6;
+        pending += indexCount;
         previous = material;
     }
     if (pending > 0) drawPending();
+}
 
-    if (_useVAO) {
-        GLStateCache::bindVAO(0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchedQuads.empty()) {
+        // Commands without quads draw nothing; they must not linger into a
+        // later batch.
+        _batchedQuads.clear();
+        _numberQuads = 0;
+        return;
     }
+
+    bindBatchBuffers(_quadVAO, _quadBuffersVBO, _quadVerts.get(), _numberQuads * 4);
+    // The quad indices never change: they were sent once, by initGLView.
+    drawMaterialRuns(_batchedQuads, _quadVAO, [](const QuadBatchEntry& entry) {
+        return std::make_pair(entry.command, static_cast<uint32_t>(entry.quadCount) * 6);
+    });
+    unbindBatchBuffers();
     _batchedQuads.clear();
     _numberQuads = 0;
 }
@@ -609,52 +626,13 @@ void Renderer::drawBatchedTriangles() {
         return;
     }
 
-    if (_useVAO) {
-        GLStateCache::bindVAO(_triangleVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
-        uploadVertices(_triangleVerts.get(), _filledVertex);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _filledVertex,
-                     _triangleVerts.get(), GL_DYNAMIC_DRAW);
-        GLStateCache::enableVertexAttribs(GLStateCache::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setVertexAttribPointers();
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffersVBO[1]);
+    bindBatchBuffers(_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _filledVertex);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
                  _triangleIndices.get(), GL_STATIC_DRAW);
-
-    uint32_t pending = 0;
-    uint32_t start = 0;
-    uint32_t previous = _lastMaterialID;
-    const auto drawPending = [&]() {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
-        addDrawnBatches(1);
-        addDrawnVertices(pending);
-        start += pending;
-        pending = 0;
-    };
-    for (const TrianglesCommand* command : _batchedTriangles) {
-        const uint32_t material = command->getMaterialID();
-        if (material == 0 || material != previous) {
-            if (pending > 0) drawPending();
-            command->useMaterial();
-            if (_useVAO) GLStateCache::bindVAO(_triangleVAO);
-            _lastMaterialID = material;
-        }
-        pending += static_cast<uint32_t>(command->getIndexCount());
-        previous = material;
-    }
-    if (pending > 0) drawPending();
-
-    if (_useVAO) {
-        GLStateCache::bindVAO(0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    drawMaterialRuns(_batchedTriangles, _triangleVAO, [](const TrianglesCommand* command) {
+        return std::make_pair(command, static_cast<uint32_t>(command->getIndexCount()));
+    });
+    unbindBatchBuffers();
     _batchedTriangles.clear();
     _filledVertex = 0;
     _filledIndex = 0;

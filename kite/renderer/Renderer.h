@@ -172,6 +172,22 @@ protected:
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void drawBatchedQuads();
     void drawBatchedTriangles();
+    // Makes one batch kind's vertex array current (without vertex array
+    // objects: its buffers and the attribute pointers), gives its vertex
+    // buffer the batch's vertices and leaves its index buffer bound for the
+    // draw calls.
+    void bindBatchBuffers(uint32_t vao, const uint32_t buffers[2], const TexturedVertex* vertices,
+                          int32_t vertexCount);
+    // Unbinds what bindBatchBuffers bound, once the batch is drawn.
+    void unbindBatchBuffers();
+    // Draws the bound indices of a quad or triangles batch in order, one draw
+    // call per run of entries that share a non-zero material id; the first
+    // entry of every run applies its material (rebinding `vao`, which a
+    // program state may have unbound). commandAndIndexCount(entry) gives an
+    // entry's command and its number of indices. Defined in Renderer.cpp, the
+    // only place it is used.
+    template <typename Batch, typename CommandAndIndexCount>
+    void drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount);
     // Continues the open mesh batch when the material matches, else ends it
     // and opens one with this command.
     void processMeshCommand(MeshCommand* command);
