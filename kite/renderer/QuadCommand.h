@@ -19,6 +19,7 @@
 
 #include "base/Types.h"     // BlendFunc, TexturedQuad
 #include "base/math/Mat4.h"
+#include "renderer/MaterialId.h" // BatchMaterial
 #include "renderer/RenderCommand.h"
 
 namespace kite {
@@ -45,24 +46,18 @@ public:
 
     // 0 means "never merged with a neighbour": the program has uniforms of
     // its own, or there is no program state.
-    uint32_t getMaterialID() const { return _materialID; }
-    uint32_t getTextureID() const { return _textureID; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
-    const BlendFunc& getBlendType() const { return _blendType; }
+    uint32_t getMaterialID() const { return _material.id; }
+    uint32_t getTextureID() const { return _material.textureId; }
+    GLProgramState* getGLProgramState() const { return _material.glProgramState; }
+    const BlendFunc& getBlendType() const { return _material.blendType; }
     const TexturedQuad* getQuads() const { return _quads; }
     int64_t getQuadCount() const { return _quadCount; }
     const Mat4& getModelView() const { return _mv; }
 
 protected:
-    // 0 when the program state holds user-uniform values (or is missing);
-    // otherwise XXH32 (seed 0) of the words program name, texture, blend
-    // source, blend destination.
-    void generateMaterialID();
-
-    uint32_t _materialID = 0;
-    uint32_t _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;
-    BlendFunc _blendType = BlendFunc::OFF;
+    // Texture, blend factors, program state and the material id made from
+    // them (makeMaterialID).
+    BatchMaterial _material;
     const TexturedQuad* _quads = nullptr;
     int64_t _quadCount = 0;
     Mat4 _mv;

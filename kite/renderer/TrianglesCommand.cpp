@@ -1,10 +1,6 @@
 // TrianglesCommand: indexed triangles under one material.
 #include "renderer/TrianglesCommand.h"
 
-#include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
-#include "renderer/MaterialId.h"
-
 namespace kite {
 
 TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
@@ -16,21 +12,9 @@ void TrianglesCommand::init(float globalOrder, uint32_t textureId, GLProgramStat
     _globalOrder = globalOrder;
     _triangles = triangles;
     _mv = modelView;
-
-    if (_textureID == textureId && _blendType == blendType && _glProgramState == glProgramState) return;
-
-    _textureID = textureId;
-    _blendType = blendType;
-    _glProgramState = glProgramState;
-    generateMaterialID();
+    _material.set(textureId, glProgramState, blendType);
 }
 
-void TrianglesCommand::generateMaterialID() { _materialID = makeMaterialID(_glProgramState, _textureID, _blendType); }
-
-void TrianglesCommand::useMaterial() const {
-    GLStateCache::bindTexture2D(_textureID);
-    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState != nullptr) _glProgramState->apply(_mv);
-}
+void TrianglesCommand::useMaterial() const { _material.use(_mv); }
 
 } // namespace kite

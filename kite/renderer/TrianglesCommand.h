@@ -17,6 +17,7 @@
 
 #include "base/Types.h"     // BlendFunc, TexturedVertex
 #include "base/math/Mat4.h"
+#include "renderer/MaterialId.h" // BatchMaterial
 #include "renderer/RenderCommand.h"
 
 namespace kite {
@@ -47,10 +48,10 @@ public:
     // model-view.
     void useMaterial() const;
 
-    uint32_t getMaterialID() const { return _materialID; }
-    uint32_t getTextureID() const { return _textureID; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
-    const BlendFunc& getBlendType() const { return _blendType; }
+    uint32_t getMaterialID() const { return _material.id; }
+    uint32_t getTextureID() const { return _material.textureId; }
+    GLProgramState* getGLProgramState() const { return _material.glProgramState; }
+    const BlendFunc& getBlendType() const { return _material.blendType; }
     const Triangles& getTriangles() const { return _triangles; }
     const TexturedVertex* getVertices() const { return _triangles.verts; }
     const uint16_t* getIndices() const { return _triangles.indices; }
@@ -59,12 +60,9 @@ public:
     const Mat4& getModelView() const { return _mv; }
 
 protected:
-    void generateMaterialID();
-
-    uint32_t _materialID = 0;
-    uint32_t _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;
-    BlendFunc _blendType = BlendFunc::OFF;
+    // Texture, blend factors, program state and the material id made from
+    // them, as a quad command's.
+    BatchMaterial _material;
     Triangles _triangles;
     Mat4 _mv;
 };
