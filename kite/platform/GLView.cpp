@@ -52,7 +52,22 @@ void removeUsedIndexBit(int index) {
     g_indexBitsUsed &= ~(1u << index);
 }
 
-void dispatchTouchEvent(EventTouch& event) {
+// Places the touch, in slot `index`, at the surface point (x, y) converted
+// into the view's design points, and adds it to the event.
+void addTouchAt(const GLView& view, EventTouch& event, Touch* touch, int index, float x, float y) {
+    const Rect& viewPort = view.getViewPortRect();
+    touch->setTouchInfo(index, (x - viewPort.origin.x) / view.getScaleX(),
+                        (y - viewPort.origin.y) / view.getScaleY());
+    event.addTouch(touch);
+}
+
+// Sends the event with that code through the director's dispatcher, unless
+// no touch went into it.
+void dispatchTouches(EventTouch& event, EventTouch::EventCode code) {
+    if (event.getTouches().empty()) {
+        return;
+    }
+    event.setEventCode(code);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
@@ -204,17 +219,10 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
             continue;
         }
         g_touches[unusedIndex] = touch;
-        touch->setTouchInfo(unusedIndex, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
         idMap.emplace(id, unusedIndex);
-        touchEvent.addTouch(touch);
+        addTouchAt(*this, touchEvent, touch, unusedIndex, xs[i], ys[i]);
     }
-
-    if (touchEvent.getTouches().empty()) {
-        return;
-    }
-    touchEvent.setEventCode(EventTouch::EventCode::BEGAN);
-    dispatchTouchEvent(touchEvent);
+    dispatchTouches(touchEvent, EventTouch::EventCode::BEGAN);
 }
 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
@@ -235,16 +243,9 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
             log("GLView: touch slot %d is empty; moves ignored", index);
             return;
         }
-        touch->setTouchInfo(index, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
-        touchEvent.addTouch(touch);
+        addTouchAt(*this, touchEvent, touch, index, xs[i], ys[i]);
     }
-
-    if (touchEvent.getTouches().empty()) {
-        return;
-    }
-    touchEvent.setEventCode(EventTouch::EventCode::MOVED);
-    dispatchTouchEvent(touchEvent);
+    dispatchTouches(touchEvent, EventTouch::EventCode::MOVED);
 }
 
 void GLView::handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t ids[], const float xs[],
@@ -266,21 +267,15 @@ void GLView::handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t i
             log("GLView: touch slot %d is empty; ends ignored", index);
             return;
         }
-        touch->setTouchInfo(index, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
-        touchEvent.addTouch(touch);
+        addTouchAt(*this, touchEvent, touch, index, xs[i], ys[i]);
         // The slot is free while listeners run.
         g_touches[index] = nullptr;
         removeUsedIndexBit(index);
         idMap.erase(iter);
     }
 
-    if (touchEvent.getTouches().empty()) {
-        return;
-    }
-    touchEvent.setEventCode(static_cast<EventTouch::EventCode>(eventCode));
     const std::vector<Touch*> finished = touchEvent.getTouches();
-    dispatchTouchEvent(touchEvent);
+    dispatchTouches(touchEvent, static_cast<EventTouch::EventCode>(eventCode));
 
     // The view's references: the touches die here unless a listener kept one.
     for (Touch* touch : finished) {
