@@ -42,6 +42,19 @@ inline float clampf(float value, float lo, float hi) {
 // a at t = 0, b at t = 1; t outside [0, 1] extrapolates.
 constexpr float lerpf(float a, float b, float t) { return a + (b - a) * t; }
 
+// The factor that scales a vector (or quaternion) of squared length
+// `lengthSquared` to unit length, in *factor. False, leaving *factor alone,
+// when there is nothing to scale: the length is exactly 1 already (no square
+// root or division spent on it), or it is shorter than kMathTolerance and the
+// value stays as it is. Shared by every normalize().
+inline bool unitLengthFactor(float lengthSquared, float* factor) {
+    if (lengthSquared == 1.0f) return false;
+    const float length = std::sqrt(lengthSquared);
+    if (length < kMathTolerance) return false;
+    *factor = 1.0f / length;
+    return true;
+}
+
 // True when a and b differ by at most tolerance (bounds included).
 inline bool nearlyEqualf(float a, float b, float tolerance = kFloatEpsilon) {
     return std::fabs(a - b) <= tolerance;

@@ -25,15 +25,12 @@ void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* 
 }
 
 void Quaternion::normalize() {
-    float n = lengthSquared();
-    if (n == 1.0f) return;
-    n = std::sqrt(n);
-    if (n < kMathTolerance) return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
-    w *= n;
+    float k;
+    if (!unitLengthFactor(lengthSquared(), &k)) return;
+    x *= k;
+    y *= k;
+    z *= k;
+    w *= k;
 }
 
 Quaternion Quaternion::getNormalized() const {

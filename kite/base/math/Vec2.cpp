@@ -10,14 +10,10 @@ const Vec2 Vec2::UNIT_X(1.0f, 0.0f);
 const Vec2 Vec2::UNIT_Y(0.0f, 1.0f);
 
 void Vec2::normalize() {
-    float n = x * x + y * y;
-    // Already unit length: skip the square root and the division.
-    if (n == 1.0f) return;
-    n = std::sqrt(n);
-    if (n < kMathTolerance) return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
+    float k;
+    if (!unitLengthFactor(lengthSquared(), &k)) return;
+    x *= k;
+    y *= k;
 }
 
 Vec2 Vec2::getNormalized() const {

@@ -23,14 +23,11 @@ void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst) {
 }
 
 void Vec3::normalize() {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f) return;
-    n = std::sqrt(n);
-    if (n < kMathTolerance) return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
+    float k;
+    if (!unitLengthFactor(lengthSquared(), &k)) return;
+    x *= k;
+    y *= k;
+    z *= k;
 }
 
 Vec3 Vec3::getNormalized() const {

@@ -6,15 +6,12 @@ const Vec4 Vec4::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
 const Vec4 Vec4::ONE(1.0f, 1.0f, 1.0f, 1.0f);
 
 void Vec4::normalize() {
-    float n = lengthSquared();
-    if (n == 1.0f) return;
-    n = std::sqrt(n);
-    if (n < kMathTolerance) return;
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
-    w *= n;
+    float k;
+    if (!unitLengthFactor(lengthSquared(), &k)) return;
+    x *= k;
+    y *= k;
+    z *= k;
+    w *= k;
 }
 
 Vec4 Vec4::getNormalized() const {
