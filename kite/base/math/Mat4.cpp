@@ -72,6 +72,24 @@ void sinCos(float angle, float* s, float* c) {
     *c = static_cast<float>(std::cos(a));
 }
 
+// Column-major indices of the axes, for planeRotation.
+constexpr int kAxisX = 0;
+constexpr int kAxisY = 1;
+constexpr int kAxisZ = 2;
+
+// The identity with a rotation by `angle` (radians, counter-clockwise) in the
+// plane of two axes, turning axis `from` toward axis `to`: a rotation about
+// x turns y toward z, about y turns z toward x, about z turns x toward y.
+inline void planeRotation(float angle, int from, int to, Mat4* dst) {
+    float s, c;
+    sinCos(angle, &s, &c);
+    *dst = Mat4::IDENTITY;
+    dst->m[from * 4 + from] = c;
+    dst->m[from * 4 + to] = s;
+    dst->m[to * 4 + from] = -s;
+    dst->m[to * 4 + to] = c;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- builders
@@ -170,33 +188,15 @@ void Mat4::createTranslation(float x, float y, float z, Mat4* dst) {
 }
 
 void Mat4::createRotationX(float angle, Mat4* dst) {
-    float s, c;
-    sinCos(angle, &s, &c);
-    *dst = IDENTITY;
-    dst->m[5] = c;
-    dst->m[6] = s;
-    dst->m[9] = -s;
-    dst->m[10] = c;
+    planeRotation(angle, kAxisY, kAxisZ, dst);
 }
 
 void Mat4::createRotationY(float angle, Mat4* dst) {
-    float s, c;
-    sinCos(angle, &s, &c);
-    *dst = IDENTITY;
-    dst->m[0] = c;
-    dst->m[2] = -s;
-    dst->m[8] = s;
-    dst->m[10] = c;
+    planeRotation(angle, kAxisZ, kAxisX, dst);
 }
 
 void Mat4::createRotationZ(float angle, Mat4* dst) {
-    float s, c;
-    sinCos(angle, &s, &c);
-    *dst = IDENTITY;
-    dst->m[0] = c;
-    dst->m[1] = s;
-    dst->m[4] = -s;
-    dst->m[5] = c;
+    planeRotation(angle, kAxisX, kAxisY, dst);
 }
 
 void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
