@@ -1,6 +1,7 @@
 // The GLSL ES 1.00 sources of the engine's built-in shader programs, one
-// vertex and one fragment stage per program (some stages are shared, and the
-// 3D ones are put together from shared pieces).
+// vertex and one fragment stage per program (some stages are shared, and
+// many are put together from shared pieces, joined in the order the program
+// cache lists them).
 //
 // Each source is the body that kite::GLProgram compiles behind its precision
 // header and built-in uniform preamble (KT_PMatrix, KT_MVPMatrix,
@@ -16,25 +17,27 @@
 namespace kite {
 namespace shaders {
 
-// 2D: position, texture coordinates and colour.
-extern const char* const positionTextureColorVert;      // MVP
-extern const char* const positionTextureColorNoMVPVert; // projection only
-extern const char* const positionTextureColorFrag;
-extern const char* const positionTextureColorAlphaTestFrag;
+// 2D: position, texture coordinates and colour. The stages marked "after
+// textureColorVaryings" go behind that piece, which declares the colour and
+// texture-coordinate varyings they pass or read.
+extern const char* const textureColorVaryings;              // v_fragmentColor, v_texCoord
+extern const char* const positionTextureColorVert;          // MVP; after textureColorVaryings
+extern const char* const positionTextureColorNoMVPVert;     // projection only; after textureColorVaryings
+extern const char* const positionTextureColorFrag;          // after textureColorVaryings
+extern const char* const positionTextureColorAlphaTestFrag; // after textureColorVaryings
 extern const char* const positionColorVert;
-extern const char* const positionColorFrag;
-extern const char* const positionColorNoMVPFrag;
-extern const char* const positionTextureVert;
+extern const char* const positionColorFrag;                 // positionUColorVert's fragment stage too
+extern const char* const positionColorNoMVPFrag;            // after textureColorVaryings
+extern const char* const positionTextureVert;               // positionTextureUColorFrag's vertex stage too
 extern const char* const positionTextureFrag;
-extern const char* const positionTextureUColorVert;
 extern const char* const positionTextureUColorFrag;
-extern const char* const positionTextureA8ColorFrag;
+extern const char* const positionTextureA8ColorFrag;        // after textureColorVaryings
 extern const char* const positionUColorVert;
-extern const char* const positionUColorFrag;
 extern const char* const positionLengthTextureColorVert;
 extern const char* const positionLengthTextureColorFrag;
 
-// Labels (vertex stage: positionTextureColorVert).
+// Labels (vertex stage: positionTextureColorVert); each after
+// textureColorVaryings.
 extern const char* const labelDistanceFieldNormalFrag;
 extern const char* const labelDistanceFieldGlowFrag;
 extern const char* const labelNormalFrag;

@@ -5,13 +5,19 @@
 namespace kite {
 namespace shaders {
 
+// The varyings between the position-texture-colour vertex stages and the
+// fragment stages they feed (the 2D ones here and the label ones): one text
+// for both sides, so that they cannot disagree.
+const char* const textureColorVaryings = R"(
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+)";
+
+// After `textureColorVaryings`.
 const char* const positionTextureColorVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
 
 void main()
 {
@@ -21,14 +27,12 @@ void main()
 }
 )";
 
-// For vertices the renderer has already moved into view space.
+// For vertices the renderer has already moved into view space. After
+// `textureColorVaryings`.
 const char* const positionTextureColorNoMVPVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
 
 void main()
 {
@@ -38,21 +42,17 @@ void main()
 }
 )";
 
+// After `textureColorVaryings`.
 const char* const positionTextureColorFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 void main()
 {
     gl_FragColor = v_fragmentColor * texture2D(KT_Texture0, v_texCoord);
 }
 )";
 
-// KT_alpha_value is never set, so texels with alpha 0 are dropped.
+// KT_alpha_value is never set, so texels with alpha 0 are dropped. After
+// `textureColorVaryings`.
 const char* const positionTextureColorAlphaTestFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 uniform float KT_alpha_value;
 
 void main()
@@ -78,6 +78,7 @@ void main()
 }
 )";
 
+// Also the fragment stage of the uniform-colour program.
 const char* const positionColorFrag = R"(
 varying lowp vec4 v_fragmentColor;
 
@@ -88,17 +89,15 @@ void main()
 )";
 
 // Paired with positionTextureColorNoMVPVert: the texture coordinates are
-// passed along but not sampled.
+// passed along but not sampled. After `textureColorVaryings`.
 const char* const positionColorNoMVPFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 void main()
 {
     gl_FragColor = v_fragmentColor;
 }
 )";
 
+// Also the vertex stage of the uniform-colour texture program.
 const char* const positionTextureVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -121,19 +120,6 @@ void main()
 }
 )";
 
-const char* const positionTextureUColorVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-
-varying mediump vec2 v_texCoord;
-
-void main()
-{
-    gl_Position = KT_MVPMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
-
 const char* const positionTextureUColorFrag = R"(
 uniform vec4 u_color;
 
@@ -146,11 +132,8 @@ void main()
 )";
 
 // Alpha-only textures: the colour comes from the vertices, coverage from
-// the texel's alpha.
+// the texel's alpha. After `textureColorVaryings`.
 const char* const positionTextureA8ColorFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 void main()
 {
     gl_FragColor = vec4(v_fragmentColor.rgb, v_fragmentColor.a * texture2D(KT_Texture0, v_texCoord).a);
@@ -159,7 +142,7 @@ void main()
 
 // One colour for the whole primitive; points take their size from
 // u_pointSize. "aVertex" is bound to location 0 as well, for callers that
-// use that name.
+// use that name. The fragment stage is positionColorFrag.
 const char* const positionUColorVert = R"(
 attribute vec4 a_position;
 
@@ -173,15 +156,6 @@ void main()
     gl_Position = KT_MVPMatrix * a_position;
     gl_PointSize = u_pointSize;
     v_fragmentColor = u_color;
-}
-)";
-
-const char* const positionUColorFrag = R"(
-varying lowp vec4 v_fragmentColor;
-
-void main()
-{
-    gl_FragColor = v_fragmentColor;
 }
 )";
 

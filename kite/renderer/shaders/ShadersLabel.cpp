@@ -1,5 +1,6 @@
 // Fragment stages of the label programs; their vertex stage is the 2D
-// position-texture-colour one.
+// position-texture-colour one, and each goes behind `textureColorVaryings`,
+// which declares the colour and texture coordinates they read.
 #include "renderer/shaders/BuiltinShaders.h"
 
 namespace kite {
@@ -8,9 +9,6 @@ namespace shaders {
 // Distance-field glyphs: the texel's alpha is the distance to the outline,
 // 0.5 on the edge; a narrow smooth step around it gives anti-aliased edges.
 const char* const labelDistanceFieldNormalFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 uniform vec4 u_textColor;
 
 void main()
@@ -24,9 +22,6 @@ void main()
 // Distance-field glyphs with a glow: outside the edge the effect colour
 // fades out with the distance.
 const char* const labelDistanceFieldGlowFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 
@@ -42,9 +37,6 @@ void main()
 
 // Plain glyph coverage in the texel's alpha, tinted with the text colour.
 const char* const labelNormalFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 uniform vec4 u_textColor;
 
 void main()
@@ -55,9 +47,6 @@ void main()
 
 // Outlined glyphs: alpha holds the glyph, red the outline around it.
 const char* const labelOutlineFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 
