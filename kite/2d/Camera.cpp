@@ -75,31 +75,16 @@ void Camera::setPosition3D(const Vec3& position) {
 }
 
 void Camera::lookAt(const Vec3& target, const Vec3& up) {
-    Vec3 upAxis = up;
-    upAxis.normalize();
-    Vec3 zAxis;
-    Vec3::subtract(getPosition3D(), target, &zAxis);
-    zAxis.normalize();
-    Vec3 xAxis;
-    Vec3::cross(upAxis, zAxis, &xAxis);
-    xAxis.normalize();
-    Vec3 yAxis;
-    Vec3::cross(zAxis, xAxis, &yAxis);
-    yAxis.normalize();
-
+    // A view matrix's rotation part undoes the camera's orientation, so its
+    // transpose is that orientation; the view's translation is not wanted.
+    Mat4 view;
+    Mat4::createLookAt(getPosition3D(), target, up, &view);
     Mat4 rotation;
-    rotation.m[0] = xAxis.x;
-    rotation.m[1] = xAxis.y;
-    rotation.m[2] = xAxis.z;
-    rotation.m[3] = 0.0f;
-    rotation.m[4] = yAxis.x;
-    rotation.m[5] = yAxis.y;
-    rotation.m[6] = yAxis.z;
-    rotation.m[7] = 0.0f;
-    rotation.m[8] = zAxis.x;
-    rotation.m[9] = zAxis.y;
-    rotation.m[10] = zAxis.z;
-    rotation.m[11] = 0.0f;
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            rotation.m[column * 4 + row] = view.m[row * 4 + column];
+        }
+    }
 
     Quaternion q;
     Quaternion::createFromRotationMatrix(rotation, &q);
