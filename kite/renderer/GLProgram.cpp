@@ -131,6 +131,34 @@ std::string shaderLog(GLuint shader) {
     return trimmed(text);
 }
 
+// Calls visit(name, size, type) for each active attribute or uniform of the
+// program, in the driver's order: getActive is glGetActiveAttrib, with
+// GL_ACTIVE_ATTRIBUTES and GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, or
+// glGetActiveUniform with the two uniform queries. Nothing is visited when
+// the program reports no entries or no name length.
+template <typename GetActive, typename Visit>
+void forEachActive(GLuint program, GLenum countQuery, GLenum maxLengthQuery, GetActive getActive, Visit visit) {
+    GLint count = 0;
+    glGetProgramiv(program, countQuery, &count);
+    if (count <= 0) {
+        return;
+    }
+    GLint maxLength = 0;
+    glGetProgramiv(program, maxLengthQuery, &maxLength);
+    if (maxLength <= 0) {
+        return;
+    }
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1, '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        getActive(program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
+        name[static_cast<size_t>(length > 0 ? length : 0)] = '\0';
+        visit(name.data(), size, type);
+    }
+}
+
 } // namespace
 
 GLProgram::GLProgram() = default;
@@ -261,67 +289,37 @@ bool GLProgram::link() {
 
 void GLProgram::parseVertexAttribs() {
     _vertexAttribs.clear();
-    GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
-    if (count <= 0) {
-        return;
-    }
-    GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
-    if (maxLength <= 0) {
-        return;
-    }
-    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1, '\0');
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
-        name[static_cast<size_t>(length > 0 ? length : 0)] = '\0';
-        VertexAttribute attribute;
-        attribute.name = name.data();
-        attribute.size = size;
-        attribute.type = type;
-        attribute.index = glGetAttribLocation(_program, name.data());
-        _vertexAttribs[attribute.name] = attribute;
-    }
+    forEachActive(_program, GL_ACTIVE_ATTRIBUTES, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glGetActiveAttrib,
+                  [this](const GLchar* name, GLint size, GLenum type) {
+                      VertexAttribute attribute;
+                      attribute.name = name;
+                      attribute.size = size;
+                      attribute.type = type;
+                      attribute.index = glGetAttribLocation(_program, name);
+                      _vertexAttribs[attribute.name] = attribute;
+                  });
 }
 
 void GLProgram::parseUniforms() {
     _userUniforms.clear();
-    GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
-    if (count <= 0) {
-        return;
-    }
-    GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
-    if (maxLength <= 0) {
-        return;
-    }
-    std::vector<GLchar> buffer(static_cast<size_t>(maxLength) + 1, '\0');
-    for (GLint i = 0; i < count; ++i) {
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &size, &type, buffer.data());
-        buffer[static_cast<size_t>(length > 0 ? length : 0)] = '\0';
-        std::string name = buffer.data();
-        if (name.compare(0, 3, "KT_") == 0) {
-            continue;
-        }
-        // Arrays are reported as "u_values[0]"; they are known as "u_values".
-        const size_t bracket = name.rfind('[');
-        if (bracket != std::string::npos) {
-            name.erase(bracket);
-        }
-        Uniform uniform;
-        uniform.name = name;
-        uniform.size = size;
-        uniform.type = type;
-        uniform.location = glGetUniformLocation(_program, name.c_str());
-        _userUniforms[name] = uniform;
-    }
+    forEachActive(_program, GL_ACTIVE_UNIFORMS, GL_ACTIVE_UNIFORM_MAX_LENGTH, glGetActiveUniform,
+                  [this](const GLchar* reported, GLint size, GLenum type) {
+                      std::string name = reported;
+                      if (name.compare(0, 3, "KT_") == 0) {
+                          return;
+                      }
+                      // Arrays are reported as "u_values[0]"; they are known as "u_values".
+                      const size_t bracket = name.rfind('[');
+                      if (bracket != std::string::npos) {
+                          name.erase(bracket);
+                      }
+                      Uniform uniform;
+                      uniform.name = name;
+                      uniform.size = size;
+                      uniform.type = type;
+                      uniform.location = glGetUniformLocation(_program, name.c_str());
+                      _userUniforms[name] = uniform;
+                  });
 }
 
 void GLProgram::deleteShaders() {
