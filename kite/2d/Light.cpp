@@ -20,6 +20,10 @@ std::unordered_map<const Scene*, std::vector<BaseLight*>>& lightLists() {
     return lists;
 }
 
+// A light shines along its own -z axis: the transform's third column, negated.
+Vec3 shiningDirection(const Mat4& transform) {
+    return Vec3(-transform.m[8], -transform.m[9], -transform.m[10]);
+}
 
 template <typename T>
 T* finishCreate(T* light, const char* who) {
@@ -94,8 +98,7 @@ void BaseLight::setRotationFromDirection(const Vec3& direction) {
 }
 
 Vec3 BaseLight::getDirectionInWorldUnnormalized() const {
-    const Mat4 world = getNodeToWorldTransform();
-    return Vec3(-world.m[8], -world.m[9], -world.m[10]);
+    return shiningDirection(getNodeToWorldTransform());
 }
 
 // ---- DirectionLight ----
@@ -114,8 +117,7 @@ void DirectionLight::setDirection(const Vec3& direction) {
 }
 
 Vec3 DirectionLight::getDirection() const {
-    const Mat4& local = getNodeToParentTransform();
-    return Vec3(-local.m[8], -local.m[9], -local.m[10]);
+    return shiningDirection(getNodeToParentTransform());
 }
 
 Vec3 DirectionLight::getDirectionInWorld() const {
@@ -155,8 +157,7 @@ void SpotLight::setDirection(const Vec3& direction) {
 }
 
 Vec3 SpotLight::getDirection() const {
-    const Mat4& local = getNodeToParentTransform();
-    return Vec3(-local.m[8], -local.m[9], -local.m[10]);
+    return shiningDirection(getNodeToParentTransform());
 }
 
 Vec3 SpotLight::getDirectionInWorld() const {
