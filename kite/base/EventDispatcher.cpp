@@ -306,31 +306,25 @@ void EventDispatcher::removeAllEventListeners() {
 // Nodes
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    auto it = _nodeListeners.find(target);
-    if (it != _nodeListeners.end()) {
-        for (EventListener* listener : it->second) listener->_paused = true;
-    }
-    for (EventListener* listener : _pendingListeners) {
-        if (listener->_node == target) listener->_paused = true;
-    }
-    if (recursive) {
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
-    }
+    setPausedForTarget(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, false, recursive);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive) {
     if (!target) return;
     auto it = _nodeListeners.find(target);
     if (it != _nodeListeners.end()) {
-        for (EventListener* listener : it->second) listener->_paused = false;
+        for (EventListener* listener : it->second) listener->_paused = paused;
     }
     for (EventListener* listener : _pendingListeners) {
-        if (listener->_node == target) listener->_paused = false;
+        if (listener->_node == target) listener->_paused = paused;
     }
-    setDirtyForNode(target);
+    if (!paused) setDirtyForNode(target);
     if (recursive) {
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren()) setPausedForTarget(child, paused, true);
     }
 }
 

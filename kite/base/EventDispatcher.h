@@ -154,6 +154,10 @@ private:
     // Clears registration state of a listener leaving the dispatcher.
     void unregister(EventListener* listener);
     void releasePendingListeners(const std::function<bool(EventListener*)>& match);
+    // Pauses or resumes the target's listeners, registered and pending (and,
+    // when recursive, its descendants'); resuming also marks each node for a
+    // scene-graph re-sort (setDirtyForNode).
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
     void setDirty(const EventListener::ListenerID& listenerID, int flag);
 
     // Registered and in its list (not a marked entry, not waiting to join).
