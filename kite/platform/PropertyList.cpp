@@ -162,10 +162,11 @@ bool convertElement(const XMLElement* e, Value& out) {
     return true;
 }
 
-// The element holding the document's value: the child of <plist>, or a bare
-// root element.
-const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_t length,
-                            std::string& error) {
+// The element holding the document's value (the child of <plist>, or a bare
+// root element) when it is a <kind>; null, with the error set, otherwise.
+// `what` names the kind in that error.
+const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_t length, const char* kind,
+                            const char* what, std::string& error) {
     if (!bytes || length == 0) {
         error = "the property list is empty";
         return nullptr;
@@ -176,7 +177,14 @@ const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_
     }
     const XMLElement* root = doc.RootElement();
     if (root && std::strcmp(root->Name(), "plist") == 0) root = root->FirstChildElement();
-    if (!root) error = "the property list holds no value";
+    if (!root) {
+        error = "the property list holds no value";
+        return nullptr;
+    }
+    if (std::strcmp(root->Name(), kind) != 0) {
+        error = std::string("the root is <") + root->Name() + ">, not " + what;
+        return nullptr;
+    }
     return root;
 }
 
@@ -280,12 +288,8 @@ std::string document(Body body) {
 bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& error) {
     out.clear();
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const XMLElement* root = parseRoot(doc, bytes, length, error);
+    const XMLElement* root = parseRoot(doc, bytes, length, "dict", "a dictionary", error);
     if (!root) return false;
-    if (std::strcmp(root->Name(), "dict") != 0) {
-        error = std::string("the root is <") + root->Name() + ">, not a dictionary";
-        return false;
-    }
     convertDict(root, out);
     return true;
 }
@@ -293,12 +297,8 @@ bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& erro
 bool parseVector(const char* bytes, size_t length, ValueVector& out, std::string& error) {
     out.clear();
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const XMLElement* root = parseRoot(doc, bytes, length, error);
+    const XMLElement* root = parseRoot(doc, bytes, length, "array", "an array", error);
     if (!root) return false;
-    if (std::strcmp(root->Name(), "array") != 0) {
-        error = std::string("the root is <") + root->Name() + ">, not an array";
-        return false;
-    }
     convertArray(root, out);
     return true;
 }
