@@ -43,16 +43,25 @@ bool pathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The text of the file, or false (logged) when it cannot be read.
-bool readFile(const FileUtils& files, const std::string& filename, std::string& fullPath,
-              Data& data) {
-    fullPath = files.fullPathForFilename(filename);
-    data = files.getDataFromFile(fullPath);
+// The property list in the file as `parse` (PropertyList::parseMap or
+// parseVector) reads it; a file that cannot be read gives an empty result, and
+// one that cannot be parsed whatever the parser left, each with a log line.
+template <typename Container>
+Container readPropertyList(const FileUtils& files, const std::string& filename,
+                           bool (*parse)(const char*, size_t, Container&, std::string&)) {
+    Container result;
+    const std::string fullPath = files.fullPathForFilename(filename);
+    const Data data = files.getDataFromFile(fullPath);
     if (data.isNull()) {
         kite::log("Cannot read the property list %s", fullPath.empty() ? "(no name)" : fullPath.c_str());
-        return false;
+        return result;
     }
-    return true;
+    std::string error;
+    if (!parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()), result,
+               error)) {
+        kite::log("The property list %s cannot be read: %s", fullPath.c_str(), error.c_str());
+    }
+    return result;
 }
 
 } // namespace
@@ -90,16 +99,7 @@ std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string
 }
 
 ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) const {
-    std::string fullPath;
-    Data data;
-    ValueMap result;
-    if (!readFile(*this, filename, fullPath, data)) return result;
-    std::string error;
-    if (!PropertyList::parseMap(reinterpret_cast<const char*>(data.getBytes()),
-                                static_cast<size_t>(data.getSize()), result, error)) {
-        kite::log("The property list %s cannot be read: %s", fullPath.c_str(), error.c_str());
-    }
-    return result;
+    return readPropertyList(*this, filename, &PropertyList::parseMap);
 }
 
 ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize) const {
@@ -116,16 +116,7 @@ ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int filesize)
 }
 
 ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename) const {
-    std::string fullPath;
-    Data data;
-    ValueVector result;
-    if (!readFile(*this, filename, fullPath, data)) return result;
-    std::string error;
-    if (!PropertyList::parseVector(reinterpret_cast<const char*>(data.getBytes()),
-                                   static_cast<size_t>(data.getSize()), result, error)) {
-        kite::log("The property list %s cannot be read: %s", fullPath.c_str(), error.c_str());
-    }
-    return result;
+    return readPropertyList(*this, filename, &PropertyList::parseVector);
 }
 
 bool FileUtilsApple::writeToFile(const ValueMap& dict, const std::string& fullPath) const {
