@@ -193,10 +193,16 @@ const Value* UserDefault::find(const char* key) const {
 }
 
 void UserDefault::store(const char* key, Value&& value) {
+    if (!key) {
+        kite::log("UserDefault: a value without a key is not stored");
+        return;
+    }
     auto it = _values.find(key);
-    if (it != _values.end() && it->second == value) return;
-    _values[key] = std::move(value);
-    _dirty = true;
+    if (it == _values.end() || it->second != value) {
+        _values[key] = std::move(value);
+        _dirty = true;
+    }
+    supersedeLegacyValue(key);
 }
 
 // --- the old XML file -----------------------------------------------------
@@ -316,30 +322,15 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 }
 
 void UserDefault::setBoolForKey(const char* key, bool value) {
-    if (!key) {
-        kite::log("UserDefault: a value without a key is not stored");
-        return;
-    }
     store(key, Value(value));
-    supersedeLegacyValue(key);
 }
 
 void UserDefault::setIntegerForKey(const char* key, int value) {
-    if (!key) {
-        kite::log("UserDefault: a value without a key is not stored");
-        return;
-    }
     store(key, Value(value));
-    supersedeLegacyValue(key);
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    if (!key) {
-        kite::log("UserDefault: a value without a key is not stored");
-        return;
-    }
     store(key, Value(value));
-    supersedeLegacyValue(key);
 }
 
 } // namespace kite

@@ -100,6 +100,9 @@ private:
     // Removes the old file's element for the key before a set, making sure
     // the stale value can never come back.
     void supersedeLegacyValue(const char* key);
+    // What every setter does: refuses a null key (logged); otherwise stores
+    // the value (the store turns dirty only when the value changed) and
+    // supersedes the old file's value for the key.
     void store(const char* key, Value&& value);
     const Value* find(const char* key) const;
 
