@@ -22,6 +22,23 @@ bool sizeFits(int32_t size, int32_t count) {
            static_cast<int64_t>(size) * count <= std::numeric_limits<int32_t>::max();
 }
 
+// A new buffer object of `bytes` undefined bytes for `target`; left unbound.
+GLuint newBuffer(GLenum target, GLsizeiptr bytes) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    return buffer;
+}
+
+// Writes `bytes` bytes of data at `offset` into the buffer; left unbound.
+void writeBuffer(GLenum target, GLuint buffer, GLintptr offset, GLsizeiptr bytes, const void* data) {
+    glBindBuffer(target, buffer);
+    glBufferSubData(target, offset, bytes, data);
+    glBindBuffer(target, 0);
+}
+
 } // namespace
 
 GLVertexBuffer* GLVertexBuffer::create(int32_t sizePerVertex, int32_t vertexCount) {
@@ -45,10 +62,7 @@ bool GLVertexBuffer::init(int32_t sizePerVertex, int32_t vertexCount) {
     }
     _sizePerVertex = sizePerVertex;
     _vertexNumber = vertexCount;
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexCount, nullptr, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vbo = newBuffer(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexCount);
     return true;
 }
 
@@ -62,10 +76,8 @@ bool GLVertexBuffer::updateVertices(const void* vertices, int32_t count, int32_t
         return false;
     }
     if (count == 0) return true;
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(begin) * _sizePerVertex,
-                    static_cast<GLsizeiptr>(count) * _sizePerVertex, vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    writeBuffer(GL_ARRAY_BUFFER, _vbo, static_cast<GLintptr>(begin) * _sizePerVertex,
+                static_cast<GLsizeiptr>(count) * _sizePerVertex, vertices);
     return true;
 }
 
@@ -90,11 +102,7 @@ bool GLIndexBuffer::init(IndexType type, int32_t indexCount) {
         return false;
     }
     _indexNumber = indexCount;
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * indexCount, nullptr,
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _vbo = newBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * indexCount);
     return true;
 }
 
@@ -108,10 +116,8 @@ bool GLIndexBuffer::updateIndices(const void* indices, int32_t count, int32_t be
         return false;
     }
     if (count == 0) return true;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(begin) * getSizePerIndex(),
-                    static_cast<GLsizeiptr>(count) * getSizePerIndex(), indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    writeBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo, static_cast<GLintptr>(begin) * getSizePerIndex(),
+                static_cast<GLsizeiptr>(count) * getSizePerIndex(), indices);
     return true;
 }
 
