@@ -390,16 +390,10 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
                 flush();
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
                 break;
-            case RenderCommand::Type::PRIMITIVE_COMMAND: {
+            case RenderCommand::Type::PRIMITIVE_COMMAND:
                 flush();
-                auto* primitive = static_cast<PrimitiveCommand*>(command);
-                primitive->execute();
-                if (primitive->getGLProgramState() != nullptr && primitive->getPrimitive() != nullptr) {
-                    addDrawnBatches(1);
-                    addDrawnVertices(static_cast<uint64_t>(std::max(0, primitive->getPrimitive()->getCount())));
-                }
+                executePrimitiveCommand(static_cast<PrimitiveCommand*>(command));
                 break;
-            }
             case RenderCommand::Type::MESH_COMMAND:
                 flushQuads();
                 flushTriangles();
@@ -437,15 +431,9 @@ void Renderer::visitTransparentRenderQueue() {
             case RenderCommand::Type::CUSTOM_COMMAND:
                 static_cast<CustomCommand*>(command)->execute();
                 break;
-            case RenderCommand::Type::PRIMITIVE_COMMAND: {
-                auto* primitive = static_cast<PrimitiveCommand*>(command);
-                primitive->execute();
-                if (primitive->getGLProgramState() != nullptr && primitive->getPrimitive() != nullptr) {
-                    addDrawnBatches(1);
-                    addDrawnVertices(static_cast<uint64_t>(std::max(0, primitive->getPrimitive()->getCount())));
-                }
+            case RenderCommand::Type::PRIMITIVE_COMMAND:
+                executePrimitiveCommand(static_cast<PrimitiveCommand*>(command));
                 break;
-            }
             case RenderCommand::Type::GROUP_COMMAND:
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
                 flush();
@@ -456,6 +444,15 @@ void Renderer::visitTransparentRenderQueue() {
             default:
                 break;
         }
+    }
+}
+
+void Renderer::executePrimitiveCommand(PrimitiveCommand* command) {
+    command->execute();
+    // Without a program state or a primitive the command draws nothing.
+    if (command->getGLProgramState() != nullptr && command->getPrimitive() != nullptr) {
+        addDrawnBatches(1);
+        addDrawnVertices(static_cast<uint64_t>(std::max(0, command->getPrimitive()->getCount())));
     }
 }
 

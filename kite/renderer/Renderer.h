@@ -43,6 +43,7 @@ namespace kite {
 
 class GroupCommandManager;
 class MeshCommand;
+class PrimitiveCommand;
 class QuadCommand;
 class RenderCommand;
 class TrianglesCommand;
@@ -162,6 +163,8 @@ protected:
 
     void visitRenderQueue(int32_t renderQueueId);
     void visitTransparentRenderQueue();
+    // Runs the primitive command and counts its draw call and vertices.
+    void executePrimitiveCommand(PrimitiveCommand* command);
     // Appends the command's quads (in parts when needed, drawing full
     // batches between them).
     void processQuadCommand(QuadCommand* command);
