@@ -1,9 +1,9 @@
 #include "support/HeadlessApp.h"
 
-#include "base/AutoreleasePool.h"
 #include "platform/GLView.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/RunLoop.h"
+#include "support/DrainPool.h"
 
 namespace kitetest {
 
@@ -72,9 +72,9 @@ HeadlessApp::~HeadlessApp() {
     }
     // Whatever the test left in the pool goes while the engine and the
     // context still exist; then the purge, and what it let go of.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    drainPool();
     kite::Director::destroyInstance();
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    drainPool();
     kite::KTDirectorCaller::destroy();
     kite::GLView::resetTouchesForTesting();
     kite::device::RunLoop::main().reset();

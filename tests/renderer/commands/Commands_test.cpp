@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/math/Mat4.h"
 #include "platform/GL.h"
@@ -29,6 +28,7 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
+#include "support/DrainPool.h"
 #include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
 
@@ -57,8 +57,8 @@ protected:
         kite::GLStateCache::invalidateStateCache();
     }
     void TearDown() override {
-    // Autoreleased buffers and primitives go while their context is current.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+        // Autoreleased buffers and primitives go while their context is current.
+        kitetest::drainPool();
         kite::GLProgramStateCache::destroyInstance();
         kite::GLProgramCache::destroyInstance();
         kite::Director::destroyInstance();

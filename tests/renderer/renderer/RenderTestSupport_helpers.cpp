@@ -3,7 +3,6 @@
 #include <cstring>
 #include <ostream>
 
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/device/Surface.h"
 #include "renderer/Configuration.h"
@@ -11,6 +10,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "support/DrainPool.h"
 
 namespace rtest {
 
@@ -90,7 +90,7 @@ void RendererTest::SetUp() {
 void RendererTest::TearDown() {
     _renderer.reset();
     // Autoreleased buffers and primitives go while their context is current.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    kitetest::drainPool();
     kite::GLProgramStateCache::destroyInstance();
     kite::GLProgramCache::destroyInstance();
     kite::Director::destroyInstance();
