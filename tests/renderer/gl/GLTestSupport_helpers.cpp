@@ -2,12 +2,9 @@
 
 #include <memory>
 
-#include "base/Director.h"
 #include "platform/device/Surface.h"
-#include "renderer/Configuration.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "support/OffscreenGL.h"
 
 namespace gltest {
 
@@ -21,13 +18,7 @@ std::unique_ptr<kite::device::Surface> s_surface;
 
 class ContextEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        kite::device::SurfaceConfig config;
-        config.pixelWidth = 64;
-        config.pixelHeight = 64;
-        config.pointScale = 1.0f;
-        s_surface = kite::device::createOffscreenSurface(config);
-    }
+    void SetUp() override { s_surface = kitetest::makeOffscreenSurface(64, 64); }
     void TearDown() override { s_surface.reset(); }
 };
 
@@ -50,11 +41,7 @@ void GLTest::SetUp() {
 }
 
 void GLTest::TearDown() {
-    kite::GLProgramStateCache::destroyInstance();
-    kite::GLProgramCache::destroyInstance();
-    kite::Director::destroyInstance();
-    kite::Configuration::destroyInstance();
-    kite::GLStateCache::invalidateStateCache();
+    kitetest::resetEngineGLState();
     if (s_surface) {
         // Leave no error behind for the next test to trip over.
         for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {

@@ -3,14 +3,11 @@
 #include <cstring>
 #include <ostream>
 
-#include "base/Director.h"
 #include "platform/device/Surface.h"
 #include "renderer/Configuration.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
-#include "support/DrainPool.h"
+#include "support/OffscreenGL.h"
 
 namespace rtest {
 
@@ -67,13 +64,7 @@ std::vector<uint16_t> lastIndexUpload(const kitetest::GLCallRecorder& gl) {
 
 std::unique_ptr<kite::device::Surface> RendererTest::s_surface;
 
-void RendererTest::SetUpTestSuite() {
-    kite::device::SurfaceConfig config;
-    config.pixelWidth = 64;
-    config.pixelHeight = 64;
-    config.pointScale = 1.0f;
-    s_surface = kite::device::createOffscreenSurface(config);
-}
+void RendererTest::SetUpTestSuite() { s_surface = kitetest::makeOffscreenSurface(64, 64); }
 
 void RendererTest::TearDownTestSuite() { s_surface.reset(); }
 
@@ -89,13 +80,7 @@ void RendererTest::SetUp() {
 
 void RendererTest::TearDown() {
     _renderer.reset();
-    // Autoreleased buffers and primitives go while their context is current.
-    kitetest::drainPool();
-    kite::GLProgramStateCache::destroyInstance();
-    kite::GLProgramCache::destroyInstance();
-    kite::Director::destroyInstance();
-    kite::Configuration::destroyInstance();
-    kite::GLStateCache::invalidateStateCache();
+    kitetest::resetEngineGLState();
     if (s_surface) {
         GLenum error = GL_NO_ERROR;
         int errors = 0;
