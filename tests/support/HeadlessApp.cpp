@@ -1,5 +1,6 @@
 #include "support/HeadlessApp.h"
 
+#include "2d/Scene.h"
 #include "platform/GLView.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/RunLoop.h"
@@ -97,6 +98,13 @@ kite::GLView* HeadlessApp::glview() const {
 kite::KTEAGLView* HeadlessApp::eaglView() const {
     kite::GLView* view = glview();
     return view ? view->getEAGLView() : nullptr;
+}
+
+kite::Scene* HeadlessApp::runEmptyScene() {
+    kite::Scene* scene = kite::Scene::create();
+    director()->runWithScene(scene);
+    tick(2);
+    return director()->getRunningScene() == scene ? scene : nullptr;
 }
 
 void HeadlessApp::tick(int count) {

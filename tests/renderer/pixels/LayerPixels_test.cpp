@@ -28,10 +28,8 @@ class LayerPixelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         width = app.surface().pixelWidth();
         height = app.surface().pixelHeight();
         // Window points map to surface pixels one to one.

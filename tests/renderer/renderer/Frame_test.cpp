@@ -96,10 +96,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         ASSERT_EQ(app.director()->getWinSize().width, 320.0f);
         ASSERT_EQ(app.director()->getWinSize().height, 480.0f);
         renderer = app.director()->getRenderer();
