@@ -66,6 +66,8 @@ public:
     GLCallRecorder(const GLCallRecorder&) = delete;
     GLCallRecorder& operator=(const GLCallRecorder&) = delete;
 
+    // The recording so far; the reference stays valid while the recorder
+    // lives (clear() empties it).
     const std::vector<GLCall>& calls() const;
     // Calls of that name, in order.
     std::vector<GLCall> named(const std::string& name) const;
