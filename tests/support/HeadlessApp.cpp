@@ -1,9 +1,10 @@
 #include "support/HeadlessApp.h"
 
-#include "base/AutoreleasePool.h"
+#include "2d/Scene.h"
 #include "platform/GLView.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/RunLoop.h"
+#include "support/DrainPool.h"
 
 namespace kitetest {
 
@@ -72,9 +73,9 @@ HeadlessApp::~HeadlessApp() {
     }
     // Whatever the test left in the pool goes while the engine and the
     // context still exist; then the purge, and what it let go of.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    drainPool();
     kite::Director::destroyInstance();
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    drainPool();
     kite::KTDirectorCaller::destroy();
     kite::GLView::resetTouchesForTesting();
     kite::device::RunLoop::main().reset();
@@ -97,6 +98,13 @@ kite::GLView* HeadlessApp::glview() const {
 kite::KTEAGLView* HeadlessApp::eaglView() const {
     kite::GLView* view = glview();
     return view ? view->getEAGLView() : nullptr;
+}
+
+kite::Scene* HeadlessApp::runEmptyScene() {
+    kite::Scene* scene = kite::Scene::create();
+    director()->runWithScene(scene);
+    tick(2);
+    return director()->getRunningScene() == scene ? scene : nullptr;
 }
 
 void HeadlessApp::tick(int count) {

@@ -15,6 +15,8 @@
 //   app.tick();                                // the scene is entered and drawn
 //   std::vector<uint8_t> rgba = app.tickAndCapture();
 //
+// app.runEmptyScene() does the same for a new, empty scene.
+//
 // tick() advances the virtual clock by one refresh (1/60 s) and runs one
 // firing of the frame driver (context current, pending layout, main loop)
 // directly; runFrames() goes through the main run loop and the display link
@@ -38,6 +40,10 @@
 #include "platform/KTEAGLView.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Surface.h"
+
+namespace kite {
+class Scene;
+} // namespace kite
 
 namespace kitetest {
 
@@ -89,6 +95,11 @@ public:
     kite::device::VirtualClock& clock() { return _clock; }
     // The application object, or null when made without one.
     TestApplication* application() const { return _application.get(); }
+
+    // Runs a new, empty scene and ticks twice, so that it has been entered
+    // and drawn once. The scene (autoreleased; the director holds it), or
+    // null when it did not become the running scene.
+    kite::Scene* runEmptyScene();
 
     // One refresh, then one firing of the frame driver, `count` times. A
     // purged director is not re-created: ticks after the purge only move

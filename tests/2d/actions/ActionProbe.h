@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "2d/ActionInterval.h"
-#include "base/AutoreleasePool.h"
+#include "support/DrainPool.h"
 
 namespace kitetest {
 
 using Journal = std::vector<std::string>;
-
-// Releases everything create functions handed to the pool.
-inline void drainPool() {
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-}
 
 class ProbeAction : public kite::ActionInterval {
 public:

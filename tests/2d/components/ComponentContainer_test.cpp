@@ -8,19 +8,16 @@
 #include "2d/ComponentContainer.h"
 #include "2d/Node.h"
 #include "ComponentProbe.h"
-#include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
+#include "support/DrainPool.h"
 
 using kite::ComponentContainer;
 using kite::Node;
+using kitetest::drainPool;
 using kitetest::Journal;
 using kitetest::ProbeComponent;
 
 namespace {
-
-void drainPool() {
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-}
 
 // A node that counts the per-frame updates it gets.
 class CountingNode : public Node {

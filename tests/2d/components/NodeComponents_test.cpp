@@ -6,18 +6,15 @@
 
 #include "2d/Node.h"
 #include "ComponentProbe.h"
-#include "base/AutoreleasePool.h"
 #include "base/Scheduler.h"
+#include "support/DrainPool.h"
 
 using kite::Node;
+using kitetest::drainPool;
 using kitetest::Journal;
 using kitetest::ProbeComponent;
 
 namespace {
-
-void drainPool() {
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-}
 
 class NodeComponents : public ::testing::Test {
 protected:

@@ -84,10 +84,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
         kite::KTAccelerometerDispatcher::resetForTesting();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->isRunning());
     }
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "2d/Layer.h"
-#include "base/AutoreleasePool.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouch.h"
 #include "LayerTestSupport.h"
+#include "support/DrainPool.h"
 
 using kite::EventTouch;
 using kite::Layer;
@@ -315,7 +315,7 @@ TEST_F(LayerTest, DestroyedLayerLeavesNoListenerBehind) {
         layer->setKeyboardEnabled(true);
         layer->setAccelerometerEnabled(true);
         scene->removeChild(layer);
-        kite::PoolManager::getInstance()->getCurrentPool()->clear();
+        kitetest::drainPool();
     }
     EXPECT_FALSE(dispatcher()->hasEventListener(kAllAtOnce));
     EXPECT_FALSE(dispatcher()->hasEventListener(kKeyboard));
@@ -333,7 +333,7 @@ TEST_F(LayerTest, SwitchingOffAfterTheDispatcherDroppedTheListenersIsSafe) {
 
     // Someone else removes every listener of the layer behind its back.
     dispatcher()->removeEventListenersForTarget(layer);
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
+    kitetest::drainPool();
 
     layer->setTouchEnabled(false);
     layer->setKeyboardEnabled(false);

@@ -11,13 +11,11 @@
 
 #include "2d/Camera.h"
 #include "2d/Node.h"
-#include "base/AutoreleasePool.h"
+#include "support/DrainPool.h"
 
 namespace kitetest {
 
 using Journal = std::vector<std::string>;
-
-inline void drainPool() { kite::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 // Records "<what> <label>" for every lifecycle call, draw and update. Hooks
 // run inside the call (before the node's own work for enter, after it for

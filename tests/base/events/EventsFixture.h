@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "2d/Node.h"
-#include "base/AutoreleasePool.h"
+#include "support/DrainPool.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -21,8 +21,6 @@
 namespace kitetest {
 
 using Journal = std::vector<std::string>;
-
-inline void drainPool() { kite::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 class DispatcherTest : public ::testing::Test {
 protected:

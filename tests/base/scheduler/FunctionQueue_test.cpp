@@ -7,6 +7,7 @@
 #include "SchedulerProbe.h"
 
 using kitetest::Journal;
+using kitetest::kTick;
 using kitetest::Probe;
 using kitetest::SchedulerTest;
 
@@ -15,7 +16,7 @@ using FunctionQueue = SchedulerTest;
 TEST_F(FunctionQueue, FunctionFromAnotherThreadRunsOnTheCallingThreadAtTheEndOfTheNextUpdate) {
     Probe p("p", &journal);
     scheduler->scheduleUpdate(&p, 0, false);
-    scheduler->schedule(KT_SCHEDULE_SELECTOR(Probe::tick), &p, 0.0f, false);
+    scheduler->schedule(kTick, &p, 0.0f, false);
     frame(0.5f);
     journal.clear();
 

@@ -10,6 +10,7 @@
 
 using kite::Scheduler;
 using kitetest::Journal;
+using kitetest::kTick;
 using kitetest::Probe;
 using kitetest::SchedulerTest;
 
@@ -91,23 +92,18 @@ TEST_F(PerFrame, UnschedulingDuringUpdate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* s = new Scheduler();
-        Journal j;
-        Probe actor("actor", &j), victim(c.selfRemoval ? "other" : "victim", &j);
+        kitetest::SchedulerRig rig;
+        Probe actor("actor", &rig.journal), victim(c.selfRemoval ? "other" : "victim", &rig.journal);
         bool acted = false;
         actor.onUpdate = [&](float) {
             if (acted) return;
             acted = true;
-            s->unscheduleUpdate(c.selfRemoval ? static_cast<void*>(&actor) : &victim);
+            rig.scheduler->unscheduleUpdate(c.selfRemoval ? static_cast<void*>(&actor) : &victim);
         };
-        s->scheduleUpdate(&actor, 0, false);
-        s->scheduleUpdate(&victim, c.victimPriority, false);
-        s->update(0.1f);
-        EXPECT_EQ(j, c.firstFrame);
-        j.clear();
-        s->update(0.1f);
-        EXPECT_EQ(j, c.secondFrame);
-        s->release();
+        rig.scheduler->scheduleUpdate(&actor, 0, false);
+        rig.scheduler->scheduleUpdate(&victim, c.victimPriority, false);
+        EXPECT_EQ(rig.frame(0.1f), c.firstFrame);
+        EXPECT_EQ(rig.frame(0.1f), c.secondFrame);
     }
 }
 
@@ -125,10 +121,10 @@ TEST_F(PerFrame, UnscheduleAllInsideUpdateStopsEverythingStillToRun) {
     a.onUpdate = [&](float) { scheduler->unscheduleAll(); };
     scheduler->scheduleUpdate(&a, -1, false);
     scheduler->scheduleUpdate(&b, 0, false);
-    scheduler->schedule(KT_SCHEDULE_SELECTOR(Probe::tick), &c, 0.0f, false);
+    scheduler->schedule(kTick, &c, 0.0f, false);
     EXPECT_EQ(frame(0.1f), (Journal{"a"}));
     EXPECT_EQ(frame(0.1f), (Journal{}));
-    EXPECT_FALSE(scheduler->isScheduled(KT_SCHEDULE_SELECTOR(Probe::tick), &c));
+    EXPECT_FALSE(scheduler->isScheduled(kTick, &c));
 }
 
 // ---- Asking again for a target that already has an entry ----

@@ -1,5 +1,6 @@
 // Test helpers for the scheduler: a target that writes every call it gets
-// into a shared journal, and a fixture owning a fresh scheduler.
+// into a shared journal, its timer selectors, and a fresh scheduler with that
+// journal, held by the fixture or made by a case of a table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,10 +42,18 @@ private:
     Journal* _journal;
 };
 
-class SchedulerTest : public ::testing::Test {
-protected:
-    void SetUp() override { scheduler = new kite::Scheduler(); }
-    void TearDown() override { scheduler->release(); }
+inline const kite::SEL_SCHEDULE kTick = KT_SCHEDULE_SELECTOR(Probe::tick);
+inline const kite::SEL_SCHEDULE kTock = KT_SCHEDULE_SELECTOR(Probe::tock);
+inline const kite::SEL_SCHEDULE kTack = KT_SCHEDULE_SELECTOR(Probe::tack);
+
+// A fresh scheduler (released with the rig) and the journal for its probes.
+// Probes may go before the rig: releasing the scheduler calls no target.
+class SchedulerRig {
+public:
+    SchedulerRig() : scheduler(new kite::Scheduler()) {}
+    ~SchedulerRig() { scheduler->release(); }
+    SchedulerRig(const SchedulerRig&) = delete;
+    SchedulerRig& operator=(const SchedulerRig&) = delete;
 
     // Runs one frame and returns what was journaled during it.
     Journal frame(float dt) {
@@ -53,8 +62,11 @@ protected:
         return journal;
     }
 
-    kite::Scheduler* scheduler = nullptr;
+    kite::Scheduler* const scheduler;
     Journal journal;
 };
+
+// One rig per test; a case of a table that needs a clean start makes its own.
+class SchedulerTest : public ::testing::Test, protected SchedulerRig {};
 
 } // namespace kitetest

@@ -10,14 +10,11 @@
 
 using kite::Scheduler;
 using kitetest::Journal;
+using kitetest::kTick;
 using kitetest::Probe;
 using kitetest::SchedulerTest;
 
 using Targets = SchedulerTest;
-
-namespace {
-const kite::SEL_SCHEDULE kTick = KT_SCHEDULE_SELECTOR(Probe::tick);
-}
 
 TEST_F(Targets, PauseStopsTimersAndPerFrameUpdateTogether) {
     Probe p("p", &journal), q("q", &journal);
@@ -100,8 +97,9 @@ TEST_F(Targets, UnscheduleAllWithMinPriorityRemovesEveryTimerAndEntriesFromThatP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minPriority);
-        auto* s = new Scheduler();
-        Journal j;
+        kitetest::SchedulerRig rig;
+        Scheduler* s = rig.scheduler;
+        Journal& j = rig.journal;
         Probe sys("sys", &j), neg("neg", &j), zero("zero", &j), pos("pos", &j), both("both", &j),
             timed("timed", &j);
         s->scheduleUpdate(&sys, Scheduler::PRIORITY_SYSTEM, false);
@@ -113,15 +111,12 @@ TEST_F(Targets, UnscheduleAllWithMinPriorityRemovesEveryTimerAndEntriesFromThatP
         // A target with timers keeps its per-frame entry when that entry's
         // priority is below the minimum; only its timers go.
         s->schedule(kTick, &both, 0.0f, false);
-        s->update(0.5f);
+        rig.frame(0.5f);
 
         s->unscheduleAllWithMinPriority(c.minPriority);
-        j.clear();
-        s->update(0.5f);
-        EXPECT_EQ(j, c.left);
+        EXPECT_EQ(rig.frame(0.5f), c.left);
         EXPECT_FALSE(s->isScheduled(kTick, &timed));
         EXPECT_FALSE(s->isScheduled(kTick, &both));
-        s->release();
     }
 }
 

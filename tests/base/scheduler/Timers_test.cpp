@@ -7,16 +7,15 @@
 using kite::KT_REPEAT_FOREVER;
 using kite::Scheduler;
 using kitetest::Journal;
+using kitetest::kTack;
+using kitetest::kTick;
+using kitetest::kTock;
 using kitetest::Probe;
 using kitetest::SchedulerTest;
 
 using Timers = SchedulerTest;
 
 namespace {
-
-const kite::SEL_SCHEDULE kTick = KT_SCHEDULE_SELECTOR(Probe::tick);
-const kite::SEL_SCHEDULE kTock = KT_SCHEDULE_SELECTOR(Probe::tock);
-const kite::SEL_SCHEDULE kTack = KT_SCHEDULE_SELECTOR(Probe::tack);
 
 struct TimingCase {
     const char* what;
@@ -48,9 +47,9 @@ TEST(TimerTiming, FiresAsIntervalRepeatAndDelayPrescribe) {
     for (bool keyed : {false, true}) {
         for (const TimingCase& c : kTimingCases) {
             SCOPED_TRACE(std::string(c.what) + (keyed ? " (keyed)" : " (selector)"));
-            auto* s = new Scheduler();
-            Journal j;
-            Probe p("p", &j);
+            kitetest::SchedulerRig rig;
+            Scheduler* s = rig.scheduler;
+            Probe p("p", &rig.journal);
             std::vector<int> fired;
             int frameNo = 0;
             p.onTick = [&](float) { fired.push_back(frameNo); };
@@ -63,7 +62,6 @@ TEST(TimerTiming, FiresAsIntervalRepeatAndDelayPrescribe) {
             EXPECT_EQ(fired, c.firesAt);
             EXPECT_EQ(p.values, c.elapsed);
             EXPECT_EQ(keyed ? s->isScheduled("k", &p) : s->isScheduled(kTick, &p), c.scheduledAfter);
-            s->release();
         }
     }
 }
@@ -188,21 +186,16 @@ TEST_F(Timers, TimerRemovingASiblingNeitherSkipsNorRunsTheWrongOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* s = new Scheduler();
-        Journal j;
-        Probe p("p", &j);
+        kitetest::SchedulerRig rig;
+        Scheduler* s = rig.scheduler;
+        Probe p("p", &rig.journal);
         p.onTock = [&](float) { s->unschedule(c.victim, &p); };
         s->schedule(kTick, &p, 0.0f, false);
         s->schedule(kTock, &p, 0.0f, false);
         s->schedule(kTack, &p, 0.0f, false);
-        s->update(0.5f);
-        j.clear();
-        s->update(0.5f);
-        EXPECT_EQ(j, c.firstFiring);
-        j.clear();
-        s->update(0.5f);
-        EXPECT_EQ(j, c.afterwards);
-        s->release();
+        rig.frame(0.5f);
+        EXPECT_EQ(rig.frame(0.5f), c.firstFiring);
+        EXPECT_EQ(rig.frame(0.5f), c.afterwards);
     }
 }
 

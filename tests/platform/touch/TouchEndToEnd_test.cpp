@@ -32,10 +32,8 @@ class TouchEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);  // the first frame measures 0; the second enters the scene
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         // The orthographic projection maps view points to exactly (x, h - y);
         // the default perspective one is checked on its own below.
         app.director()->setProjection(kite::Director::Projection::_2D);

@@ -10,17 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/math/Mat4.h"
 #include "platform/GL.h"
 #include "platform/device/Surface.h"
-#include "renderer/Configuration.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Primitive.h"
@@ -29,6 +25,7 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
+#include "support/OffscreenGL.h"
 #include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
 
@@ -43,28 +40,14 @@ namespace {
 // One off-screen context for the tests that need programs or buffers.
 class GLCommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        kite::device::SurfaceConfig config;
-        config.pixelWidth = 16;
-        config.pixelHeight = 16;
-        config.pointScale = 1.0f;
-        s_surface = kite::device::createOffscreenSurface(config);
-    }
+    static void SetUpTestSuite() { s_surface = kitetest::makeOffscreenSurface(16, 16); }
     static void TearDownTestSuite() { s_surface.reset(); }
     void SetUp() override {
         ASSERT_TRUE(s_surface);
         ASSERT_TRUE(s_surface->makeCurrent());
         kite::GLStateCache::invalidateStateCache();
     }
-    void TearDown() override {
-    // Autoreleased buffers and primitives go while their context is current.
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-        kite::GLProgramStateCache::destroyInstance();
-        kite::GLProgramCache::destroyInstance();
-        kite::Director::destroyInstance();
-        kite::Configuration::destroyInstance();
-        kite::GLStateCache::invalidateStateCache();
-    }
+    void TearDown() override { kitetest::resetEngineGLState(); }
 
     static GLProgramState* state(const char* key) { return GLProgramState::getOrCreateWithGLProgramName(key); }
 

@@ -9,6 +9,7 @@
 #include "GLTestSupport.h"
 #include "base/Value.h"
 #include "renderer/Configuration.h"
+#include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
 
 using kite::Configuration;
@@ -124,9 +125,9 @@ void GL_APIENTRY rejectingSamplesQuery(GLenum pname, GLint* data) {
 }
 
 TEST_F(ConfigurationTest, DrainsErrorsLeftByRejectedQueries) {
-    gltest::GLCallRecorder recorder(true);
-    s_realGetIntegerv = recorder.original().GetIntegerv;
-    recorder.table().GetIntegerv = &rejectingSamplesQuery;
+    kitetest::GLTableOverride gl;
+    s_realGetIntegerv = gl.original().GetIntegerv;
+    gl.table().GetIntegerv = &rejectingSamplesQuery;
 
     Configuration* conf = Configuration::getInstance();
     conf->gatherGPUInfo();
@@ -157,9 +158,9 @@ class ExtensionTextTest : public ConfigurationTest {
 protected:
     void SetUp() override {
         ConfigurationTest::SetUp();
-        _recorder = std::make_unique<gltest::GLCallRecorder>(true);
-        s_realGetString = _recorder->original().GetString;
-        kite::gl::DispatchTable& t = _recorder->table();
+        _gl = std::make_unique<kitetest::GLTableOverride>();
+        s_realGetString = _gl->original().GetString;
+        kite::gl::DispatchTable& t = _gl->table();
         t.GetString = &fakeGetString;
         // Entry points present, as a driver naming the extensions loads them.
         t.BindVertexArrayOES = &fakeBindVertexArray;
@@ -169,7 +170,7 @@ protected:
         t.UnmapBufferOES = &fakeUnmapBuffer;
     }
     void TearDown() override {
-        _recorder.reset();
+        _gl.reset();
         ConfigurationTest::TearDown();
     }
     Configuration* gatherWith(const char* extensions) {
@@ -178,7 +179,7 @@ protected:
         conf->gatherGPUInfo();
         return conf;
     }
-    std::unique_ptr<gltest::GLCallRecorder> _recorder;
+    std::unique_ptr<kitetest::GLTableOverride> _gl;
 };
 
 TEST_F(ExtensionTextTest, EachFlagFollowsItsExtensionName) {
@@ -221,8 +222,8 @@ TEST_F(ExtensionTextTest, EachFlagFollowsItsExtensionName) {
 }
 
 TEST_F(ExtensionTextTest, NamedExtensionsWithoutEntryPointsAreNotUsed) {
-    _recorder->table().BindVertexArrayOES = nullptr;
-    _recorder->table().MapBufferOES = nullptr;
+    _gl->table().BindVertexArrayOES = nullptr;
+    _gl->table().MapBufferOES = nullptr;
     Configuration* conf = gatherWith("GL_OES_vertex_array_object GL_OES_mapbuffer");
     EXPECT_FALSE(conf->supportsShareableVAO());
     EXPECT_FALSE(conf->getValue("gl.supports_vertex_array_object").asBool());
@@ -251,8 +252,8 @@ TEST_F(ExtensionTextTest, ASecondGatherOverwritesEveryKey) {
 }
 
 TEST_F(ConfigurationTest, WithoutLoadedGLGatheringLogsAndChangesNothing) {
-    gltest::GLCallRecorder recorder(true);
-    recorder.table().GetString = nullptr;
+    kitetest::GLTableOverride gl;
+    gl.table().GetString = nullptr;
     kitetest::LogCapture logs;
     Configuration* conf = Configuration::getInstance();
     conf->gatherGPUInfo();

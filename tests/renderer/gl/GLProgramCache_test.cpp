@@ -11,6 +11,8 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "support/GLCallRecorder.h"
+#include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
 
 using kite::GLProgram;
@@ -206,11 +208,11 @@ TEST_F(GLProgramCacheTest, TheCacheHoldsTheOnlyReferenceUntilDestroyed) {
 }
 
 TEST_F(GLProgramCacheTest, NamedAttributesOutsideTheFixedTableAreBoundToo) {
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     GLProgramCache* cache = GLProgramCache::getInstance();
     auto boundTo = [&](const char* key, const std::string& name) {
         const uint32_t program = cache->getGLProgram(key)->getProgram();
-        for (const gltest::GLCall& call : recorder.named("BindAttribLocation")) {
+        for (const kitetest::GLCall& call : recorder.named("BindAttribLocation")) {
             if (call.args[0] == program && call.text == name) {
                 return static_cast<int>(call.args[1]);
             }
@@ -230,8 +232,8 @@ TEST_F(GLProgramCacheTest, LightMacrosComeFromTheConfiguredLimits) {
 }
 
 TEST_F(GLProgramCacheTest, WithoutGLTheCacheHoldsNothing) {
-    gltest::GLCallRecorder recorder(false);
-    recorder.table().CreateProgram = nullptr;
+    kitetest::GLTableOverride gl;
+    gl.table().CreateProgram = nullptr;
     kitetest::LogCapture logs;
     GLProgramCache* cache = GLProgramCache::getInstance();
     ASSERT_NE(cache, nullptr);

@@ -13,6 +13,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
 
 using kite::GLProgram;
@@ -29,10 +30,10 @@ protected:
     static GLProgram* builtIn(const char* key) { return kite::GLProgramCache::getInstance()->getGLProgram(key); }
 
     // The calls made for one location, by name.
-    static std::vector<gltest::GLCall> sentTo(const gltest::GLCallRecorder& recorder, const std::string& name,
+    static std::vector<kitetest::GLCall> sentTo(const kitetest::GLCallRecorder& recorder, const std::string& name,
                                               int32_t location) {
-        std::vector<gltest::GLCall> result;
-        for (const gltest::GLCall& call : recorder.named(name)) {
+        std::vector<kitetest::GLCall> result;
+        for (const kitetest::GLCall& call : recorder.named(name)) {
             if (call.args[0] == location) result.push_back(call);
         }
         return result;
@@ -86,7 +87,7 @@ TEST_F(GLProgramStateTest, ALabelStateSendsItsOneUniformZeroUntilSet) {
     ASSERT_NE(state->getUniformValue("u_textColor"), nullptr);
     const int32_t location = state->getGLProgram()->getUniformLocation("u_textColor");
 
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     state->apply(Mat4());
     auto sent = sentTo(recorder, "Uniform4f", location);
     ASSERT_EQ(sent.size(), 1u) << recorder.dump();
@@ -109,7 +110,7 @@ TEST_F(GLProgramStateTest, AStateWithoutUniformsAppliesProgramAndBuiltInsOnly) {
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->getUniformCount(), 0);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     state->apply(Mat4());
     ASSERT_EQ(recorder.calls().size(), 2u) << recorder.dump();
     EXPECT_EQ(recorder.calls()[0].name, "UseProgram");
@@ -125,7 +126,7 @@ TEST_F(GLProgramStateTest, SettingANameTheProgramLacksDoesNothing) {
     state->setUniformFloat("u_textColor", 1.0f);
     EXPECT_EQ(state->getUniformValue("u_color"), nullptr);
     EXPECT_EQ(state->getUniformCount(), 0);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     state->apply(Mat4());
     EXPECT_EQ(recorder.count("Uniform4f"), 0);
     EXPECT_EQ(recorder.count("Uniform1f"), 0);
@@ -201,7 +202,7 @@ TEST_F(TypedStateTest, EachValueGoesToItsLocationByItsType) {
     _state->setUniformMat4("u_m4", matrix);
     _state->setUniformTexture("u_s", _texture, 2);
 
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder(gltest::kStateAndUniformCalls);
     _state->applyUniforms();
     EXPECT_EQ(sentTo(recorder, "Uniform1f", loc("u_f")).at(0).args, (std::vector<double>{double(loc("u_f")), 1.5}));
     EXPECT_EQ(sentTo(recorder, "Uniform2f", loc("u_v2")).at(0).args,
@@ -245,7 +246,7 @@ TEST_F(TypedStateTest, TextureUnitsAboveFifteenAreRefused) {
     EXPECT_TRUE(logs.contains("texture unit 16 refused"));
     EXPECT_FALSE(_state->getUniformValue("u_s")->setTexture(_texture, 99));
 
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     _state->applyUniforms();
     // The earlier unit stays.
     EXPECT_EQ(sentTo(recorder, "Uniform1i", loc("u_s")).at(0).args, (std::vector<double>{double(loc("u_s")), 3}));
@@ -258,7 +259,7 @@ TEST_F(TypedStateTest, ACallbackReplacesTheValueUntilAValueIsSetAgain) {
         seen.emplace_back(program, uniform->name);
         program->setUniformFloat(uniform->location, 9.0f);
     });
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     _state->applyUniforms();
     _state->applyUniforms();
     ASSERT_EQ(seen.size(), 2u);
@@ -280,7 +281,7 @@ TEST_F(TypedStateTest, ACallbackReplacesTheValueUntilAValueIsSetAgain) {
 TEST_F(GLProgramStateTest, AttributesStayDisabledUntilGivenASource) {
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor");
     EXPECT_EQ(state->getVertexAttribCount(), 3);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     state->apply(Mat4());
     EXPECT_EQ(state->getVertexAttribsFlags(), 0u);
     EXPECT_EQ(recorder.count("EnableVertexAttribArray"), 0);
@@ -298,7 +299,7 @@ TEST_F(GLProgramStateTest, AttributeSourcesApplyAtTheAttributesLocations) {
     state->setVertexAttribPointer("a_missing", 2, GL_FLOAT, false, 0, nullptr);
     EXPECT_EQ(state->getVertexAttribsFlags(), (1u << 1) | (1u << 2));
 
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     state->apply(Mat4());
     const auto enabled = recorder.named("EnableVertexAttribArray");
     ASSERT_EQ(enabled.size(), 2u) << recorder.dump();

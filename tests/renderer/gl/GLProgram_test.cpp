@@ -15,6 +15,7 @@
 #include "platform/device/Clock.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
 
 using kite::GLProgram;
@@ -135,7 +136,7 @@ TEST_F(GLProgramTest, InitialisingAgainDeletesTheEarlierProgram) {
     ProgramRef p;
     build(p.program, kVertex, kFragment);
     const uint32_t first = p->getProgram();
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     build(p.program, kVertex, kFragment);
     ASSERT_EQ(recorder.count("DeleteProgram"), 1);
     EXPECT_EQ(recorder.named("DeleteProgram")[0].args[0], first);
@@ -237,7 +238,7 @@ TEST_F(GLProgramTest, EachSetterSendsOnlyChangedValues) {
     };
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.glName);
-        gltest::GLCallRecorder recorder(true);
+        kitetest::GLCallRecorder recorder(gltest::kStateAndUniformCalls);
         s.set(a);
         s.set(a);
         EXPECT_EQ(recorder.count(s.glName), 1);
@@ -258,7 +259,7 @@ TEST_F(GLProgramTest, EachSetterSendsOnlyChangedValues) {
 TEST_F(GLProgramTest, LocationsAreCachedSeparatelyAndMinusOneSendsNothing) {
     ProgramRef p;
     build(p.program, kUniformsVertex, kPlainFragment);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder(gltest::kStateAndUniformCalls);
     p->setUniformFloat(p->getUniformLocation("u_f"), 2.0f);
     p->setUniformFloat(p->getUniformLocation("u_fa"), 2.0f);
     EXPECT_EQ(recorder.count("Uniform1f"), 2);
@@ -274,7 +275,7 @@ TEST_F(GLProgramTest, ALongerValueAtTheSameLocationIsSentWhole) {
     const int32_t location = p->getUniformLocation("u_v4a");
     const float one[4] = {1, 2, 3, 4};
     const float two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     p->setUniformFloat4Array(location, one, 1);
     p->setUniformFloat4Array(location, two, 2); // same first element, more after it
     p->setUniformFloat4Array(location, two, 2);
@@ -289,7 +290,7 @@ TEST_F(GLProgramTest, ALongerValueAtTheSameLocationIsSentWhole) {
 TEST_F(GLProgramTest, NullOrEmptyArraysSendNothing) {
     ProgramRef p;
     build(p.program, kUniformsVertex, kPlainFragment);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder(gltest::kStateAndUniformCalls);
     const float values[4] = {1, 2, 3, 4};
     p->setUniformFloat4Array(p->getUniformLocation("u_v4a"), nullptr, 1);
     p->setUniformFloat4Array(p->getUniformLocation("u_v4a"), values, 0);
@@ -310,7 +311,7 @@ protected:
         _projection.m[14] = -1.0f;
         _director->loadMatrix(kite::MatrixStackType::PROJECTION, _projection);
     }
-    std::vector<double> floatsOf(const gltest::GLCall& call, size_t skip) {
+    std::vector<double> floatsOf(const kitetest::GLCall& call, size_t skip) {
         return std::vector<double>(call.args.begin() + static_cast<long>(skip), call.args.end());
     }
     static std::vector<double> doubles(const float* values, size_t n) { return std::vector<double>(values, values + n); }
@@ -326,7 +327,7 @@ TEST_F(GLProgramBuiltInsTest, MVPIsProjectionTimesModelViewAndSentOnlyWhenItChan
     modelView.m[12] = 10.0f;
     modelView.m[13] = 20.0f;
 
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     program->use();
     program->setUniformsForBuiltinsWithMatrix(modelView);
     program->setUniformsForBuiltinsWithMatrix(modelView);
@@ -346,7 +347,7 @@ TEST_F(GLProgramBuiltInsTest, ProjectionOnlyProgramsGetTheProjection) {
     GLProgram* program =
         kite::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(program, nullptr);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     program->use();
     program->setUniformsForBuiltins();
     const auto sent = recorder.named("UniformMatrix4fv");
@@ -364,7 +365,7 @@ TEST_F(GLProgramBuiltInsTest, TheNormalMatrixIsTheInverseTransposeWithoutTransla
     modelView.m[12] = 5.0f;
     modelView.m[13] = 6.0f;
     modelView.m[14] = 7.0f;
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     program->use();
     program->setUniformsForBuiltinsWithMatrix(modelView);
     const auto normal = recorder.named("UniformMatrix3fv");
@@ -396,10 +397,10 @@ TEST_F(GLProgramBuiltInsTest, TimeValuesFollowTheFrameCountAndInterval) {
 
     ProgramRef p;
     build(p.program, kTimeVertex, kPlainFragment);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     p->setUniformsForBuiltinsWithMatrix(Mat4());
     auto sentTo = [&](GLProgram::BuiltInUniform which) {
-        for (const gltest::GLCall& call : recorder.named("Uniform4f")) {
+        for (const kitetest::GLCall& call : recorder.named("Uniform4f")) {
             if (call.args[0] == p->getBuiltInUniformLocation(which)) return floatsOf(call, 1);
         }
         return std::vector<double>();
@@ -431,10 +432,10 @@ TEST_F(GLProgramBuiltInsTest, RandomValuesAreFourRandCallsScaledIntoTheUnitRange
         e = static_cast<float>(std::rand()) * 4.656612873e-10f;
     }
     std::srand(1234);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     p->setUniformsForBuiltinsWithMatrix(Mat4());
     bool found = false;
-    for (const gltest::GLCall& call : recorder.named("Uniform4f")) {
+    for (const kitetest::GLCall& call : recorder.named("Uniform4f")) {
         if (call.args[0] == p->getBuiltInUniformLocation(GLProgram::UNIFORM_RANDOM01)) {
             found = true;
             EXPECT_EQ(floatsOf(call, 1), doubles(expected, 4));
@@ -455,7 +456,7 @@ void main() { gl_Position = KT_MVPMatrix * a_position * KT_CosTime.w; }
     ProgramRef p;
     build(p.program, vertex, kPlainFragment);
     EXPECT_EQ(p->getBuiltInUniformLocation(GLProgram::UNIFORM_TIME), -1);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     p->setUniformsForBuiltinsWithMatrix(Mat4());
     const auto sent = recorder.named("Uniform4f");
     ASSERT_EQ(sent.size(), 1u) << recorder.dump();
@@ -464,7 +465,7 @@ void main() { gl_Position = KT_MVPMatrix * a_position * KT_CosTime.w; }
 
 TEST_F(GLProgramBuiltInsTest, ProgramsWithoutTimeNeverSendIt) {
     GLProgram* program = kite::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
-    gltest::GLCallRecorder recorder(true);
+    kitetest::GLCallRecorder recorder;
     program->setUniformsForBuiltinsWithMatrix(Mat4());
     EXPECT_EQ(recorder.count("Uniform4f"), 0) << recorder.dump();
 }

@@ -1,32 +1,38 @@
 // The GL state cache: each kind of state reaches GL once per change, and an
-// invalidation makes the next request of each reach GL again. Calls are
-// recorded (not passed to the driver) so that made-up names are harmless.
+// invalidation makes the next request of each reach GL again. State calls
+// are recorded and not passed to the driver, so that made-up names are
+// harmless.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "GLTestSupport.h"
 #include "base/Director.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
+#include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
 
 namespace GLStateCache = kite::GLStateCache;
 
 namespace {
 
+// Every call the state cache makes.
 class GLStateCacheTest : public gltest::GLTest {
 protected:
-    gltest::GLCallRecorder& calls() { return *_recorder; }
+    kitetest::GLCallRecorder& calls() { return *_recorder; }
 
     void SetUp() override {
         gltest::GLTest::SetUp();
-        _recorder = std::make_unique<gltest::GLCallRecorder>(false);
+        _recorder = std::make_unique<kitetest::GLCallRecorder>(gltest::kStateAndUniformCalls,
+                                                               kitetest::GLCallRecorder::Driver::Skipped);
     }
     void TearDown() override {
         _recorder.reset();
         gltest::GLTest::TearDown();
     }
 
-    std::unique_ptr<gltest::GLCallRecorder> _recorder;
+    std::unique_ptr<kitetest::GLCallRecorder> _recorder;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,7 @@
-// Shared pieces of the GL state, program and configuration tests:
-// - GLTest: a fixture with one off-screen GLES 2.0 context (Mesa) for the
-//   whole executable, and clean engine singletons around every test;
-// - GLCallRecorder: wraps the GL dispatch table for one scope and records
-//   the state and uniform calls the engine makes, optionally passing them on
-//   to the real driver.
+// The fixture of the GL state, program and configuration tests: one
+// off-screen GLES 2.0 context (Mesa) for the whole executable, and clean
+// engine singletons around every test. Calls are recorded with
+// kitetest::GLCallRecorder (tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,41 +10,13 @@
 #include <vector>
 
 #include "platform/GL.h"
-#include "support/GLTableOverride.h"
 
 namespace gltest {
 
-// One recorded call: the GL function name without "gl" and its arguments as
-// numbers. Vector and matrix uniform calls append every float they send.
-struct GLCall {
-    std::string name;
-    std::vector<double> args;
-    std::string text; // a name argument (BindAttribLocation)
-};
-
-class GLCallRecorder {
-public:
-    // `forward`: also make each call on the real driver.
-    explicit GLCallRecorder(bool forward);
-    ~GLCallRecorder();
-    GLCallRecorder(const GLCallRecorder&) = delete;
-    GLCallRecorder& operator=(const GLCallRecorder&) = delete;
-
-    const std::vector<GLCall>& calls() const;
-    // Calls of that name.
-    std::vector<GLCall> named(const std::string& name) const;
-    int count(const std::string& name) const;
-    // Every recorded call as "Name(a, b, ...)", one per line, for messages.
-    std::string dump() const;
-    void clear();
-
-    // The live table, to replace further entries for this scope.
-    kite::gl::DispatchTable& table() { return _override.table(); }
-    const kite::gl::DispatchTable& original() const { return _override.original(); }
-
-private:
-    kitetest::GLTableOverride _override;
-};
+// The calls that set GL state and uniforms, to narrow a GLCallRecorder to
+// them where a test checks every such call made and the test's own lookups
+// (uniform locations and the like) are beside the point.
+extern const std::vector<std::string> kStateAndUniformCalls;
 
 class GLTest : public ::testing::Test {
 protected:

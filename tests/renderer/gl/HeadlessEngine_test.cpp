@@ -11,6 +11,7 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "support/HeadlessApp.h"
+#include "support/GLCallRecorder.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(HeadlessEngineTest, InstallingTheViewGathersTheGPUFacts) {
 }
 
 TEST_F(HeadlessEngineTest, TheDirectorsBlendDefaultIsCached) {
-    gltest::GLCallRecorder recorder(false);
+    kitetest::GLCallRecorder recorder;
     kite::GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_TRUE(recorder.calls().empty()) << recorder.dump();
     kite::GLStateCache::blendFunc(GL_ONE, GL_ZERO);

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "2d/Light.h"
-#include "GLRecorder.h"
 #include "MeshTestSupport.h"
+#include "support/GLCallRecorder.h"
 
 using kite::AmbientLight;
 using kite::Color3B;
@@ -17,8 +17,8 @@ using kite::MeshCommand;
 using kite::PointLight;
 using kite::SpotLight;
 using kite::Vec3;
+using kitetest::GLCallRecorder;
 using meshtest::expectFloats;
-using meshtest::GLRecorder;
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
     }
 
     // Uniform calls that went to any light uniform of the program.
-    int lightUniformCalls(const GLRecorder& rec, kite::GLProgram* program) {
+    int lightUniformCalls(const GLCallRecorder& rec, kite::GLProgram* program) {
         int calls = 0;
         for (const char* name : kLightUniforms) {
             const GLint location = program->getUniformLocation(name);
@@ -59,11 +59,11 @@ TEST_F(LightUniformsTest, SceneWithoutLightsSendsNoLightUniforms) {
 
     // The program state sends its own (zero) values of the light uniforms
     // with the others; the mesh command adds nothing: no light arrays go out.
-    GLRecorder rec;
+    GLCallRecorder rec;
     drawOnce(command);
     EXPECT_EQ(rec.count("DrawElements"), 1);
     for (const char* name : kLightUniforms) {
-        for (const meshtest::Call& call : rec.uniformsAt(program->getUniformLocation(name))) {
+        for (const kitetest::GLCall& call : rec.uniformsAt(program->getUniformLocation(name))) {
             EXPECT_NE(call.name, "Uniform3fv") << name;
             EXPECT_NE(call.name, "Uniform1fv") << name;
             for (size_t i = 1; i < call.args.size(); ++i) EXPECT_EQ(call.args[i], 0.0) << name;
@@ -237,7 +237,7 @@ TEST_F(LightUniformsTest, UnchangedLightsCostNoUniformCalls) {
     scene->addChild(AmbientLight::create(Color3B(40, 50, 60)));
     program->use();
 
-    GLRecorder rec;
+    GLCallRecorder rec;
     command.setLightUniforms();
     // Every light uniform of the program went out once, as arrays of the
     // limit's length (one entry each here) and the ambient sum.
@@ -245,8 +245,9 @@ TEST_F(LightUniformsTest, UnchangedLightsCostNoUniformCalls) {
     const auto colour = rec.uniformsAt(program->getUniformLocation("u_DirLightSourceColor"));
     ASSERT_EQ(colour.size(), 1u);
     EXPECT_EQ(colour[0].name, "Uniform3fv");
-    EXPECT_EQ(colour[0].args.size(), 1u + 3u);  // location + one vec3
-    EXPECT_NEAR(colour[0].args[1], 10.0 / 255.0, 1e-6);
+    EXPECT_EQ(colour[0].args.size(), 2u + 3u);  // location, count, one vec3
+    EXPECT_EQ(colour[0].args[1], 1.0);
+    EXPECT_NEAR(colour[0].args[2], 10.0 / 255.0, 1e-6);
     const auto ambient = rec.uniformsAt(program->getUniformLocation("u_AmbientLightSourceColor"));
     ASSERT_EQ(ambient.size(), 1u);
     EXPECT_EQ(ambient[0].name, "Uniform3f");

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "2d/Light.h"
-#include "base/AutoreleasePool.h"
 #include "MeshTestSupport.h"
+#include "support/DrainPool.h"
 
 using kite::AmbientLight;
 using kite::BaseLight;
@@ -120,7 +120,7 @@ TEST_F(LightTest, ADestroyedLightLeavesTheList) {
         ASSERT_EQ(BaseLight::getSceneLights(other).size(), 1u);
         // Destroyed while still marked running: the light must not stay listed.
         other->release();
-        kite::PoolManager::getInstance()->getCurrentPool()->clear();
+        kitetest::drainPool();
         EXPECT_TRUE(BaseLight::getSceneLights(other).empty());
     }
 }

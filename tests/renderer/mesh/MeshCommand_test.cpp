@@ -3,24 +3,24 @@
 // draw call), the matrix palette, and a real draw read back from GL.
 #include <gtest/gtest.h>
 
-#include "GLRecorder.h"
 #include "MeshTestSupport.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "support/GLCallRecorder.h"
 
 using kite::MeshCommand;
-using meshtest::Call;
-using meshtest::GLRecorder;
+using kitetest::GLCall;
+using kitetest::GLCallRecorder;
 
 namespace {
 
 class MeshCommandTest : public meshtest::MeshTest {};
 
 // Calls about culling and depth (blending goes through the GL state cache).
-std::vector<std::string> stateCalls(const GLRecorder& rec) {
+std::vector<std::string> stateCalls(const GLCallRecorder& rec) {
     std::vector<std::string> out;
-    for (const Call& c : rec.calls()) {
+    for (const GLCall& c : rec.calls()) {
         const bool cullOrDepth = c.args.empty() || c.args[0] == GL_CULL_FACE || c.args[0] == GL_DEPTH_TEST;
         if (((c.name == "Enable" || c.name == "Disable") && cullOrDepth) || c.name == "CullFace" ||
             c.name == "DepthMask") {
@@ -67,7 +67,7 @@ TEST_F(MeshCommandTest, ApplyTurnsOnOnlyWhatTheCommandWantsAndTheCacheHasNot) {
         command.setCullFace(c.face);
         command.setDepthTestEnabled(c.depthTest);
         command.setDepthWriteEnabled(c.depthWrite);
-        GLRecorder rec;
+        GLCallRecorder rec;
         command.applyRenderState();
         EXPECT_EQ(stateCalls(rec), c.expected);
         // Asked again, the cache knows it is all on already.
@@ -98,7 +98,7 @@ TEST_F(MeshCommandTest, RestoreTurnsOffWhatMeshCommandsTurnedOnInGL) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
     EXPECT_EQ(writes, GL_TRUE);
 
-    GLRecorder rec;
+    GLCallRecorder rec;
     command.restoreRenderState();
     EXPECT_EQ(stateCalls(rec),
               (std::vector<std::string>{en("Disable", GL_CULL_FACE), en("Disable", GL_DEPTH_TEST), en("DepthMask", 0)}));
@@ -167,7 +167,7 @@ TEST_F(MeshCommandTest, BatchDrawsEachCommandUnderOneMaterialSetUp) {
     kite::Renderer* renderer = app.director()->getRenderer();
     ASSERT_NE(renderer, nullptr);
     renderer->clearDrawStats();
-    GLRecorder rec;
+    GLCallRecorder rec;
     first.preBatchDraw();
     first.batchDraw();
     second.batchDraw();
@@ -186,7 +186,7 @@ TEST_F(MeshCommandTest, BatchDrawsEachCommandUnderOneMaterialSetUp) {
 
     const auto draws = rec.named("DrawElements");
     ASSERT_EQ(draws.size(), 2u);
-    for (const Call& draw : draws) {
+    for (const GLCall& draw : draws) {
         EXPECT_EQ(draw.args, (std::vector<double>{GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0}));
     }
     // Depth test on once for the batch, off at its end.
@@ -210,11 +210,11 @@ TEST_F(MeshCommandTest, ExecuteDrawsFromTheBuffersAndCleansUp) {
     initCommand(command, state);
     command.setCullFaceEnabled(true);
 
-    GLRecorder rec;
+    GLCallRecorder rec;
     command.execute();
 
     std::vector<std::string> order;
-    for (const Call& c : rec.calls()) {
+    for (const GLCall& c : rec.calls()) {
         if (c.name == "BindBuffer") {
             order.push_back("bind " + std::to_string(long(c.args[0])) + " " + std::to_string(long(c.args[1])));
         } else if (c.name == "DrawElements") {
@@ -286,12 +286,12 @@ TEST_F(MeshCommandTest, MatrixPaletteGoesOutWithTheGivenRowCount) {
     initCommand(command, state);
     command.setMatrixPalette(rows, 3);
 
-    GLRecorder rec;
+    GLCallRecorder rec;
     command.execute();
     const auto sent = rec.uniformsAt(location);
     ASSERT_EQ(sent.size(), 1u) << rec.dump();
     EXPECT_EQ(sent[0].name, "Uniform4fv");
-    EXPECT_EQ(sent[0].args, (std::vector<double>{double(location), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(sent[0].args, (std::vector<double>{double(location), 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
 }
 
@@ -311,7 +311,7 @@ TEST_F(MeshCommandTest, PaletteCallbackOfADestroyedCommandSendsNothing) {
     // without a palette on the same program must not reach the dead one.
     MeshCommand later;
     initCommand(later, state);
-    GLRecorder rec;
+    GLCallRecorder rec;
     later.execute();
     EXPECT_TRUE(rec.uniformsAt(location).empty()) << rec.dump();
     EXPECT_EQ(rec.count("DrawElements"), 1);
@@ -319,7 +319,7 @@ TEST_F(MeshCommandTest, PaletteCallbackOfADestroyedCommandSendsNothing) {
 
 TEST_F(MeshCommandTest, ReleasingTheVertexArrayObjectDeletesIt) {
     kite::GLProgramState* state = stateFor(kite::GLProgram::SHADER_3D_POSITION);
-    GLRecorder rec;
+    GLCallRecorder rec;
     {
         MeshCommand command;
         initCommand(command, state);

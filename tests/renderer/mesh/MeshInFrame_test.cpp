@@ -9,6 +9,7 @@
 #include "2d/Light.h"
 #include "MeshTestSupport.h"
 #include "renderer/Renderer.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -49,11 +50,8 @@ private:
 class MeshInFrameTest : public meshtest::MeshTest {
 protected:
     // RGB at window pixel (x, y from the bottom) of a captured frame.
-    std::vector<int> at(const std::vector<uint8_t>& frame, int x, int y) {
-        const int w = app.surface().pixelWidth();
-        const int h = app.surface().pixelHeight();
-        const uint32_t p = kitetest::HeadlessApp::pixelAt(frame, w, x, h - 1 - y);
-        return {int(p >> 24), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
+    kitetest::RGB at(const std::vector<uint8_t>& frame, int x, int y) {
+        return kitetest::rgbAt(frame, app.surface().pixelWidth(), app.surface().pixelHeight(), x, y);
     }
 };
 
@@ -73,11 +71,11 @@ TEST_F(MeshInFrameTest, TwoMeshesOfOneMaterialAreDrawnAndCounted) {
     EXPECT_EQ(renderer->getDrawnBatches(), 2u);
     EXPECT_EQ(renderer->getDrawnVertices(), 6u);
 
-    const std::vector<int> inside = at(frame, 40, 40);
-    EXPECT_NEAR(inside[0], 255, 2);
-    EXPECT_NEAR(inside[2], 0, 2);
-    const std::vector<int> outside = at(frame, app.surface().pixelWidth() - 40, app.surface().pixelHeight() - 40);
-    EXPECT_EQ(outside, (std::vector<int>{0, 0, 0}));
+    const kitetest::RGB inside = at(frame, 40, 40);
+    EXPECT_NEAR(inside.r, 255, 2);
+    EXPECT_NEAR(inside.b, 0, 2);
+    const kitetest::RGB outside = at(frame, app.surface().pixelWidth() - 40, app.surface().pixelHeight() - 40);
+    EXPECT_TRUE(kitetest::rgbNear(outside, {0, 0, 0}, 0));
 
     // The batch turned culling, depth test and depth writes off again.
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
@@ -94,10 +92,8 @@ TEST_F(MeshInFrameTest, AmbientLightOfTheRunningSceneTintsAnUnlitMesh) {
 
     const std::vector<uint8_t> frame = app.tickAndCapture();
     ASSERT_FALSE(frame.empty());
-    const std::vector<int> inside = at(frame, 40, 40);
-    EXPECT_NEAR(inside[0], 255, 2);
-    EXPECT_NEAR(inside[1], 128, 2);
-    EXPECT_NEAR(inside[2], 0, 2);
+    const kitetest::RGB inside = at(frame, 40, 40);
+    EXPECT_TRUE(kitetest::rgbNear(inside, {255, 128, 0}, 2));
 }
 
 } // namespace

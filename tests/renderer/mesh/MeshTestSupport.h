@@ -23,10 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
         kite::MeshCommand::resetRenderStateCache();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
 
         // A triangle covering the lower left half of the window, facing +z.
         const kite::Size& win = app.director()->getWinSize();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,27 +13,23 @@
 #include "base/Director.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessApp.h"
+#include "support/Pixels.h"
 
 using kite::Color3B;
 using kite::Color4B;
 using kite::LayerColor;
 using kite::LayerGradient;
 using kite::Vec2;
+using kitetest::RGB;
 
 namespace {
-
-struct RGB {
-    int r, g, b;
-};
 
 class LayerPixelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         width = app.surface().pixelWidth();
         height = app.surface().pixelHeight();
         // Window points map to surface pixels one to one.
@@ -48,17 +43,11 @@ protected:
         ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
     }
 
-    // The pixel at window point (x, y), y counted from the bottom as in GL.
-    RGB at(int x, int y) const {
-        const uint32_t p = kitetest::HeadlessApp::pixelAt(pixels, width, x, height - 1 - y);
-        return RGB{int(p >> 24), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
-    }
-
+    // The pixel at window point (x, y), y counted from the bottom as in GL,
+    // of the last frame.
     void expectAt(int x, int y, RGB expected, int tolerance, const std::string& what) const {
-        const RGB got = at(x, y);
-        EXPECT_LE(std::abs(got.r - expected.r), tolerance) << what << ": red " << got.r << " at " << x << "," << y;
-        EXPECT_LE(std::abs(got.g - expected.g), tolerance) << what << ": green " << got.g << " at " << x << "," << y;
-        EXPECT_LE(std::abs(got.b - expected.b), tolerance) << what << ": blue " << got.b << " at " << x << "," << y;
+        EXPECT_TRUE(kitetest::rgbNear(kitetest::rgbAt(pixels, width, height, x, y), expected, tolerance))
+            << what << " at " << x << "," << y;
     }
 
     kitetest::HeadlessApp app;

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/Pixels.h"
+
+using kitetest::RGB;
+using kitetest::rgbNear;
+
 namespace {
 
 struct Image {
@@ -22,11 +27,8 @@ struct Image {
     std::vector<uint8_t> rgba;  // rows top to bottom
 
     // The colour at (fx, fy) in fractions of the image, fy from the bottom.
-    std::vector<int> at(float fx, float fy) const {
-        const int x = static_cast<int>(fx * width);
-        const int y = height - 1 - static_cast<int>(fy * height);
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    RGB at(float fx, float fy) const {
+        return kitetest::rgbAt(rgba, width, height, static_cast<int>(fx * width), static_cast<int>(fy * height));
     }
 };
 
@@ -44,14 +46,6 @@ bool readPng(const std::string& path, Image* image) {
         return false;
     }
     return true;
-}
-
-void expectColour(const std::vector<int>& got, const std::vector<int>& expected, int tolerance, const char* what) {
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_LE(std::abs(got[i] - expected[i]), tolerance)
-            << what << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << "), expected (" << expected[0]
-            << ", " << expected[1] << ", " << expected[2] << ")";
-    }
 }
 
 class SnapshotProgram : public ::testing::Test {
@@ -96,22 +90,21 @@ TEST_F(SnapshotProgram, WritesAFrameOfItsLayers) {
     ASSERT_EQ(image.height, 300);
 
     // Background gradient: its start colour at the top, its end colour at the bottom.
-    expectColour(image.at(0.97f, 0.995f), {20, 40, 90}, 6, "top of the background");
-    expectColour(image.at(0.97f, 0.005f), {200, 120, 40}, 6, "bottom of the background");
+    EXPECT_TRUE(rgbNear(image.at(0.97f, 0.995f), {20, 40, 90}, 6)) << "top of the background";
+    EXPECT_TRUE(rgbNear(image.at(0.97f, 0.005f), {200, 120, 40}, 6)) << "bottom of the background";
     // The opaque orange layer, and the half-transparent blue one over it.
-    expectColour(image.at(0.20f, 0.25f), {255, 140, 0}, 2, "orange");
-    const std::vector<int> blend = {(255 * 127 + 0 * 128) / 255, (140 * 127 + 80 * 128) / 255,
-                                    (0 * 127 + 255 * 128) / 255};
-    expectColour(image.at(0.35f, 0.45f), blend, 3, "blue over orange");
+    EXPECT_TRUE(rgbNear(image.at(0.20f, 0.25f), {255, 140, 0}, 2)) << "orange";
+    const RGB blend = {(255 * 127 + 0 * 128) / 255, (140 * 127 + 80 * 128) / 255, (0 * 127 + 255 * 128) / 255};
+    EXPECT_TRUE(rgbNear(image.at(0.35f, 0.45f), blend, 3)) << "blue over orange";
     // The green layer at half opacity over the background's upper part.
-    const std::vector<int> green = image.at(0.12f, 0.80f);
-    EXPECT_GT(green[1], 100);
-    EXPECT_LT(green[1], 200);
+    const RGB green = image.at(0.12f, 0.80f);
+    EXPECT_GT(green.g, 100);
+    EXPECT_LT(green.g, 200);
     // The panel is white at its start corner (lower left) and lets the
     // background through at its end corner (upper right).
-    expectColour(image.at(0.655f, 0.11f), {255, 255, 255}, 6, "panel start");
-    const std::vector<int> end = image.at(0.895f, 0.895f);
-    EXPECT_LT(end[0], 80) << "panel end shows the background";
+    EXPECT_TRUE(rgbNear(image.at(0.655f, 0.11f), {255, 255, 255}, 6)) << "panel start";
+    const RGB end = image.at(0.895f, 0.895f);
+    EXPECT_LT(end.r, 80) << "panel end shows the background";
 }
 
 TEST_F(SnapshotProgram, RefusesBadArgumentsWithoutWritingAnything) {

@@ -29,9 +29,13 @@ using kite::GLProgramState;
 using kite::QuadCommand;
 using kite::Renderer;
 using kite::TexturedQuad;
+using kitetest::GLCallRecorder;
 using rtest::Draw;
-using rtest::GLRecorder;
+using rtest::draws;
+using rtest::lastIndexUpload;
+using rtest::lastVertexUpload;
 using rtest::MarkCommand;
+using rtest::timeline;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -120,9 +124,9 @@ TEST_P(RendererBatchTest, UsesVertexArrayObjectsExactlyWhenTheGPUConfigurationOf
 TEST_P(RendererBatchTest, EmptyFrameIssuesNoDrawAndLeavesCountersAlone) {
     renderer().addDrawnBatches(3);
     renderer().addDrawnVertices(7);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_TRUE(gl.draws().empty()) << gl.dump();
+    EXPECT_TRUE(draws(gl).empty()) << gl.dump();
     EXPECT_EQ(renderer().getDrawnBatches(), 3u);
     EXPECT_EQ(renderer().getDrawnVertices(), 7u);
 }
@@ -130,10 +134,10 @@ TEST_P(RendererBatchTest, EmptyFrameIssuesNoDrawAndLeavesCountersAlone) {
 TEST_P(RendererBatchTest, TwoQuadsOfOneMaterialMakeOneDrawOfTwelveIndices) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
-    GLRecorder gl;
+    GLCallRecorder gl;
     materials.queue(renderer(), "AA");
     renderer().render();
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{12, 0}})) << gl.dump();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{12, 0}})) << gl.dump();
     EXPECT_EQ(renderer().getDrawnBatches(), 1u);
     EXPECT_EQ(renderer().getDrawnVertices(), 12u);
     // The draw reads 16-bit indices of the fixed quad pattern.
@@ -163,10 +167,10 @@ TEST_P(RendererBatchTest, RunsOfOneMaterialShareADrawCall) {
         Materials materials;
         ASSERT_TRUE(materials.ok());
         renderer().clearDrawStats();
-        GLRecorder gl;
+        GLCallRecorder gl;
         materials.queue(renderer(), c.letters);
         renderer().render();
-        EXPECT_EQ(gl.draws(), c.draws) << gl.dump();
+        EXPECT_EQ(draws(gl), c.draws) << gl.dump();
         EXPECT_EQ(renderer().getDrawnBatches(), c.draws.size());
     }
 }
@@ -175,24 +179,24 @@ TEST_P(RendererBatchTest, CustomCommandBetweenSameMaterialQuadsSplitsThemAndRuns
     Materials materials;
     ASSERT_TRUE(materials.ok());
     MarkCommand custom("custom");
-    GLRecorder gl;
+    GLCallRecorder gl;
     materials.queue(renderer(), "A");
     renderer().addCommand(&custom);
     materials.queue(renderer(), "A");
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "custom", "draw:6"}));
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {6, 0}}));
+    EXPECT_EQ(timeline(gl), (Strings{"draw:6", "custom", "draw:6"}));
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}, {6, 0}}));
 }
 
 TEST_P(RendererBatchTest, CustomCommandWithoutCallbackIsSkipped) {
     kite::CustomCommand empty;
     empty.init(0);
     MarkCommand after("after");
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().addCommand(&empty);
     renderer().addCommand(&after);
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"after"}));
+    EXPECT_EQ(timeline(gl), (Strings{"after"}));
 }
 
 struct OrderCase {
@@ -216,13 +220,13 @@ TEST_P(RendererBatchTest, GlobalOrderDecidesTheDrawingOrder) {
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<MarkCommand>> commands;
-        GLRecorder gl;
+        GLCallRecorder gl;
         for (const auto& entry : c.queued) {
             commands.emplace_back(new MarkCommand(entry.first, entry.second));
             renderer().addCommand(commands.back().get());
         }
         renderer().render();
-        EXPECT_EQ(gl.timeline(), c.drawn);
+        EXPECT_EQ(timeline(gl), c.drawn);
     }
 }
 
@@ -244,9 +248,9 @@ TEST_P(RendererBatchTest, TransparentCommandsDrawLastHighestOrderFirstWithDepthT
     renderer().popGroup();
     renderer().addCommand(&odd);
     renderer().addCommand(&early);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"early", "opaque", "depth on", "t5", "t1", "tNaN", "depth off"}));
+    EXPECT_EQ(timeline(gl), (Strings{"early", "opaque", "depth on", "t5", "t1", "tNaN", "depth off"}));
 }
 
 TEST_P(RendererBatchTest, TransparentQuadsOfOneMaterialAreSetUpOnce) {
@@ -258,10 +262,10 @@ TEST_P(RendererBatchTest, TransparentQuadsOfOneMaterialAreSetUpOnce) {
     second.command.setTransparent(true);
     renderer().addCommand(&first.command);
     renderer().addCommand(&second.command);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
     // Each transparent quad is drawn at once, one after the other.
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {6, 0}})) << gl.dump();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}, {6, 0}})) << gl.dump();
     EXPECT_EQ(counting.applies, 1);
 }
 
@@ -273,7 +277,7 @@ TEST_P(RendererBatchTest, GroupCommandDrawsItsQueueInPlace) {
     ASSERT_NE(outer.getRenderQueueID(), inner.getRenderQueueID());
     MarkCommand a("a"), b("b"), c("c"), d("d"), e("e"), late("late", 1.0f), first("first", -1.0f);
 
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().addCommand(&a);
     renderer().addCommand(&outer);
     renderer().pushGroup(outer.getRenderQueueID());
@@ -290,7 +294,7 @@ TEST_P(RendererBatchTest, GroupCommandDrawsItsQueueInPlace) {
     EXPECT_EQ(renderer().getCurrentRenderQueueId(), 0);
     renderer().addCommand(&e);
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"a", "first", "b", "c", "d", "late", "e"}));
+    EXPECT_EQ(timeline(gl), (Strings{"a", "first", "b", "c", "d", "late", "e"}));
 }
 
 // A group command draws what is pending before its queue; the queue's last
@@ -299,7 +303,7 @@ TEST_P(RendererBatchTest, GroupCommandDrawsPendingQuadsBeforeItsQueue) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
     kite::GroupCommand group(renderer().getGroupCommandManager());
-    GLRecorder gl;
+    GLCallRecorder gl;
     materials.queue(renderer(), "A");
     renderer().addCommand(&group);
     renderer().pushGroup(group.getRenderQueueID());
@@ -307,7 +311,7 @@ TEST_P(RendererBatchTest, GroupCommandDrawsPendingQuadsBeforeItsQueue) {
     renderer().popGroup();
     materials.queue(renderer(), "A");
     renderer().render();
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {12, 0}})) << gl.dump();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}, {12, 0}})) << gl.dump();
 }
 
 TEST_P(RendererBatchTest, QueueThatNoVisitedGroupNamesIsNotDrawnButEmptied) {
@@ -317,9 +321,9 @@ TEST_P(RendererBatchTest, QueueThatNoVisitedGroupNamesIsNotDrawnButEmptied) {
     renderer().addCommand(&hidden);
     renderer().popGroup();
     renderer().addCommand(&shown);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"shown"}));
+    EXPECT_EQ(timeline(gl), (Strings{"shown"}));
     const kite::RenderQueue* queue = renderer().getRenderQueue(unused.getRenderQueueID());
     ASSERT_NE(queue, nullptr);
     EXPECT_EQ(queue->size(), 0u);
@@ -334,9 +338,9 @@ TEST_P(RendererBatchTest, GroupThatNamesAQueueBeingDrawnIsNotFollowedAgain) {
     renderer().addCommand(&group); // names its own queue
     renderer().popGroup();
     kitetest::LogCapture log;
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"inside"}));
+    EXPECT_EQ(timeline(gl), (Strings{"inside"}));
     EXPECT_TRUE(log.contains("being drawn"));
 }
 
@@ -348,9 +352,9 @@ TEST_P(RendererBatchTest, CommandsForAMissingQueueAreRefused) {
     renderer().popGroup();
     renderer().popGroup(); // one pop too many: queue 0 stays
     renderer().addCommand(&kept);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"kept"}));
+    EXPECT_EQ(timeline(gl), (Strings{"kept"}));
     EXPECT_TRUE(log.contains("does not exist"));
     EXPECT_TRUE(log.contains("no group was pushed"));
 }
@@ -367,9 +371,9 @@ TEST_P(RendererBatchTest, RenderBeforeInitGLViewDrawsNothingAndEmptiesEveryQueue
     fresh.pushGroup(group.getRenderQueueID());
     fresh.addCommand(&grouped);
     fresh.popGroup();
-    GLRecorder gl;
+    GLCallRecorder gl;
     fresh.render();
-    EXPECT_TRUE(gl.timeline().empty()) << gl.dump();
+    EXPECT_TRUE(timeline(gl).empty()) << gl.dump();
     EXPECT_EQ(fresh.getRenderQueue(0)->size(), 0u);
     EXPECT_EQ(fresh.getRenderQueue(group.getRenderQueueID())->size(), 0u);
     EXPECT_EQ(fresh.getDrawnBatches(), 0u);
@@ -394,12 +398,12 @@ TEST_P(RendererBatchTest, FullQuadBatchIsDrawnBeforeACommandThatWouldOverflowIt)
         Quads next(counting.get(), c.sameMaterial ? BlendFunc::PREMULTIPLIED_ALPHA : BlendFunc::STRAIGHT_ALPHA, 1);
         renderer().addCommand(&full.command);
         renderer().addCommand(&next.command);
-        GLRecorder gl;
+        GLCallRecorder gl;
         renderer().render();
-        EXPECT_EQ(gl.draws(), (std::vector<Draw>{{Renderer::INDEX_VBO_SIZE, 0}, {6, 0}}));
+        EXPECT_EQ(draws(gl), (std::vector<Draw>{{Renderer::INDEX_VBO_SIZE, 0}, {6, 0}}));
         EXPECT_EQ(counting.applies, c.setUps);
         // The second batch starts again at vertex 0 with the new quad.
-        const auto verts = gl.lastVertexUpload();
+        const auto verts = lastVertexUpload(gl);
         ASSERT_EQ(verts.size(), 4u);
         EXPECT_EQ(verts[1].vertices, next.quads[0].bl.vertices);
     }
@@ -416,14 +420,14 @@ TEST_P(RendererBatchTest, QuadCommandLargerThanTheArraysIsDrawnInParts) {
     renderer().addCommand(&pending.command);
     renderer().addCommand(&big.command);
     kitetest::LogCapture log;
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
     const int64_t full = Renderer::INDEX_VBO_SIZE;
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}, {full, 0}, {full, 0}, {30, 0}}));
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}, {full, 0}, {full, 0}, {30, 0}}));
     EXPECT_EQ(renderer().getDrawnBatches(), 4u);
     EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 2 * full + 30));
     EXPECT_TRUE(log.contains("drawn in parts"));
-    const auto verts = gl.lastVertexUpload();
+    const auto verts = lastVertexUpload(gl);
     ASSERT_EQ(verts.size(), 20u);
     for (size_t q = 0; q < 5; ++q) EXPECT_FLOAT_EQ(verts[q * 4 + 1].vertices.x, 1000.0f + float(total - 5 + q));
 }
@@ -441,9 +445,9 @@ TEST_P(RendererBatchTest, UnusableQuadCommandsAreNotDrawn) {
     renderer().addCommand(&noQuads);
     materials.queue(renderer(), "A");
     kitetest::LogCapture log;
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{6, 0}}));
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}}));
     EXPECT_TRUE(log.contains("without a program state"));
     EXPECT_TRUE(log.contains("-4 quads"));
     EXPECT_TRUE(log.contains("no quad array"));
@@ -460,9 +464,9 @@ TEST_P(RendererBatchTest, QuadPositionsAreMovedIntoModelViewSpaceWhileColoursAnd
     QuadCommand command;
     command.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, mv);
     renderer().addCommand(&command);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    const auto verts = gl.lastVertexUpload();
+    const auto verts = lastVertexUpload(gl);
     ASSERT_EQ(verts.size(), 4u);
     EXPECT_EQ(verts[0].vertices, kite::Vec3(100, 80, 3)); // top-left
     EXPECT_EQ(verts[1].vertices, kite::Vec3(100, 50, 3)); // bottom-left
@@ -506,11 +510,11 @@ TEST_P(RendererBatchTest, TrianglesOfOneMaterialShareADrawWithShiftedIndices) {
     Triangles second(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 4, 6);
     renderer().addCommand(&first.command);
     renderer().addCommand(&second.command);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{9, 0}}));
-    EXPECT_EQ(gl.lastIndexUpload(), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 3, 4}));
-    EXPECT_EQ(gl.lastVertexUpload().size(), 7u);
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{9, 0}}));
+    EXPECT_EQ(lastIndexUpload(gl), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 3, 4}));
+    EXPECT_EQ(lastVertexUpload(gl).size(), 7u);
     EXPECT_EQ(renderer().getDrawnVertices(), 9u);
 }
 
@@ -518,12 +522,12 @@ TEST_P(RendererBatchTest, QuadsAndTrianglesNeverShareABatch) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
     Triangles triangles(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
-    GLRecorder gl;
+    GLCallRecorder gl;
     materials.queue(renderer(), "A");
     renderer().addCommand(&triangles.command);
     materials.queue(renderer(), "A");
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "draw:3", "draw:6"}));
+    EXPECT_EQ(timeline(gl), (Strings{"draw:6", "draw:3", "draw:6"}));
 }
 
 TEST_P(RendererBatchTest, TrianglesCommandLargerThanTheArraysIsRefused) {
@@ -540,9 +544,9 @@ TEST_P(RendererBatchTest, TrianglesCommandLargerThanTheArraysIsRefused) {
         renderer().addCommand(&big.command);
         renderer().addCommand(&small.command);
         kitetest::LogCapture log;
-        GLRecorder gl;
+        GLCallRecorder gl;
         renderer().render();
-        EXPECT_EQ(gl.draws(), (std::vector<Draw>{{3, 0}}));
+        EXPECT_EQ(draws(gl), (std::vector<Draw>{{3, 0}}));
         EXPECT_TRUE(log.contains("does not fit"));
     }
 }
@@ -554,11 +558,11 @@ TEST_P(RendererBatchTest, FullTrianglesBatchIsDrawnBeforeACommandThatWouldOverfl
     Triangles next(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
     renderer().addCommand(&full.command);
     renderer().addCommand(&next.command);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.draws(), (std::vector<Draw>{{3, 0}, {3, 0}}));
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{3, 0}, {3, 0}}));
     // The second batch starts at vertex 0 again.
-    EXPECT_EQ(gl.lastIndexUpload(), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(lastIndexUpload(gl), (std::vector<uint16_t>{0, 1, 2}));
 }
 
 TEST_P(RendererBatchTest, PrimitiveCommandRunsAfterPendingQuadsAndIsCounted) {
@@ -578,11 +582,11 @@ TEST_P(RendererBatchTest, PrimitiveCommandRunsAfterPendingQuadsAndIsCounted) {
     kite::PrimitiveCommand command;
     command.init(0, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, primitive, kite::Mat4());
 
-    GLRecorder gl;
+    GLCallRecorder gl;
     materials.queue(renderer(), "A");
     renderer().addCommand(&command);
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"draw:6", "arrays:3"}));
+    EXPECT_EQ(timeline(gl), (Strings{"draw:6", "arrays:3"}));
     EXPECT_EQ(renderer().getDrawnBatches(), 2u);
     EXPECT_EQ(renderer().getDrawnVertices(), 9u);
 }
@@ -592,13 +596,13 @@ TEST_P(RendererBatchTest, UnknownCommandKindsAreSkipped) {
     MarkCommand after("after");
     renderer().addCommand(&unknown);
     renderer().addCommand(&after);
-    GLRecorder gl;
+    GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(gl.timeline(), (Strings{"after"}));
+    EXPECT_EQ(timeline(gl), (Strings{"after"}));
 }
 
 TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
-    GLRecorder gl;
+    GLCallRecorder gl;
     std::unique_ptr<Renderer> own(new Renderer());
     EXPECT_TRUE(gl.calls().empty()) << "construction makes no GL call";
     EXPECT_FALSE(own->isGLViewReady());
@@ -608,7 +612,7 @@ TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
     own->initGLView(); // a second call makes nothing new
     EXPECT_EQ(gl.named("GenBuffers").size(), made.size());
 
-    std::vector<int64_t> buffers;
+    std::vector<double> buffers;
     for (const auto& call : made) buffers.insert(buffers.end(), call.args.begin() + 1, call.args.end());
     ASSERT_EQ(buffers.size(), 4u);
     const size_t vaos = gl.named("GenVertexArraysOES").size();
@@ -627,7 +631,7 @@ TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
 
     gl.clear();
     own.reset();
-    std::vector<int64_t> deleted;
+    std::vector<double> deleted;
     for (const auto& call : gl.named("DeleteBuffers")) deleted.insert(deleted.end(), call.args.begin() + 1, call.args.end());
     std::sort(buffers.begin(), buffers.end());
     std::sort(deleted.begin(), deleted.end());
@@ -689,16 +693,16 @@ TEST_P(RendererBatchTest, ConsecutiveMeshesOfOneMaterialShareOneSetUp) {
                 renderer().addCommand(meshes.make(*l == 'A' ? BlendFunc::PREMULTIPLIED_ALPHA : BlendFunc::STRAIGHT_ALPHA));
             }
         }
-        GLRecorder gl;
+        GLCallRecorder gl;
         renderer().render();
         int meshDraws = 0;
-        for (const Draw& draw : gl.draws()) meshDraws += draw.count == 3 ? 1 : 0;
+        for (const Draw& draw : draws(gl)) meshDraws += draw.count == 3 ? 1 : 0;
         EXPECT_EQ(meshDraws, c.meshDraws) << gl.dump();
         if (!renderer().usesVAO()) {
             // Without vertex array objects each set-up binds the mesh's indices.
             int setUps = 0;
             for (const auto& call : gl.named("BindBuffer")) {
-                if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER && call.args[1] == int64_t(meshes.indexBuffer())) ++setUps;
+                if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER && call.args[1] == double(meshes.indexBuffer())) ++setUps;
             }
             EXPECT_EQ(setUps, c.setUps) << gl.dump();
         }

@@ -4,7 +4,6 @@
 // default camera is visited.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessApp.h"
+#include "support/Pixels.h"
 
 using kite::BlendFunc;
 using kite::Camera;
@@ -26,6 +26,7 @@ using kite::Color4B;
 using kite::Mat4;
 using kite::Renderer;
 using kite::Size;
+using kitetest::RGB;
 
 namespace {
 
@@ -81,10 +82,6 @@ private:
     kite::CustomCommand _command;
 };
 
-struct RGB {
-    int r, g, b;
-};
-
 class RendererFrameTest : public ::testing::Test {
 protected:
     explicit RendererFrameTest(const kitetest::HeadlessOptions& options = smallWindow()) : app(options) {}
@@ -99,10 +96,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
-        scene = kite::Scene::create();
-        app.director()->runWithScene(scene);
-        app.tick(2);
-        ASSERT_EQ(app.director()->getRunningScene(), scene);
+        scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
         ASSERT_EQ(app.director()->getWinSize().width, 320.0f);
         ASSERT_EQ(app.director()->getWinSize().height, 480.0f);
         renderer = app.director()->getRenderer();
@@ -110,17 +105,8 @@ protected:
     }
 
     // The pixel at window point (x, y), y from the bottom, of the last frame.
-    RGB at(int x, int y) const {
-        const int width = 320, height = 480;
-        const uint32_t p = kitetest::HeadlessApp::pixelAt(pixels, width, x, height - 1 - y);
-        return RGB{int(p >> 24), int((p >> 16) & 0xFF), int((p >> 8) & 0xFF)};
-    }
     void expectAt(int x, int y, RGB expected, const std::string& what) const {
-        const RGB got = at(x, y);
-        const int tolerance = 3;
-        EXPECT_LE(std::abs(got.r - expected.r), tolerance) << what << ": red " << got.r;
-        EXPECT_LE(std::abs(got.g - expected.g), tolerance) << what << ": green " << got.g;
-        EXPECT_LE(std::abs(got.b - expected.b), tolerance) << what << ": blue " << got.b;
+        EXPECT_TRUE(kitetest::rgbNear(kitetest::rgbAt(pixels, 320, 480, x, y), expected, 3)) << what;
     }
 
     kitetest::HeadlessApp app;
