@@ -54,7 +54,8 @@ bool parseScale(const std::string& text, float& out) {
     return true;
 }
 
-void badValue(const std::string& option, const std::string& value) {
+void badValue(Options& options, const std::string& option, const std::string& value) {
+    ++options.rejectedArguments;
     log("Options: bad value \"%s\" for %s; keeping the default", value.c_str(), option.c_str());
 }
 
@@ -91,6 +92,7 @@ Options parseOptions(int argc, const char* const argv[]) {
         // Options without a value.
         if (name == "--window" || name == "--offscreen" || name == "--help" || name == "-h") {
             if (hasValue) {
+                ++options.rejectedArguments;
                 log("Options: %s takes no value; ignoring \"%s\"", name.c_str(), value.c_str());
             }
             if (name == "--window") {
@@ -110,11 +112,13 @@ Options parseOptions(int argc, const char* const argv[]) {
             known = known || name == option;
         }
         if (!known) {
+            ++options.rejectedArguments;
             log("Options: unknown argument \"%s\" ignored", argument.c_str());
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= argc || !argv[i + 1]) {
+                ++options.rejectedArguments;
                 log("Options: %s needs a value", name.c_str());
                 continue;
             }
@@ -128,30 +132,30 @@ Options parseOptions(int argc, const char* const argv[]) {
             } else if (value == "tablet") {
                 options.model = DeviceModel::Tablet;
             } else {
-                badValue(name, value);
+                badValue(options, name, value);
             }
         } else if (name == "--size") {
             if (!parseSize(value, options.pixelWidth, options.pixelHeight)) {
-                badValue(name, value);
+                badValue(options, name, value);
             }
         } else if (name == "--scale") {
             if (!parseScale(value, options.scale)) {
-                badValue(name, value);
+                badValue(options, name, value);
             }
         } else if (name == "--frames") {
             if (parseInteger(value, 1, INT64_MAX, number)) {
                 options.frames = number;
             } else {
-                badValue(name, value);
+                badValue(options, name, value);
             }
         } else if (name == "--screenshot-every") {
             if (parseInteger(value, 1, 1000000, number)) {
                 options.screenshotInterval = static_cast<int>(number);
             } else {
-                badValue(name, value);
+                badValue(options, name, value);
             }
         } else if (value.empty()) {
-            badValue(name, value);
+            badValue(options, name, value);
         } else if (name == "--touch-script") {
             options.touchScript = value;
         } else if (name == "--screenshots") {

@@ -15,7 +15,8 @@
 //   --help                        print the list and do nothing else
 // Values may follow the option after "=" or as the next argument. A bad
 // value is logged and the default kept; unknown arguments are logged and
-// ignored.
+// ignored. Either counts in rejectedArguments, so that a caller that wants a
+// strict command line can refuse it.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,9 @@ struct Options {
     std::string dataDirectory;
     std::string resourceDirectory;
     bool showHelp = false;
+    // Arguments that were logged and ignored (bad or missing values,
+    // unknown arguments, a value given to an option that takes none).
+    int rejectedArguments = 0;
 
     // The device these options describe: the model's defaults with the size
     // and scale applied.

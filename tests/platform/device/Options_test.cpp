@@ -54,6 +54,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.screenshotInterval, 15);
     EXPECT_EQ(o.dataDirectory, "/tmp/data");
     EXPECT_EQ(o.resourceDirectory, "/tmp/res");
+    EXPECT_EQ(o.rejectedArguments, 0);
 
     DeviceFacts facts = o.deviceFacts();
     EXPECT_EQ(facts.targetPlatform(), 5);
@@ -103,6 +104,7 @@ TEST(Options, BadValuesAreLoggedAndKeepTheDefaults) {
         EXPECT_EQ(o.frames, 0) << c.args[0];
         EXPECT_EQ(o.screenshotInterval, 60) << c.args[0];
         EXPECT_TRUE(o.dataDirectory.empty()) << c.args[0];
+        EXPECT_EQ(o.rejectedArguments, 1) << c.args[0];
     }
 }
 
@@ -111,6 +113,7 @@ TEST(Options, ABadValueDoesNotSwallowTheNextOption) {
     Options o = parse({"--scale=9", "--frames=5"});
     EXPECT_EQ(o.scale, 0.0f);
     EXPECT_EQ(o.frames, 5);
+    EXPECT_EQ(o.rejectedArguments, 1);
 }
 
 TEST(Options, ApplyingInstallsDeviceAndFolders) {
