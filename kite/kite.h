@@ -81,6 +81,7 @@
 
 // Platform layer
 #include "platform/Application.h"
+#include "platform/ApplicationHost.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileUtilsApple.h"
 #include "platform/GL.h"

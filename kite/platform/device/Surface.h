@@ -56,6 +56,9 @@ public:
     // Called with the surface just before each swap, while the frame can
     // still be read back (screenshots). Empty to remove.
     void setBeforePresent(std::function<void(Surface&)> hook) { _beforePresent = std::move(hook); }
+    // The hook set now (empty when none), so that another observer can call
+    // it from its own hook.
+    const std::function<void(Surface&)>& beforePresent() const { return _beforePresent; }
 
     // The default framebuffer's pixels as RGBA8, rows top to bottom
     // (pixelWidth x pixelHeight x 4 bytes). Restores the framebuffer binding

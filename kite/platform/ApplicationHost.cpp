@@ -1,0 +1,240 @@
+#include "platform/ApplicationHost.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "platform/Application.h"
+#include "platform/EngineShell.h"
+#include "platform/KTDirectorCaller.h"
+#include "platform/device/DeviceSession.h"
+#include "platform/device/DisplayLink.h" // the frame driver's link, to see that the launch started it
+#include "platform/device/Options.h"
+#include "platform/device/PngFile.h"
+#include "platform/device/RunLoop.h"
+#include "platform/device/Surface.h"
+
+namespace kite {
+
+namespace {
+
+constexpr int MAX_SIDE = 16384;
+constexpr int MAX_SCREENSHOT_INTERVAL = 1000000;
+
+device::SurfaceKind toDevice(ApplicationHost::Options::Surface surface) {
+    switch (surface) {
+    case ApplicationHost::Options::Surface::Window:
+        return device::SurfaceKind::Window;
+    case ApplicationHost::Options::Surface::Offscreen:
+        return device::SurfaceKind::Offscreen;
+    case ApplicationHost::Options::Surface::Auto:
+        break;
+    }
+    return device::SurfaceKind::Auto;
+}
+
+ApplicationHost::Options::Surface fromDevice(device::SurfaceKind surface) {
+    switch (surface) {
+    case device::SurfaceKind::Window:
+        return ApplicationHost::Options::Surface::Window;
+    case device::SurfaceKind::Offscreen:
+        return ApplicationHost::Options::Surface::Offscreen;
+    case device::SurfaceKind::Auto:
+        break;
+    }
+    return ApplicationHost::Options::Surface::Auto;
+}
+
+device::Options toDevice(const ApplicationHost::Options& options) {
+    device::Options out;
+    out.surface = toDevice(options.surface);
+    out.model = options.device == ApplicationHost::Options::Device::Tablet ? device::DeviceModel::Tablet
+                                                                           : device::DeviceModel::Phone;
+    out.pixelWidth = options.pixelWidth;
+    out.pixelHeight = options.pixelHeight;
+    out.scale = options.scale;
+    out.frames = options.frames;
+    out.touchScript = options.touchScript;
+    out.screenshotDirectory = options.screenshotDirectory;
+    out.screenshotInterval = options.screenshotInterval;
+    out.dataDirectory = options.dataDirectory;
+    out.resourceDirectory = options.resourceDirectory;
+    out.showHelp = options.showHelp;
+    return out;
+}
+
+ApplicationHost::Options fromDevice(const device::Options& options) {
+    ApplicationHost::Options out;
+    out.surface = fromDevice(options.surface);
+    out.device = options.model == device::DeviceModel::Tablet ? ApplicationHost::Options::Device::Tablet
+                                                              : ApplicationHost::Options::Device::Phone;
+    out.pixelWidth = options.pixelWidth;
+    out.pixelHeight = options.pixelHeight;
+    out.scale = options.scale;
+    out.frames = options.frames;
+    out.touchScript = options.touchScript;
+    out.screenshotDirectory = options.screenshotDirectory;
+    out.screenshotInterval = options.screenshotInterval;
+    out.dataDirectory = options.dataDirectory;
+    out.resourceDirectory = options.resourceDirectory;
+    out.showHelp = options.showHelp;
+    return out;
+}
+
+// The ranges the command line accepts; options made in code are held to them
+// too. Logs the first value out of range.
+bool inRange(const ApplicationHost::Options& options) {
+    const bool noSize = options.pixelWidth == 0 && options.pixelHeight == 0;
+    const bool size = options.pixelWidth >= 1 && options.pixelWidth <= MAX_SIDE && options.pixelHeight >= 1 &&
+                      options.pixelHeight <= MAX_SIDE;
+    if (!noSize && !size) {
+        log("ApplicationHost: the screen size %dx%d is out of range", options.pixelWidth, options.pixelHeight);
+        return false;
+    }
+    if (!(options.scale == 0.0f || (options.scale >= 1.0f && options.scale <= 4.0f))) {
+        log("ApplicationHost: the scale %g is out of range", static_cast<double>(options.scale));
+        return false;
+    }
+    if (options.frames < 0) {
+        log("ApplicationHost: a negative frame count (%lld)", static_cast<long long>(options.frames));
+        return false;
+    }
+    if (options.screenshotInterval < 1 || options.screenshotInterval > MAX_SCREENSHOT_INTERVAL) {
+        log("ApplicationHost: the screenshot interval %d is out of range", options.screenshotInterval);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ApplicationHost::parseArguments(int argc, const char* const argv[], Options& out) {
+    const device::Options parsed = device::parseOptions(argc, argv);
+    out = fromDevice(parsed);
+    return parsed.rejectedArguments == 0;
+}
+
+const char* ApplicationHost::argumentsHelp() {
+    return device::optionsHelp();
+}
+
+std::unique_ptr<ApplicationHost> ApplicationHost::create(int argc, const char* const argv[]) {
+    Options options;
+    if (!parseArguments(argc, argv, options)) {
+        log("ApplicationHost: not starting: the command line has arguments it cannot use");
+        return nullptr;
+    }
+    if (options.showHelp) {
+        std::fputs(argumentsHelp(), stdout);
+        log("ApplicationHost: the options were shown; nothing is run");
+        return nullptr;
+    }
+    return create(options);
+}
+
+std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options) {
+    if (!inRange(options)) {
+        return nullptr;
+    }
+    if (options.showHelp) {
+        log("ApplicationHost: help was asked for; nothing is run");
+        return nullptr;
+    }
+    std::unique_ptr<device::DeviceSession> session = device::DeviceSession::start(toDevice(options));
+    if (!session) {
+        log("ApplicationHost: the device cannot be started");
+        return nullptr;
+    }
+    std::unique_ptr<ApplicationHost> host(new ApplicationHost(std::move(session)));
+
+    device::Surface& surface = host->_session->surface();
+    if (!shell::attachGLView(surface, host->_session->runLoop())) {
+        log("ApplicationHost: the engine's views cannot be made");
+        return nullptr; // the destructor takes down what was started
+    }
+    // Frames go to the session's own observer (screenshots) first, then to
+    // the frame callback. The recorder removes this hook when the session
+    // ends; without one it goes with the surface, which the host owns.
+    ApplicationHost* self = host.get();
+    std::function<void(device::Surface&)> previous = surface.beforePresent();
+    surface.setBeforePresent([self, previous](device::Surface& s) {
+        if (previous) {
+            previous(s);
+        }
+        if (!self->_frameCallback) {
+            return;
+        }
+        Frame frame;
+        frame.number = s.presentedFrames() + 1;
+        frame.width = s.pixelWidth();
+        frame.height = s.pixelHeight();
+        frame.rgba = s.readPixels();
+        if (frame.rgba.empty()) {
+            return; // logged by the surface
+        }
+        self->_frameCallback(frame);
+    });
+    return host;
+}
+
+ApplicationHost::ApplicationHost(std::unique_ptr<device::DeviceSession> session) : _session(std::move(session)) {}
+
+ApplicationHost::~ApplicationHost() {
+    _frameCallback = nullptr;
+    device::Surface* surface = _session ? &_session->surface() : nullptr;
+    shell::shutDownEngine(surface, device::RunLoop::main());
+    // The surface goes and the previous clock comes back.
+    _session.reset();
+}
+
+int ApplicationHost::run(Application& application) {
+    if (_ran) {
+        log("ApplicationHost: run() was called before; a host runs once");
+        return 1;
+    }
+    _ran = true;
+    application.run();
+    KTDirectorCaller* caller =
+        KTDirectorCaller::hasSharedInstance() ? KTDirectorCaller::sharedDirectorCaller() : nullptr;
+    if (!caller || !caller->displayLink() || !caller->displayLink()->isScheduled()) {
+        log("ApplicationHost: the application did not finish launching; no frame is run");
+        return 1;
+    }
+    _framesRun = _session->run();
+    return 0;
+}
+
+void ApplicationHost::requestQuit() {
+    _session->runLoop().requestQuit();
+}
+
+void ApplicationHost::setFrameCallback(FrameCallback callback) {
+    _frameCallback = std::move(callback);
+}
+
+bool ApplicationHost::writePng(const std::string& path, const Frame& frame) {
+    if (frame.rgba.empty() || frame.width <= 0 || frame.height <= 0) {
+        log("ApplicationHost: no frame to write to %s", path.c_str());
+        return false;
+    }
+    return device::writePng(path, frame.rgba, frame.width, frame.height);
+}
+
+int ApplicationHost::pixelWidth() const {
+    return _session->surface().pixelWidth();
+}
+
+int ApplicationHost::pixelHeight() const {
+    return _session->surface().pixelHeight();
+}
+
+bool ApplicationHost::isWindowed() const {
+    return _session->surface().isWindowed();
+}
+
+GLView* ApplicationHost::glview() const {
+    return Director::hasInstance() ? Director::getInstance()->getOpenGLView() : nullptr;
+}
+
+} // namespace kite

@@ -1,0 +1,156 @@
+// kite::ApplicationHost: what a program's main() starts the engine with. It
+// starts a run on this device from the command line (or from Options), puts
+// the engine's views on the device's surface and hands the GL view to the
+// director; run() then launches the application and runs its frames; the
+// destructor takes everything down in the engine's order.
+//
+//   int main(int argc, char** argv) {
+//       AppDelegate app;                       // made first, destroyed last
+//       std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv);
+//       if (!host) return 1;                   // the reason is logged
+//       return host->run(app);
+//   }
+//
+// Start-up, in the platform shell's order: the device run is started (device
+// facts and folders from the options, the clock: virtual off-screen, real in
+// a window; the surface; the touch script queued; screenshots attached), the
+// running application is asked for its GL context attributes, a surface view
+// is made over the whole surface and attached to the run loop as its input
+// handler, a GLViewImpl around it is handed to the director
+// (Director::setOpenGLView) and the view is laid out once.
+//
+// Shut-down (destructor), with the GL context current: the autorelease pool
+// is drained, the director purged (which ends the GL view and writes the
+// settings), the pool drained again, the frame driver destroyed, the run loop
+// reset, the surface destroyed and the previous clock put back. Afterwards
+// Director::hasInstance() and KTDirectorCaller::hasSharedInstance() are
+// false.
+//
+// Ownership: create() returns the only owner. The application object is not
+// owned; make it before the host (its initGLContextAttrs is asked at
+// start-up) and let it outlive the host (destroying an application destroys
+// the autorelease pool manager the shut-down still drains). One host at a
+// time; nothing else may use the device's main run loop meanwhile. Main
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kite {
+
+class Application;
+class GLView;
+
+namespace device {
+class DeviceSession;
+} // namespace device
+
+class ApplicationHost {
+public:
+    // The run, as the command line describes it (see argumentsHelp()).
+    struct Options {
+        enum class Surface {
+            Auto,      // a window when a display is present, else off-screen
+            Window,    // an SDL2 window on the real clock
+            Offscreen, // an EGL pbuffer on a virtual clock (one refresh per frame, no sleeping)
+        };
+        enum class Device { Phone, Tablet };
+
+        Surface surface = Surface::Auto;
+        Device device = Device::Phone;
+        // Screen size in pixels, landscape; both 0 for the device's own,
+        // else both 1..16384.
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        // Pixels per point, 1..4; 0 for the device's own (2).
+        float scale = 0.0f;
+        // Frames to run; 0 for unlimited in a window and 600 off-screen.
+        int64_t frames = 0;
+        // A file of timed touches and keys to play (empty: none).
+        std::string touchScript;
+        // A folder to write every screenshotInterval-th frame into as PNG
+        // (empty: none); the interval is at least 1.
+        std::string screenshotDirectory;
+        int screenshotInterval = 60;
+        // The data root (documents, caches, settings) and the resource
+        // folder; empty for the defaults.
+        std::string dataDirectory;
+        std::string resourceDirectory;
+        // --help was given: the caller shows argumentsHelp() and runs nothing.
+        bool showHelp = false;
+    };
+
+    // One presented frame, read back just before it was shown.
+    struct Frame {
+        // Counted from 1 over every frame the surface presented.
+        uint64_t number = 0;
+        int width = 0;
+        int height = 0;
+        // width x height RGBA8 pixels, rows top to bottom.
+        std::vector<uint8_t> rgba;
+    };
+    // Receives each presented frame; the frame is valid during the call only.
+    using FrameCallback = std::function<void(const Frame& frame)>;
+
+    // Reads the command line (argv[0] is the program). False, with a log
+    // line for each, when an argument is unknown or has a bad or missing
+    // value; `out` then holds the defaults for those.
+    static bool parseArguments(int argc, const char* const argv[], Options& out);
+    // The option list, one option a line, for --help.
+    static const char* argumentsHelp();
+
+    // Starts the engine for a run. Null, with a log line, when the options
+    // are out of range, the touch script cannot be read, there is no surface
+    // to draw on or the views cannot be made.
+    static std::unique_ptr<ApplicationHost> create(const Options& options);
+    // The same from the command line. Null, with a log line, also for bad
+    // arguments, and for --help after printing argumentsHelp() to stdout.
+    static std::unique_ptr<ApplicationHost> create(int argc, const char* const argv[]);
+
+    ~ApplicationHost();
+    ApplicationHost(const ApplicationHost&) = delete;
+    ApplicationHost& operator=(const ApplicationHost&) = delete;
+
+    // Launches the application (Application::run: its
+    // applicationDidFinishLaunching builds the first scene and the frame
+    // driver starts), then runs frames until a quit request (a closed
+    // window, requestQuit()), the frame limit, or, off-screen, nothing left
+    // to run. Returns the exit status: 0, or 1 with a log line when the
+    // launch failed (the frame driver was not started; no frame is run) or
+    // run() was called before. Once per host.
+    int run(Application& application);
+    // Frames run by run() so far.
+    int64_t framesRun() const { return _framesRun; }
+    // Ends run() after the current refresh.
+    void requestQuit();
+
+    // Calls `callback` with the pixels of every frame from now on, just
+    // before the frame is presented (after any screenshot of it). Empty to
+    // stop. Reading back costs a GL read per frame.
+    void setFrameCallback(FrameCallback callback);
+    // Writes a frame as a PNG file. False, with a log line, for an empty
+    // frame or a file that cannot be written.
+    static bool writePng(const std::string& path, const Frame& frame);
+
+    // The surface's size in pixels and whether it is a window.
+    int pixelWidth() const;
+    int pixelHeight() const;
+    bool isWindowed() const;
+    // The director's GL view (the one made at start-up until the director is
+    // purged), or null.
+    GLView* glview() const;
+
+private:
+    explicit ApplicationHost(std::unique_ptr<device::DeviceSession> session);
+
+    std::unique_ptr<device::DeviceSession> _session;
+    FrameCallback _frameCallback;
+    int64_t _framesRun = 0;
+    bool _ran = false;
+};
+
+} // namespace kite

@@ -1,0 +1,340 @@
+// The application host as a program's main() uses it: an off-screen run
+// started from the command line (virtual time, the frame limit, the touch
+// script reaching the engine), frames handed to a callback and written as
+// PNG beside the screenshots, refused command lines and options, a launch
+// that fails, and a shut-down that leaves no engine behind.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2d/Layer.h"
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/Scheduler.h"
+#include "base/Touch.h"
+#include "platform/ApplicationHost.h"
+#include "platform/GLView.h"
+#include "platform/KTDirectorCaller.h"
+#include "platform/device/Clock.h"       // what the run did to the device's clock
+#include "platform/device/DeviceFacts.h" // reset after each test
+#include "platform/device/Folders.h"     // reset after each test
+#include "platform/device/RunLoop.h"     // what the run left in the main run loop
+#include "support/HeadlessApp.h"         // TestApplication
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+using kite::ApplicationHost;
+
+namespace {
+
+std::unique_ptr<ApplicationHost> createFrom(std::vector<std::string> args) {
+    args.insert(args.begin(), "game");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    return ApplicationHost::create(static_cast<int>(argv.size()), argv.data());
+}
+
+struct Png {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool readPng(const std::string& path, Png* image) {
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGBA;
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+// The launch hook of a minimal game: a scene filled with one colour.
+const kite::Color4B kFill(30, 160, 90, 255);
+bool launchFilledScene() {
+    kite::Scene* scene = kite::Scene::create();
+    scene->addChild(kite::LayerColor::create(kFill));
+    kite::Director::getInstance()->runWithScene(scene);
+    return true;
+}
+
+// Nothing of the engine or of the run is left.
+void expectNothingLeft() {
+    EXPECT_FALSE(kite::Director::hasInstance());
+    EXPECT_FALSE(kite::KTDirectorCaller::hasSharedInstance());
+    kite::device::RunLoop& loop = kite::device::RunLoop::main();
+    EXPECT_EQ(loop.scheduledLinkCount(), 0u);
+    EXPECT_EQ(loop.surface(), nullptr);
+    EXPECT_EQ(loop.inputHandler(), nullptr);
+    EXPECT_FALSE(kite::device::clock().isVirtual());
+}
+
+class ApplicationHostTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        kite::GLView::resetTouchesForTesting();
+        kite::device::resetDeviceFacts();
+        kite::device::resetFolders();
+    }
+
+    // Off-screen, 320 x 200 pixels at one pixel per point, data in `dir`.
+    std::vector<std::string> offscreen(std::vector<std::string> more) const {
+        std::vector<std::string> args{"--offscreen", "--size=320x200", "--scale=1", "--data=" + dir / "data"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    kitetest::TempDir dir;
+    kitetest::TestApplication application; // outlives every host
+};
+
+} // namespace
+
+TEST_F(ApplicationHostTest, StartsTheEngineOnTheDeviceSurface) {
+    std::unique_ptr<ApplicationHost> host = createFrom(offscreen({}));
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->isWindowed());
+    EXPECT_EQ(host->pixelWidth(), 320);
+    EXPECT_EQ(host->pixelHeight(), 200);
+    EXPECT_TRUE(kite::device::clock().isVirtual());
+    // The director has the GL view over the surface, sized to it, and the
+    // surface view receives the run loop's input.
+    ASSERT_TRUE(kite::Director::hasInstance());
+    kite::GLView* glview = kite::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(glview, nullptr);
+    EXPECT_EQ(host->glview(), glview);
+    EXPECT_EQ(kite::Director::getInstance()->getWinSize().width, 320.0f);
+    EXPECT_EQ(kite::Director::getInstance()->getWinSize().height, 200.0f);
+    EXPECT_NE(kite::device::RunLoop::main().inputHandler(), nullptr);
+    EXPECT_EQ(application.launches, 0); // nothing launched before run()
+}
+
+TEST_F(ApplicationHostTest, RunsTheRequestedFramesOnTheVirtualClock) {
+    {
+        std::unique_ptr<ApplicationHost> host = createFrom(offscreen({"--frames=12"}));
+        ASSERT_NE(host, nullptr);
+        application.onLaunch = &launchFilledScene;
+        int frames = 0;
+        host->setFrameCallback([&frames](const ApplicationHost::Frame&) { ++frames; });
+
+        EXPECT_EQ(host->run(application), 0);
+        EXPECT_EQ(application.launches, 1);
+        EXPECT_EQ(host->framesRun(), 12);
+        // One refresh per frame, nothing more: 12 / 60 s of device time.
+        EXPECT_EQ(kite::device::RunLoop::main().refreshes(), 12);
+        EXPECT_DOUBLE_EQ(kite::device::clock().now(), 12.0 / 60.0);
+        // The first firing only measures time; each other one draws and presents.
+        EXPECT_EQ(kite::Director::getInstance()->getTotalFrames(), 11u);
+        EXPECT_EQ(frames, 11);
+        ASSERT_NE(kite::Director::getInstance()->getRunningScene(), nullptr);
+    }
+    expectNothingLeft();
+}
+
+TEST_F(ApplicationHostTest, TheLastFrameIsWrittenAsAPngBesideTheScreenshots) {
+    std::unique_ptr<ApplicationHost> host = createFrom(
+        offscreen({"--frames=10", "--screenshots=" + dir / "shots", "--screenshot-every=4"}));
+    ASSERT_NE(host, nullptr);
+    application.onLaunch = &launchFilledScene;
+    ApplicationHost::Frame last;
+    host->setFrameCallback([&last](const ApplicationHost::Frame& frame) { last = frame; });
+    ASSERT_EQ(host->run(application), 0);
+
+    ASSERT_EQ(last.width, 320);
+    ASSERT_EQ(last.height, 200);
+    ASSERT_EQ(last.rgba.size(), 320u * 200u * 4u);
+    ASSERT_TRUE(ApplicationHost::writePng(dir / "last.png", last));
+    Png png;
+    ASSERT_TRUE(readPng(dir / "last.png", &png));
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 200);
+    ASSERT_EQ(png.rgba, last.rgba);
+    for (size_t offset : {size_t{0}, size_t{(100u * 320u + 160u) * 4u}, png.rgba.size() - 4}) {
+        EXPECT_NEAR(png.rgba[offset], kFill.r, 1) << offset;
+        EXPECT_NEAR(png.rgba[offset + 1], kFill.g, 1) << offset;
+        EXPECT_NEAR(png.rgba[offset + 2], kFill.b, 1) << offset;
+    }
+    // The session's screenshots still come, every fourth presented frame:
+    // the frame callback is called beside them, not instead.
+    std::vector<std::string> expected;
+    for (uint64_t n = 4; n <= last.number; n += 4) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame_%06llu.png", static_cast<unsigned long long>(n));
+        expected.push_back(name);
+    }
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(dir.list("shots"), expected);
+    Png shot;
+    ASSERT_TRUE(readPng(dir / ("shots/" + expected.back()), &shot));
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_EQ(shot.height, 200);
+}
+
+TEST_F(ApplicationHostTest, ScriptedInputReachesTheSceneAndTheApplication) {
+    dir.write("script.txt",
+              "0.10 began 7 40 50\n"
+              "0.20 ended 7 40 50\n"
+              "0.25 background\n"
+              "0.30 foreground\n"
+              "0.50 quit\n");
+    std::unique_ptr<ApplicationHost> host =
+        createFrom(offscreen({"--frames=100", "--touch-script", dir / "script.txt"}));
+    ASSERT_NE(host, nullptr);
+    std::vector<std::string> seen;
+    application.onLaunch = [&seen] {
+        kite::Scene* scene = kite::Scene::create();
+        auto* listener = kite::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
+            seen.push_back("began " + std::to_string(touch->getId()));
+            return true;
+        };
+        listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
+            seen.push_back("ended " + std::to_string(touch->getId()));
+        };
+        scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+        kite::Director::getInstance()->runWithScene(scene);
+        return true;
+    };
+
+    EXPECT_EQ(host->run(application), 0);
+    // The quit at 0.5 s (refresh 30) ends the run before that refresh's frame.
+    EXPECT_EQ(host->framesRun(), 29);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "ended 0"}));
+    EXPECT_EQ(application.backgrounds, 1);
+    EXPECT_EQ(application.foregrounds, 1);
+}
+
+TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{"--size=big"}, "--size"},
+        {{"--colour=red"}, "unknown argument"},
+        {{"--frames"}, "needs a value"},
+        {{"--offscreen=yes"}, "takes no value"},
+        {{"--touch-script=" + dir / "missing.txt"}, "missing.txt"},
+        {{"--help"}, "nothing is run"},
+    };
+    for (const Case& c : cases) {
+        kitetest::LogCapture log;
+        std::vector<std::string> args{"--offscreen", "--size=64x64", "--data=" + dir / "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(createFrom(args), nullptr) << c.args[0];
+        EXPECT_TRUE(log.contains(c.logged)) << c.args[0];
+        expectNothingLeft();
+    }
+}
+
+TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
+    struct Case {
+        const char* what;
+        void (*change)(ApplicationHost::Options&);
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"width only", [](ApplicationHost::Options& o) { o.pixelWidth = 100; }, "screen size"},
+        {"too wide", [](ApplicationHost::Options& o) { o.pixelWidth = 20000, o.pixelHeight = 100; }, "screen size"},
+        {"negative", [](ApplicationHost::Options& o) { o.pixelWidth = -4, o.pixelHeight = -3; }, "screen size"},
+        {"scale", [](ApplicationHost::Options& o) { o.scale = 0.5f; }, "scale"},
+        {"frames", [](ApplicationHost::Options& o) { o.frames = -1; }, "frame count"},
+        {"interval", [](ApplicationHost::Options& o) { o.screenshotInterval = 0; }, "screenshot interval"},
+    };
+    for (const Case& c : cases) {
+        ApplicationHost::Options options;
+        options.surface = ApplicationHost::Options::Surface::Offscreen;
+        options.dataDirectory = dir / "data";
+        c.change(options);
+        kitetest::LogCapture log;
+        EXPECT_EQ(ApplicationHost::create(options), nullptr) << c.what;
+        EXPECT_TRUE(log.contains(c.logged)) << c.what;
+        expectNothingLeft();
+    }
+}
+
+TEST_F(ApplicationHostTest, TheCommandLineMapsOntoTheOptions) {
+    std::vector<std::string> args{"game", "--window", "--device", "tablet", "--size=2048x1536", "--scale=2",
+                                  "--frames=5", "--touch-script=t.txt", "--screenshots=s", "--screenshot-every=3",
+                                  "--data=d", "--resources=r"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    ApplicationHost::Options options;
+    ASSERT_TRUE(ApplicationHost::parseArguments(static_cast<int>(argv.size()), argv.data(), options));
+    EXPECT_EQ(options.surface, ApplicationHost::Options::Surface::Window);
+    EXPECT_EQ(options.device, ApplicationHost::Options::Device::Tablet);
+    EXPECT_EQ(options.pixelWidth, 2048);
+    EXPECT_EQ(options.pixelHeight, 1536);
+    EXPECT_EQ(options.scale, 2.0f);
+    EXPECT_EQ(options.frames, 5);
+    EXPECT_EQ(options.touchScript, "t.txt");
+    EXPECT_EQ(options.screenshotDirectory, "s");
+    EXPECT_EQ(options.screenshotInterval, 3);
+    EXPECT_EQ(options.dataDirectory, "d");
+    EXPECT_EQ(options.resourceDirectory, "r");
+    EXPECT_FALSE(options.showHelp);
+    EXPECT_NE(std::strstr(ApplicationHost::argumentsHelp(), "--touch-script"), nullptr);
+}
+
+TEST_F(ApplicationHostTest, AFailedLaunchRunsNoFrame) {
+    std::unique_ptr<ApplicationHost> host = createFrom(offscreen({"--frames=5"}));
+    ASSERT_NE(host, nullptr);
+    application.onLaunch = [] { return false; };
+    kitetest::LogCapture log;
+    EXPECT_EQ(host->run(application), 1);
+    EXPECT_TRUE(log.contains("did not finish launching"));
+    EXPECT_EQ(host->framesRun(), 0);
+    EXPECT_EQ(kite::device::RunLoop::main().refreshes(), 0);
+}
+
+TEST_F(ApplicationHostTest, AHostRunsOnce) {
+    std::unique_ptr<ApplicationHost> host = createFrom(offscreen({"--frames=3"}));
+    ASSERT_NE(host, nullptr);
+    application.onLaunch = &launchFilledScene;
+    ASSERT_EQ(host->run(application), 0);
+    kitetest::LogCapture log;
+    EXPECT_EQ(host->run(application), 1);
+    EXPECT_TRUE(log.contains("runs once"));
+    EXPECT_EQ(application.launches, 1);
+    EXPECT_EQ(host->framesRun(), 3);
+}
+
+TEST_F(ApplicationHostTest, ShutDownAfterTheDirectorEndedItself) {
+    {
+        std::unique_ptr<ApplicationHost> host = createFrom(offscreen({"--frames=50"}));
+        ASSERT_NE(host, nullptr);
+        application.onLaunch = [] {
+            launchFilledScene();
+            // Ends the run from inside: the purge at the next firing destroys
+            // the frame driver that is firing, and nothing is left to run.
+            kite::Director::getInstance()->getScheduler()->schedule(
+                [](float) { kite::Director::getInstance()->end(); }, kite::Director::getInstance(), 0.0f, 0, 0.05f,
+                false, "end");
+            return true;
+        };
+        kitetest::LogCapture log;
+        EXPECT_EQ(host->run(application), 0);
+        EXPECT_LT(host->framesRun(), 50);
+        EXPECT_FALSE(kite::Director::hasInstance());
+        EXPECT_EQ(host->glview(), nullptr);
+    }
+    expectNothingLeft();
+}
