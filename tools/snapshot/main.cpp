@@ -21,23 +21,14 @@
 // The pixel tests check these colours in the written file.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "platform/Application.h"
-#include "platform/GLViewImpl.h"
-#include "platform/KTDirectorCaller.h"
-#include "platform/KTEAGLView.h"
-#include "platform/device/Clock.h"
-#include "platform/device/PngFile.h"
-#include "platform/device/RunLoop.h"
-#include "platform/device/Surface.h"
+#include "platform/ApplicationHost.h"
 
 namespace {
 
@@ -46,14 +37,6 @@ struct Settings {
     int width = 1136;
     int height = 640;
     int frames = 3;
-};
-
-// The application object the director expects; the scene is built by main().
-class SnapshotApplication : public kite::Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
 };
 
 bool parseInt(const char* text, int* value) {
@@ -114,6 +97,21 @@ kite::Scene* buildScene(const kite::Size& win) {
     return scene;
 }
 
+// Builds the scene of layers when launched, as a game's delegate builds its
+// first scene.
+class SnapshotApplication : public kite::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        kite::Director* director = kite::Director::getInstance();
+        kite::Scene* scene = buildScene(director->getWinSize());
+        if (scene == nullptr) return false;
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,68 +121,33 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Off-screen frames on a virtual clock, as the engine's off-screen runs have them.
-    kite::device::VirtualClock clock;
-    kite::device::ScopedClock scopedClock(clock);
-    kite::device::SurfaceConfig config;
-    config.pixelWidth = settings.width;
-    config.pixelHeight = settings.height;
-    config.pointScale = 2.0f;
-    config.title = "kite snapshot";
-    std::unique_ptr<kite::device::Surface> surface = kite::device::createOffscreenSurface(config);
-    if (!surface) {
-        std::fprintf(stderr, "kite_snapshot: no off-screen GL surface\n");
-        return 1;
-    }
-    kite::device::RunLoop& loop = kite::device::RunLoop::main();
-    loop.reset();
-    loop.setSurface(surface.get());
+    // Made before the host and destroyed after it, as the host expects.
     SnapshotApplication application;
 
-    kite::GLViewImpl::convertAttrs();
-    kite::KTEAGLView* view =
-        kite::KTEAGLView::viewWithFrame(surface.get(), kite::KTEAGLView::surfaceFrame(*surface),
-                                        kite::GLViewImpl::_pixelFormat, kite::GLViewImpl::_depthFormat);
-    kite::GLViewImpl* glview = view ? kite::GLViewImpl::createWithEAGLView(view) : nullptr;
-    bool ok = glview != nullptr;
-    std::vector<uint8_t> pixels;
-    if (ok) {
-        view->addToRunLoop(loop);
-        kite::Director* director = kite::Director::getInstance();
-        director->setOpenGLView(glview);
-        view->layoutSubviews();
-
-        kite::Scene* scene = buildScene(director->getWinSize());
-        ok = scene != nullptr;
-        if (ok) {
-            director->runWithScene(scene);
-            surface->setBeforePresent([&pixels](kite::device::Surface& s) { pixels = s.readPixels(); });
-            for (int frame = 0; frame < settings.frames; ++frame) {
-                clock.waitForNextRefresh();
-                view->makeCurrent();
-                view->layoutIfNeeded();
-                director->mainLoop();
-            }
-            surface->setBeforePresent(nullptr);
-        }
+    // Off-screen frames on a virtual clock; one point per pixel, so that any
+    // size is drawn and written exactly.
+    kite::ApplicationHost::Options options;
+    options.surface = kite::ApplicationHost::Options::Surface::Offscreen;
+    options.pixelWidth = settings.width;
+    options.pixelHeight = settings.height;
+    options.scale = 1.0f;
+    options.frames = settings.frames;
+    std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(options);
+    if (!host) {
+        std::fprintf(stderr, "kite_snapshot: the engine cannot be started off-screen\n");
+        return 1;
     }
 
-    const bool written = ok && !pixels.empty() &&
-                         kite::device::writePng(settings.output, pixels, surface->pixelWidth(), surface->pixelHeight());
-
-    // Teardown while the context is current, in the order the engine expects.
-    surface->makeCurrent();
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-    kite::Director::destroyInstance();
-    kite::PoolManager::getInstance()->getCurrentPool()->clear();
-    kite::KTDirectorCaller::destroy();
-    loop.reset();
-    surface.reset();
+    kite::ApplicationHost::Frame last;
+    host->setFrameCallback([&last](const kite::ApplicationHost::Frame& frame) { last = frame; });
+    const bool ran = host->run(application) == 0;
+    const bool written = ran && kite::ApplicationHost::writePng(settings.output, last);
+    host.reset();
 
     if (!written) {
         std::fprintf(stderr, "kite_snapshot: no frame written to %s\n", settings.output.c_str());
         return 1;
     }
-    std::printf("kite_snapshot: wrote %s (%d x %d)\n", settings.output.c_str(), settings.width, settings.height);
+    std::printf("kite_snapshot: wrote %s (%d x %d)\n", settings.output.c_str(), last.width, last.height);
     return 0;
 }
