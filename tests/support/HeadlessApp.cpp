@@ -1,10 +1,9 @@
 #include "support/HeadlessApp.h"
 
 #include "2d/Scene.h"
+#include "platform/EngineShell.h"
 #include "platform/GLView.h"
-#include "platform/KTDirectorCaller.h"
 #include "platform/device/RunLoop.h"
-#include "support/DrainPool.h"
 
 namespace kitetest {
 
@@ -45,43 +44,18 @@ HeadlessApp::HeadlessApp(const HeadlessOptions& options) : _options(options) {
         _application.reset(new TestApplication());
     }
 
-    if (options.withGLView) {
-        kite::GLViewImpl::convertAttrs();
-        kite::KTEAGLView* view = kite::KTEAGLView::viewWithFrame(
-            _surface.get(), kite::KTEAGLView::surfaceFrame(*_surface), kite::GLViewImpl::_pixelFormat,
-            kite::GLViewImpl::_depthFormat);
-        if (!view) {
-            _error = "the surface view cannot be made (see the log)";
-            return;
-        }
-        view->addToRunLoop(loop);
-        kite::GLViewImpl* glview = kite::GLViewImpl::createWithEAGLView(view);
-        if (!glview) {
-            _error = "the GL view cannot be made (see the log)";
-            return;
-        }
-        kite::Director::getInstance()->setOpenGLView(glview);
-        // The platform lays a new view out before its first frame.
-        view->layoutSubviews();
+    if (options.withGLView && !kite::shell::attachGLView(*_surface, loop)) {
+        _error = "the engine's views cannot be made (see the log)";
+        return;
     }
     _ok = true;
 }
 
 HeadlessApp::~HeadlessApp() {
-    if (_surface) {
-        _surface->makeCurrent();
-    }
-    // Whatever the test left in the pool goes while the engine and the
-    // context still exist; then the purge, and what it let go of.
-    drainPool();
-    kite::Director::destroyInstance();
-    drainPool();
-    kite::KTDirectorCaller::destroy();
+    // The engine goes as a program's host takes it down: the pool, the
+    // director, the frame driver, the run loop, with the context current.
+    kite::shell::shutDownEngine(_surface.get(), kite::device::RunLoop::main());
     kite::GLView::resetTouchesForTesting();
-    kite::device::RunLoop::main().reset();
-    // A leftover that asked for the director made a new one: drop it too, so
-    // the next test starts from nothing.
-    kite::Director::destroyInstance();
     _application.reset();
     _surface.reset();
     _scopedClock.reset();

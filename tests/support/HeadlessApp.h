@@ -4,9 +4,12 @@
 // It installs a virtual device clock (restored on destruction), makes an
 // off-screen EGL surface (RGBA8888, depth 24, stencil 8) and connects it to
 // the main run loop, creates an application object (a TestApplication, or
-// none when asked), a KTEAGLView attached to the run loop, a GLViewImpl
-// around it handed to the director, and lays the view out once. Nothing is
-// drawn until the test runs a scene and ticks.
+// none when asked), then puts the engine's views on the surface as a
+// program's ApplicationHost does (kite::shell::attachGLView: a KTEAGLView
+// attached to the run loop, a GLViewImpl around it handed to the director,
+// the view laid out once). Nothing is drawn until the test runs a scene and
+// ticks. Unlike the host it leaves the device facts and folders alone and
+// lets the test drive each frame.
 //
 //   kitetest::HeadlessApp app;                 // 1136 x 640 pixels, scale 2
 //   ASSERT_TRUE(app.ok()) << app.error();
@@ -22,10 +25,12 @@
 // directly; runFrames() goes through the main run loop and the display link
 // instead, as the program does.
 //
-// Destruction purges the director (Director::destroyInstance), frees the
-// GL view's touch slots, resets the main run loop, destroys the surface and
+// Destruction takes the engine down as the host does
+// (kite::shell::shutDownEngine: pool drained, director purged, frame driver
+// destroyed, main run loop reset), frees the GL view's touch slots, destroys
 // the application object (which destroys the autorelease pool manager) and
-// restores the clock. One HeadlessApp at a time. Main thread only.
+// the surface, and restores the clock. One HeadlessApp at a time. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
