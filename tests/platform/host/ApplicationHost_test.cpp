@@ -1,13 +1,15 @@
 // The application host as a program's main() uses it: an off-screen run
 // started from the command line (virtual time, the frame limit, the touch
 // script reaching the engine), frames handed to a callback and written as
-// PNG beside the screenshots, refused command lines and options, a launch
+// PNG beside the screenshots, a run in a window (under Xvfb when no display
+// is present), refused command lines and options, a launch
 // that fails, and a shut-down that leaves no engine behind.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,12 +18,14 @@
 #include "2d/Layer.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
+#include "../device/XvfbServer.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "platform/ApplicationHost.h"
+#include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/Clock.h"       // what the run did to the device's clock
@@ -337,4 +341,42 @@ TEST_F(ApplicationHostTest, ShutDownAfterTheDirectorEndedItself) {
         EXPECT_EQ(host->glview(), nullptr);
     }
     expectNothingLeft();
+}
+
+TEST_F(ApplicationHostTest, RunsInAWindowOnTheRealClock) {
+    std::unique_ptr<kitetest::XvfbServer> server;
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display)) {
+        if (!kitetest::XvfbServer::available()) {
+            GTEST_SKIP() << "no display and no Xvfb: the window run cannot be tried here";
+        }
+        server.reset(new kitetest::XvfbServer());
+        ASSERT_TRUE(server->running()) << server->error();
+    }
+    {
+        std::unique_ptr<ApplicationHost> host =
+            createFrom({"--window", "--size=320x200", "--scale=2", "--frames=6", "--data=" + dir / "data"});
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->isWindowed());
+        EXPECT_FALSE(kite::device::clock().isVirtual());
+        // Points are pixels / scale; the GL view works in pixels.
+        EXPECT_EQ(kite::Director::getInstance()->getWinSize().width, 320.0f);
+        // An empty scene over a clear colour: Mesa's software driver, unloaded
+        // when the window's video goes, keeps what compiling shaders made
+        // there, which the leak checker would report.
+        application.onLaunch = [] {
+            glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+            kite::Director::getInstance()->runWithScene(kite::Scene::create());
+            return true;
+        };
+        ApplicationHost::Frame last;
+        host->setFrameCallback([&last](const ApplicationHost::Frame& frame) { last = frame; });
+        EXPECT_EQ(host->run(application), 0);
+        EXPECT_EQ(host->framesRun(), 6);
+        ASSERT_EQ(last.rgba.size(), 320u * 200u * 4u);
+        EXPECT_NEAR(last.rgba[0], 255, 1);
+        EXPECT_NEAR(last.rgba[1], 0, 1);
+        EXPECT_NEAR(last.rgba[2], 0, 1);
+    }
+    expectNothingLeft(); // and the window is gone before the server
 }
