@@ -3,10 +3,10 @@
 // off-screen, real in a window), the surface made and connected to the main
 // run loop, the touch script queued and screenshots attached.
 //
-// The game executable's main() starts a session, creates the engine's
-// application object and GL view on session.surface() (and sets the GL view
-// as the run loop's input handler), calls the application's run(), then
-// session.run(). Destroying the session disconnects it from the main run
+// kite::ApplicationHost (platform/ApplicationHost.h) is what a program's
+// main() uses: it starts a session, creates the engine's GL view on
+// session.surface() (the surface view becoming the run loop's input handler),
+// calls the application's run(), then session.run(). Destroying the session disconnects it from the main run
 // loop (its links are reset) and puts the previous clock back. One session
 // at a time. Main thread only.
 #pragma once
