@@ -66,7 +66,9 @@ int64_t RunLoop::run() {
         return 0;
     }
     while (runOnce()) {
-        if (clock().isVirtual() && _links.empty() && _events.empty()) {
+        // Nothing will ever draw again (the frame driver is gone, e.g. after
+        // the director ended): on the virtual clock or in a window alike.
+        if (_links.empty() && _events.empty()) {
             log("RunLoop: nothing is scheduled and no input is pending; ending the run");
             break;
         }

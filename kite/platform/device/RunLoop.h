@@ -5,8 +5,9 @@
 //
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
 // and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop
-// stops on a quit request (window closed, requestQuit()) or after a set
-// number of frames, a frame being a refresh in which some link fired.
+// stops on a quit request (window closed, requestQuit()), after a set
+// number of frames (a frame being a refresh in which some link fired), or
+// when no link is scheduled and no input is pending.
 //
 // Surface and input handler are not owned and must outlive their use here.
 // Scheduled display links are held (shared) until invalidated or reset().

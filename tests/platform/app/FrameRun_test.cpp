@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "../device/XvfbServer.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "platform/GL.h"
@@ -24,6 +23,7 @@
 #include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
 #include "support/HeadlessApp.h"
+#include "support/XvfbServer.h"
 
 namespace {
 
@@ -112,15 +112,9 @@ TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {
 // A window
 
 TEST(WindowRun, FramesRunInAnSdlWindowOnTheRealClock) {
-    std::unique_ptr<kitetest::XvfbServer> server;
-    const char* display = std::getenv("DISPLAY");
-    if (!(display && *display)) {
-        if (!kitetest::XvfbServer::available()) {
-            GTEST_SKIP() << "no display and no Xvfb: the window run cannot be tried here";
-        }
-        server.reset(new kitetest::XvfbServer());
-        ASSERT_TRUE(server->running()) << server->error();
-    }
+    kitetest::WindowDisplay display;
+    if (display.shouldSkip()) GTEST_SKIP() << display.message();
+    ASSERT_TRUE(display.ready()) << display.message();
 
     kite::device::SurfaceConfig config;
     config.pixelWidth = 320;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
 #include "platform/GL.h"
 #include "platform/device/Clock.h"
 #include "platform/device/EventQueue.h"
@@ -25,14 +25,9 @@ namespace {
 class WindowSurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!(display && *display)) {
-            if (!kitetest::XvfbServer::available()) {
-                GTEST_SKIP() << "no display and no Xvfb: the window surface cannot be tried here";
-            }
-            server.reset(new kitetest::XvfbServer());
-            ASSERT_TRUE(server->running()) << server->error();
-        }
+        display.reset(new kitetest::WindowDisplay());
+        if (display->shouldSkip()) GTEST_SKIP() << display->message();
+        ASSERT_TRUE(display->ready()) << display->message();
         SurfaceConfig config;
         config.pixelWidth = 200;
         config.pixelHeight = 100;
@@ -43,7 +38,7 @@ protected:
     }
     void TearDown() override {
         surface.reset(); // before the server goes away
-        server.reset();
+        display.reset();
     }
 
     void pushMouseButton(Uint32 type, Uint8 button, int x, int y) {
@@ -74,7 +69,7 @@ protected:
         }
     }
 
-    std::unique_ptr<kitetest::XvfbServer> server;
+    std::unique_ptr<kitetest::WindowDisplay> display;
     std::unique_ptr<Surface> surface;
 };
 

@@ -18,7 +18,7 @@
 #include "2d/Layer.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "../device/XvfbServer.h"
+#include "support/XvfbServer.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouch.h"
@@ -344,15 +344,27 @@ TEST_F(ApplicationHostTest, ShutDownAfterTheDirectorEndedItself) {
 }
 
 TEST_F(ApplicationHostTest, RunsInAWindowOnTheRealClock) {
-    std::unique_ptr<kitetest::XvfbServer> server;
-    const char* display = std::getenv("DISPLAY");
-    if (!(display && *display)) {
-        if (!kitetest::XvfbServer::available()) {
-            GTEST_SKIP() << "no display and no Xvfb: the window run cannot be tried here";
-        }
-        server.reset(new kitetest::XvfbServer());
-        ASSERT_TRUE(server->running()) << server->error();
+    kitetest::WindowDisplay display;
+    if (display.shouldSkip()) GTEST_SKIP() << display.message();
+    ASSERT_TRUE(display.ready()) << display.message();
+    {
+        // A director that ends itself ends a window run too: nothing is left
+        // to draw, so the program does not sit on a dead window.
+        std::unique_ptr<ApplicationHost> host =
+            createFrom({"--window", "--size=320x200", "--frames=600", "--data=" + dir / "data"});
+        ASSERT_NE(host, nullptr);
+        application.onLaunch = [] {
+            kite::Director::getInstance()->runWithScene(kite::Scene::create());
+            kite::Director::getInstance()->getScheduler()->schedule(
+                [](float) { kite::Director::getInstance()->end(); }, kite::Director::getInstance(), 0.0f, 0, 0.05f,
+                false, "end");
+            return true;
+        };
+        EXPECT_EQ(host->run(application), 0);
+        EXPECT_LT(host->framesRun(), 600);
+        EXPECT_FALSE(kite::Director::hasInstance());
     }
+    expectNothingLeft();
     {
         std::unique_ptr<ApplicationHost> host =
             createFrom({"--window", "--size=320x200", "--scale=2", "--frames=6", "--data=" + dir / "data"});
@@ -361,22 +373,15 @@ TEST_F(ApplicationHostTest, RunsInAWindowOnTheRealClock) {
         EXPECT_FALSE(kite::device::clock().isVirtual());
         // Points are pixels / scale; the GL view works in pixels.
         EXPECT_EQ(kite::Director::getInstance()->getWinSize().width, 320.0f);
-        // An empty scene over a clear colour: Mesa's software driver, unloaded
-        // when the window's video goes, keeps what compiling shaders made
-        // there, which the leak checker would report.
-        application.onLaunch = [] {
-            glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-            kite::Director::getInstance()->runWithScene(kite::Scene::create());
-            return true;
-        };
+        application.onLaunch = &launchFilledScene;
         ApplicationHost::Frame last;
         host->setFrameCallback([&last](const ApplicationHost::Frame& frame) { last = frame; });
         EXPECT_EQ(host->run(application), 0);
         EXPECT_EQ(host->framesRun(), 6);
         ASSERT_EQ(last.rgba.size(), 320u * 200u * 4u);
-        EXPECT_NEAR(last.rgba[0], 255, 1);
-        EXPECT_NEAR(last.rgba[1], 0, 1);
-        EXPECT_NEAR(last.rgba[2], 0, 1);
+        EXPECT_NEAR(last.rgba[0], kFill.r, 1);
+        EXPECT_NEAR(last.rgba[1], kFill.g, 1);
+        EXPECT_NEAR(last.rgba[2], kFill.b, 1);
     }
     expectNothingLeft(); // and the window is gone before the server
 }

@@ -1,4 +1,6 @@
-#include "XvfbServer.h"
+#include "support/XvfbServer.h"
+
+#include "platform/device/Surface.h"  // the off-screen surface that keeps the driver loaded
 
 #include <fcntl.h>
 #include <poll.h>
@@ -93,5 +95,30 @@ XvfbServer::~XvfbServer() {
         waitpid(_pid, nullptr, 0);
     }
 }
+
+WindowDisplay::WindowDisplay() {
+    kite::device::SurfaceConfig config;
+    config.pixelWidth = 1;
+    config.pixelHeight = 1;
+    config.pointScale = 1.0f;
+    // The off-screen EGL display stays open for the life of the process.
+    kite::device::createOffscreenSurface(config);
+
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        _ready = true;
+        return;
+    }
+    if (!XvfbServer::available()) {
+        _skip = true;
+        _message = "no display and no Xvfb: a window cannot be tried here";
+        return;
+    }
+    _server.reset(new XvfbServer());
+    _ready = _server->running();
+    if (!_ready) _message = _server->error();
+}
+
+WindowDisplay::~WindowDisplay() = default;
 
 } // namespace kitetest
