@@ -193,7 +193,8 @@ Value::Value(ValueMapIntKey&& v) : Value() {
 }
 
 Value::Value(const Value& other) : Value() {
-    *this = other;
+    reset(other._type);
+    if (_type == other._type) copyPayload(other);
 }
 
 Value::Value(Value&& other) noexcept : Value() {
@@ -206,9 +207,14 @@ Value::~Value() {
 
 Value& Value::operator=(const Value& other) {
     if (this == &other) return *this;
-    reset(other._type);
-    if (_type == other._type) copyPayload(other);
-    return *this;
+    // `other` may live inside what this value holds (v = v.asValueVector()[0]),
+    // so nothing held here is freed before `other` has been copied.
+    if (_type == other._type) {
+        copyPayload(other);
+        return *this;
+    }
+    Value copy(other);
+    return *this = std::move(copy);
 }
 
 void Value::copyPayload(const Value& other) {
@@ -221,9 +227,23 @@ void Value::copyPayload(const Value& other) {
         case Type::DOUBLE: _field.doubleVal = other._field.doubleVal; break;
         case Type::BOOLEAN: _field.boolVal = other._field.boolVal; break;
         case Type::STRING: *_field.strVal = *other._field.strVal; break;
-        case Type::VECTOR: *_field.vectorVal = *other._field.vectorVal; break;
-        case Type::MAP: *_field.mapVal = *other._field.mapVal; break;
-        case Type::INT_KEY_MAP: *_field.intKeyMapVal = *other._field.intKeyMapVal; break;
+        // Containers are copied aside and then swapped in: `other` may be an
+        // element of the container being replaced.
+        case Type::VECTOR: {
+            ValueVector copy(*other._field.vectorVal);
+            _field.vectorVal->swap(copy);
+            break;
+        }
+        case Type::MAP: {
+            ValueMap copy(*other._field.mapVal);
+            _field.mapVal->swap(copy);
+            break;
+        }
+        case Type::INT_KEY_MAP: {
+            ValueMapIntKey copy(*other._field.intKeyMapVal);
+            _field.intKeyMapVal->swap(copy);
+            break;
+        }
         }
     } catch (const std::bad_alloc&) {
         logOutOfMemory("copy");
@@ -233,11 +253,15 @@ void Value::copyPayload(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) return *this;
-    clear();
-    _field = other._field;
-    _type = other._type;
+    // Detach `other` before clearing: it may be an element of what this value
+    // holds, and clearing destroys that.
+    const Payload payload = other._field;
+    const Type type = other._type;
     other._field = Payload{};
     other._type = Type::NONE;
+    clear();
+    _field = payload;
+    _type = type;
     return *this;
 }
 

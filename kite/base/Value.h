@@ -66,10 +66,13 @@ public:
     Value(Value&& other) noexcept;
     ~Value();
 
-    // Deep copy. A held string of the same kind is reused; a held object of
-    // another kind is freed first.
+    // Deep copy. A held string or container of the same kind is kept and
+    // refilled; one of another kind is freed. `other` may be an element of
+    // this value (v = v.asValueVector()[0]): it is copied before anything
+    // held here is freed.
     Value& operator=(const Value& other);
-    // Takes the other's payload and kind; the other becomes NONE.
+    // Takes the other's payload and kind; the other becomes NONE. `other` may
+    // be an element of this value, as for the copy.
     Value& operator=(Value&& other) noexcept;
 
     // Deep comparison: same kind and equal contents (floats compared exactly).

@@ -167,6 +167,38 @@ TEST(ValueCopy, SelfAssignmentKeepsTheValue) {
     EXPECT_EQ(v.asValueVector().at(0).asString(), "keep");
 }
 
+// Unwrapping a value to one of its own elements: the element must be read
+// before the container that holds it is freed.
+TEST(ValueCopy, AssigningAnElementOfTheValueToItKeepsTheElement) {
+    const Value child(ValueMap{{"x", Value(1)}});
+    struct Case {
+        const char* name;
+        Value whole;
+        Value expected;
+        Value& (*element)(Value&);
+    };
+    Case cases[] = {
+        {"string in a vector", Value(ValueVector{Value("inner"), Value(2)}), Value("inner"),
+         [](Value& v) -> Value& { return v.asValueVector()[0]; }},
+        {"vector in a vector", Value(ValueVector{Value(ValueVector{Value(7)}), Value(2)}),
+         Value(ValueVector{Value(7)}), [](Value& v) -> Value& { return v.asValueVector()[0]; }},
+        {"map in a map", Value(ValueMap{{"child", child}, {"other", Value(3)}}), child,
+         [](Value& v) -> Value& { return v.asValueMap()["child"]; }},
+        {"number in an integer-key map", Value(ValueMapIntKey{{4, Value(2.5)}}), Value(2.5),
+         [](Value& v) -> Value& { return v.asIntKeyMap()[4]; }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value copied(c.whole);
+        copied = c.element(copied);
+        EXPECT_EQ(copied, c.expected);
+
+        Value moved(c.whole);
+        moved = std::move(c.element(moved));
+        EXPECT_EQ(moved, c.expected);
+    }
+}
+
 TEST(ValueCopy, MoveHandsOverTheContainerAndLeavesSourceNone) {
     Value source(ValueVector{Value(1), Value(2)});
     const ValueVector* held = &source.asValueVector();
