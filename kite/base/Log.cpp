@@ -2,13 +2,22 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace kite {
 
 namespace {
-LogSink& sinkSlot() {
-    static LogSink sink;
-    return sink;
+// The installed sink. Lines may be logged from any thread (the texture
+// loader's, for one), so the sink is read and replaced under the lock; it is
+// called outside it.
+struct SinkSlot {
+    std::mutex mutex;
+    LogSink sink;
+};
+
+SinkSlot& sinkSlot() {
+    static SinkSlot slot;
+    return slot;
 }
 } // namespace
 
@@ -28,13 +37,30 @@ void log(const char* format, ...) {
     buffer[length + 1] = '\0';
     std::fputs(buffer, stdout);
     std::fflush(stdout);
-    const LogSink& sink = sinkSlot();
-    if (sink) sink(std::string(buffer, length + 1));
+
+    // A line logged by the sink itself goes to standard output only, so a
+    // sink that logs cannot recurse without end.
+    thread_local bool inSink = false;
+    if (inSink) return;
+    // Called through a copy: the sink may replace itself (setLogSink) while
+    // it runs, which would otherwise destroy the function being executed.
+    LogSink sink;
+    {
+        SinkSlot& slot = sinkSlot();
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        sink = slot.sink;
+    }
+    if (!sink) return;
+    inSink = true;
+    sink(std::string(buffer, length + 1));
+    inSink = false;
 }
 
 LogSink setLogSink(LogSink sink) {
-    LogSink previous = std::move(sinkSlot());
-    sinkSlot() = std::move(sink);
+    SinkSlot& slot = sinkSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    LogSink previous = std::move(slot.sink);
+    slot.sink = std::move(sink);
     return previous;
 }
 

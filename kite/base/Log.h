@@ -15,10 +15,13 @@ static constexpr int MAX_LOG_LENGTH = 16 * 1024;
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Receives each finished line, line feed included.
+// Receives each finished line, line feed included. A sink may call
+// setLogSink; lines it logs itself go to standard output only.
 using LogSink = std::function<void(const std::string& line)>;
 
 // Installs a sink and returns the previous one (empty when there was none).
+// The sink is called on whichever thread logs; a line logged while the sink
+// is being replaced reaches the old sink or the new one.
 LogSink setLogSink(LogSink sink);
 
 } // namespace kite
