@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib> // std::atof: the C library's lenient number reading
+
+#include "base/Utils.h" // utils::atof, the engine's number reading for text forms
 
 namespace kite {
 
@@ -107,8 +108,10 @@ bool splitBracedPair(const std::string& text, std::string* first, std::string* s
     return !first->empty() && !second->empty();
 }
 
+// Read like every other number text of the engine: blanks skipped, 0 for no
+// number, at most seven digits after the point.
 float toFloat(const std::string& piece) {
-    return static_cast<float>(std::atof(piece.c_str()));
+    return static_cast<float>(utils::atof(piece.c_str()));
 }
 
 } // namespace

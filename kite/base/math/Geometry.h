@@ -81,9 +81,10 @@ public:
 };
 
 // Text forms. Every malformed text gives the zero value (Vec2::ZERO,
-// Size::ZERO, Rect::ZERO) without a log line; a component that is no number
-// reads as 0. Text before the opening brace and after the closing one is
-// ignored.
+// Size::ZERO, Rect::ZERO) without a log line; components are read with
+// kite::utils::atof, so one that is no number reads as 0 and digits beyond the
+// seventh after the point are ignored. Text before the opening brace and after
+// the closing one is ignored.
 Vec2 PointFromString(const std::string& text); // "{x,y}"
 Size SizeFromString(const std::string& text);  // "{w,h}"
 Rect RectFromString(const std::string& text);  // "{{x,y},{w,h}}"

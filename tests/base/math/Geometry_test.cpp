@@ -131,6 +131,7 @@ TEST(PointFromString, ReadsBracedPairsAndGivesZeroForMalformedText) {
         {"{ 3 , 4 }", {3, 4}},
         {"point:{3,4} trailing", {3, 4}},
         {"{1.5,-2e1}", {1.5f, -20}},
+        {"{0.123456789,2}", {0.1234567f, 2}}, // seven digits after the point
         {"{x,y}", {0, 0}}, // no numbers: zero components, not a failure
         {"{3}", {0, 0}},
         {"{3,4,5}", {0, 0}},
@@ -164,6 +165,7 @@ TEST(RectFromString, ReadsNestedPairsAndGivesZeroForMalformedText) {
         {"{{1,2},{3,4}} and more", {1, 2, 3, 4}},
         {"{{ -1.5 , 2 } , { 3 , 4 }}", {-1.5f, 2, 3, 4}},
         {"{{1,2}junk,{3,4}}", {1, 2, 3, 4}}, // between the point and its comma: ignored
+        {"{{0.123456789,0},{0,1.99999999}}", {0.1234567f, 0, 0, 1.9999999f}},
         {"{{1,2},{3,4}", {0, 0, 0, 0}},      // only two closing braces
         {"{{1,2}{3,4}}", {0, 0, 0, 0}},      // no comma after the point part
         {"{{1,2},{3}}", {0, 0, 0, 0}},
