@@ -41,7 +41,8 @@ public:
     }
     Map& operator=(Map&& other) noexcept {
         if (this != &other) {
-            clear();
+            // The old values are released once the new ones are in place.
+            Map old(std::move(*this));
             _data = std::move(other._data);
         }
         return *this;

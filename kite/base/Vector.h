@@ -49,7 +49,8 @@ public:
     }
     Vector& operator=(Vector&& other) noexcept {
         if (this != &other) {
-            clear();
+            // The old elements are released once the new ones are in place.
+            Vector old(std::move(*this));
             _data = std::move(other._data);
         }
         return *this;
@@ -101,8 +102,13 @@ public:
         _data.push_back(object);
         object->retain();
     }
+    // Appends and retains every element of other; other may be this vector.
     void pushBack(const Vector& other) {
-        for (T obj : other._data) pushBack(obj);
+        // By index over the count taken up front: appending to this vector
+        // (when other is this) moves its storage.
+        const size_t count = other._data.size();
+        _data.reserve(_data.size() + count);
+        for (size_t i = 0; i < count; ++i) pushBack(other._data[i]);
     }
     // Inserts before index and retains.
     void insert(long index, T object) {
@@ -123,14 +129,12 @@ public:
     void eraseObject(T object, bool removeAll = false) {
         KT_ASSERT(object != nullptr, "Vector cannot hold null");
         if (removeAll) {
-            for (auto it = _data.begin(); it != _data.end();) {
-                if (*it == object) {
-                    it = _data.erase(it);
-                    object->release();
-                } else {
-                    ++it;
-                }
-            }
+            // Take every occurrence out first and release afterwards: the last
+            // release may run a destructor that changes this vector.
+            auto kept = std::remove(_data.begin(), _data.end(), object);
+            const auto removed = static_cast<size_t>(_data.end() - kept);
+            _data.erase(kept, _data.end());
+            for (size_t i = 0; i < removed; ++i) object->release();
         } else {
             auto it = std::find(_data.begin(), _data.end(), object);
             if (it != _data.end()) {

@@ -10,6 +10,7 @@
 namespace kite {
 
 ktArray* ktArrayNew(int64_t capacity) {
+    KT_ASSERT(capacity >= 0, "ktArrayNew: negative capacity");
     if (capacity == 0) capacity = 7;
     auto* arr = static_cast<ktArray*>(std::malloc(sizeof(ktArray)));
     if (!arr) {
@@ -86,13 +87,16 @@ void ktArrayAppendObject(ktArray* arr, Ref* object) {
 
 void ktArrayRemoveObjectAtIndex(ktArray* arr, int64_t index, bool releaseObj) {
     KT_ASSERT(index >= 0 && index < arr->num, "ktArrayRemoveObjectAtIndex: index out of range");
-    if (releaseObj && arr->arr[index]) {
-        arr->arr[index]->release();
-    }
+    // Close the gap before releasing, as ktArrayRemoveAllObjects does: the
+    // release may run a destructor that looks at or changes this array.
+    Ref* removed = arr->arr[index];
     arr->num -= 1;
     int64_t remaining = arr->num - index;
     if (remaining >= 1) {
         std::memmove(&arr->arr[index], &arr->arr[index + 1], static_cast<size_t>(remaining) * sizeof(Ref*));
+    }
+    if (releaseObj && removed) {
+        removed->release();
     }
 }
 

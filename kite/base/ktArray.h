@@ -5,7 +5,8 @@
 //
 // Ownership: append retains, removal with the release flag releases (without
 // it the reference passes to the caller), free releases everything left.
-// Lookups compare pointers. Main thread only.
+// Lookups compare pointers. The slots (arr) move when the array grows, so
+// keep no pointer into them across an append. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ int64_t ktArrayGetIndexOfObject(ktArray* arr, Ref* object);
 bool ktArrayContainsObject(ktArray* arr, Ref* object);
 // Retains and appends; doubles the capacity first when the array is full.
 void ktArrayAppendObject(ktArray* arr, Ref* object);
-// Removes the slot at index (releasing its object when releaseObj is set),
-// keeping the order of the remaining objects.
+// Removes the slot at index, keeping the order of the remaining objects, and
+// then releases its object when releaseObj is set (so a destructor run by
+// that release sees the array without it).
 void ktArrayRemoveObjectAtIndex(ktArray* arr, int64_t index, bool releaseObj = true);
 
 } // namespace kite

@@ -1,6 +1,8 @@
 // The retaining containers kite::Vector and kite::Map, and kite::ktArray.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/Map.h"
 #include "base/Vector.h"
 #include "base/ktArray.h"
@@ -22,6 +24,17 @@ struct Objects {
     void releaseCreatorRefs() {
         for (auto* r : refs) r->release();
     }
+};
+
+// Runs a function from its destructor: an element whose last release
+// reaches back into the container that held it.
+class OnDestroy : public kite::Ref {
+public:
+    explicit OnDestroy(std::function<void()> fn) : _fn(std::move(fn)) {}
+    ~OnDestroy() override { _fn(); }
+
+private:
+    std::function<void()> _fn;
 };
 
 } // namespace
@@ -89,6 +102,53 @@ TEST(Vector, EraseObjectInsertReplaceAndLookups) {
     EXPECT_EQ(o.destroyed.size(), 4u);
 }
 
+TEST(Vector, AppendingAVectorToItselfDoublesIt) {
+    Objects o(2);
+    Vector<TrackedRef*> v{o.refs[0], o.refs[1]};
+    v.shrinkToFit();  // so the append has to move the storage
+    v.pushBack(v);
+    ASSERT_EQ(v.size(), 4);
+    EXPECT_EQ(v.data(), (std::vector<TrackedRef*>{o.refs[0], o.refs[1], o.refs[0], o.refs[1]}));
+    EXPECT_EQ(o.refs[0]->getReferenceCount(), 3u);
+    v.clear();
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 2u);
+}
+
+// The last release of a removed element may run a destructor that changes the
+// container; the removal must be finished by then.
+TEST(Vector, ElementWhoseDestructorChangesTheVectorIsRemovedSafely) {
+    Objects o(1);
+    TrackedRef* added = o.refs[0];
+    Vector<kite::Ref*> v;
+    auto* dying = new OnDestroy([&] {
+        for (int i = 0; i < 16; ++i) v.pushBack(added);  // moves the storage
+    });
+    v.pushBack(dying);
+    v.pushBack(dying);
+    v.shrinkToFit();
+    dying->release();  // the vector's two references are the only ones left
+
+    v.eraseObject(dying, true);
+    EXPECT_EQ(v.size(), 16);
+    EXPECT_FALSE(v.contains(dying));
+    EXPECT_EQ(added->getReferenceCount(), 17u);
+
+    // Moving another vector in: the replaced elements are released after the
+    // new ones are in place, so what their destructors add is kept.
+    Vector<kite::Ref*> replacement;
+    replacement.pushBack(added);
+    v.clear();
+    v.pushBack(new OnDestroy([&] { v.pushBack(added); }));
+    v.back()->release();
+    v = std::move(replacement);
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_EQ(added->getReferenceCount(), 3u);
+    v.clear();
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 1u);
+}
+
 TEST(Vector, ReserveGrowsCapacityWithoutTouchingElements) {
     Objects o(1);
     Vector<TrackedRef*> v;
@@ -133,6 +193,24 @@ TEST(Map, InsertingTheSameValueUnderItsOwnKeyKeepsIt) {
     m.insert("a", o.refs[0]);  // retain before release: must not be destroyed
     EXPECT_TRUE(o.destroyed.empty());
     EXPECT_EQ(o.refs[0]->getReferenceCount(), 1u);
+}
+
+TEST(Map, ValuesReplacedByAMoveAreReleasedAfterTheNewOnesAreIn) {
+    Objects o(1);
+    TrackedRef* added = o.refs[0];
+    Map<int, kite::Ref*> m;
+    auto* dying = new OnDestroy([&] { m.insert(2, added); });
+    m.insert(1, dying);
+    dying->release();
+    Map<int, kite::Ref*> replacement;
+    replacement.insert(3, added);
+    m = std::move(replacement);
+    EXPECT_EQ(m.size(), 2);
+    EXPECT_EQ(m.at(2), added);
+    EXPECT_EQ(m.at(3), added);
+    m.clear();
+    o.releaseCreatorRefs();
+    EXPECT_EQ(o.destroyed.size(), 1u);
 }
 
 TEST(ktArray, NewWithZeroCapacityGivesSeven) {
@@ -195,6 +273,31 @@ TEST(ktArray, RemoveAtIndexWithAndWithoutRelease) {
     o.refs[2]->release();
     kite::ktArrayFree(arr);
     EXPECT_EQ(o.destroyed, (std::vector<int>{0, 2, 1}));
+}
+
+// A release that reaches back into the array (a destructor removing a
+// sibling, as an action's may) must find it already without the slot.
+TEST(ktArray, RemovedObjectIsReleasedOnlyAfterItsSlotIsClosed) {
+    Objects o(2);
+    kite::ktArray* arr = kite::ktArrayNew(4);
+    std::vector<int64_t> seenCount;
+    auto* first = new OnDestroy([&] {
+        seenCount.push_back(arr->num);
+        kite::ktArrayRemoveObjectAtIndex(arr, kite::ktArrayGetIndexOfObject(arr, o.refs[0]), true);
+    });
+    kite::ktArrayAppendObject(arr, o.refs[0]);
+    kite::ktArrayAppendObject(arr, first);
+    kite::ktArrayAppendObject(arr, o.refs[1]);
+    first->release();
+    o.releaseCreatorRefs();
+
+    kite::ktArrayRemoveObjectAtIndex(arr, 1, true);
+    EXPECT_EQ(seenCount, std::vector<int64_t>{2});
+    EXPECT_EQ(o.destroyed, std::vector<int>{0});
+    ASSERT_EQ(arr->num, 1);
+    EXPECT_EQ(arr->arr[0], o.refs[1]);
+    kite::ktArrayFree(arr);
+    EXPECT_EQ(o.destroyed, (std::vector<int>{0, 1}));
 }
 
 TEST(ktArray, LookupGivesFirstIndexAndFreeReleasesLastFirst) {
