@@ -1,5 +1,6 @@
 #include "base/AutoreleasePool.h"
 
+#include "base/Macros.h"
 #include "base/Ref.h"
 
 namespace kite {
@@ -12,7 +13,7 @@ AutoreleasePool::AutoreleasePool(const std::string& name) : _name(name) {
 
 AutoreleasePool::~AutoreleasePool() {
     clear();
-    PoolManager::getInstance()->pop();
+    PoolManager::getInstance()->pop(this);
 }
 
 void AutoreleasePool::addObject(Ref* object) {
@@ -20,12 +21,19 @@ void AutoreleasePool::addObject(Ref* object) {
 }
 
 void AutoreleasePool::clear() {
-    // Index-based walk: a destructor run by a release may autorelease more
-    // objects, which appends (and may reallocate) while we iterate.
-    for (size_t i = 0; i < _managedObjectArray.size(); ++i) {
-        _managedObjectArray[i]->release();
+    // Each round takes the entries out of the pool before releasing them: a
+    // destructor run by a release may autorelease more objects (released by
+    // the next round) or even clear this pool again, and no entry is ever
+    // released twice.
+    std::vector<Ref*> releasing;
+    while (!_managedObjectArray.empty()) {
+        releasing.swap(_managedObjectArray);
+        for (Ref* object : releasing) object->release();
+        releasing.clear();
     }
-    _managedObjectArray.clear();
+    // Keep the larger storage, so autoreleasing stays an append without
+    // allocation frame after frame.
+    if (releasing.capacity() > _managedObjectArray.capacity()) releasing.swap(_managedObjectArray);
 }
 
 bool AutoreleasePool::contains(Ref* object) const {
@@ -80,7 +88,10 @@ void PoolManager::push(AutoreleasePool* pool) {
     _releasePoolStack.push_back(pool);
 }
 
-void PoolManager::pop() {
+void PoolManager::pop(AutoreleasePool* pool) {
+    KT_ASSERT(!_releasePoolStack.empty() && _releasePoolStack.back() == pool,
+              "autorelease pools must be destroyed in the reverse order of their creation");
+    KT_UNUSED_PARAM(pool);
     _releasePoolStack.pop_back();
 }
 

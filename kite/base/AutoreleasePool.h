@@ -4,6 +4,12 @@
 // one pool for the whole run, cleared by the director's main loop after every
 // frame. A pool does not retain what it is given: autorelease hands the
 // caller's reference to the pool, and clear() releases each entry once.
+//
+// Lifetimes: the manager owns the pools on its stack and deletes them in
+// PoolManager::destroyInstance. A pool made by hand (tests make scoped ones)
+// becomes the current pool until it is destroyed, which must happen in the
+// reverse order of creation and before the manager goes. getCurrentPool()
+// stays valid until that pool is destroyed. Main thread only.
 #pragma once
 
 #include <string>
@@ -26,7 +32,9 @@ public:
     // No retain; an object added twice is released twice.
     void addObject(Ref* object);
     // Releases every entry once, first added first. Objects autoreleased while
-    // the pool is being cleared are released by this same clearing, once.
+    // the pool is being cleared are released by this same clearing, once; a
+    // destructor it runs may even clear the pool again. Entries being released
+    // no longer count as in the pool.
     void clear();
     bool contains(Ref* object) const;
     size_t size() const { return _managedObjectArray.size(); }
@@ -54,7 +62,8 @@ private:
     ~PoolManager();
 
     void push(AutoreleasePool* pool);
-    void pop();
+    // Removes `pool`, which must be the current one.
+    void pop(AutoreleasePool* pool);
 
     std::vector<AutoreleasePool*> _releasePoolStack;
 };

@@ -25,6 +25,20 @@ private:
     std::vector<int>* _log;
 };
 
+// An object whose destructor empties the current pool, as a teardown run
+// from a destructor might.
+class ClearingOnDestroy : public kite::Ref {
+public:
+    explicit ClearingOnDestroy(std::vector<int>* log) : _log(log) {}
+    ~ClearingOnDestroy() override {
+        _log->push_back(0);
+        pool()->clear();
+    }
+
+private:
+    std::vector<int>* _log;
+};
+
 } // namespace
 
 TEST(Ref, NewObjectHasOneReferenceAndRetainReleaseCount) {
@@ -98,6 +112,16 @@ TEST(AutoreleasePool, ObjectAutoreleasedDuringClearingIsReleasedExactlyOnce) {
     EXPECT_EQ(pool()->size(), 0u);
     pool()->clear();  // nothing left to release a second time
     EXPECT_EQ(destroyed, std::vector<int>{99});
+}
+
+TEST(AutoreleasePool, ClearingThePoolAgainFromADestructorReleasesNothingTwice) {
+    std::vector<int> destroyed;
+    (new TrackedRef(1, &destroyed))->autorelease();
+    (new ClearingOnDestroy(&destroyed))->autorelease();
+    (new TrackedRef(2, &destroyed))->autorelease();
+    pool()->clear();
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(pool()->size(), 0u);
 }
 
 TEST(AutoreleasePool, DestroyingTheManagerReleasesEverythingPooled) {
