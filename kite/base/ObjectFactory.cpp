@@ -37,9 +37,9 @@ void ObjectFactory::destroyInstance() {
 ObjectFactory::~ObjectFactory() = default;
 
 void ObjectFactory::registerType(const TypeInfo& t) {
-    if (_typeMap.count(t._class) != 0) return;
     try {
-        _typeMap.emplace(t._class, t);
+        // Leaves an existing entry of the same name as it is.
+        _typeMap.try_emplace(t._class, t);
     } catch (const std::bad_alloc&) {
         log("kite::ObjectFactory: out of memory registering \"%s\"", t._class.c_str());
     }
