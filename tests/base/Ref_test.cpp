@@ -1,6 +1,9 @@
 // Reference counting, autorelease pools and the script-manager hook.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
 #include "base/ScriptSupport.h"
@@ -143,4 +146,74 @@ TEST(ScriptEngineManager, HasNoEngineAndHooksDoNothing) {
     kite::ScriptEngineManager::destroyInstance();
     kite::ScriptEngineManager::destroyInstance();
     EXPECT_NE(kite::ScriptEngineManager::getInstance(), nullptr);
+}
+
+namespace {
+
+// A script engine that records what the hooks ask of it.
+class RecordingEngine : public kite::ScriptEngineProtocol {
+public:
+    RecordingEngine(kite::ScriptType type, std::vector<std::string>* calls) : _type(type), _calls(calls) {}
+    ~RecordingEngine() override { _calls->push_back("deleted"); }
+    kite::ScriptType getScriptType() const override { return _type; }
+    void removeScriptObjectByObject(kite::Ref* obj) override {
+        _calls->push_back("remove " + std::to_string(obj->_ID));
+    }
+    bool sendNodeEvent(kite::Node*, int event) override {
+        _calls->push_back("event " + std::to_string(event));
+        return true;
+    }
+    bool isCalledFromScript() const override { return _fromScript; }
+    void setCalledFromScript(bool fromScript) override { _fromScript = fromScript; }
+
+private:
+    kite::ScriptType _type;
+    std::vector<std::string>* _calls;
+    bool _fromScript = false;
+};
+
+} // namespace
+
+// No engine is ever installed by the engine itself; these are the hooks a
+// binding would rely on.
+TEST(ScriptEngineManager, InstalledEngineHearsOfDestroyedPeersAndNodeEvents) {
+    using kite::ScriptEngineManager;
+    std::vector<std::string> calls;
+    ScriptEngineManager::getInstance()->setScriptEngine(new RecordingEngine(kite::kScriptTypeLua, &calls));
+
+    // A Lua engine hears only of objects bound to it (non-zero script id).
+    auto* plain = new TrackedRef();
+    auto* bound = new TrackedRef();
+    bound->_luaID = 5;
+    const unsigned int boundID = bound->_ID;
+    plain->release();
+    bound->release();
+    EXPECT_EQ(calls, std::vector<std::string>{"remove " + std::to_string(boundID)});
+    calls.clear();
+
+    // The checked form swallows (and resets) a call that came from script;
+    // the unchecked form always sends; the extended one only checks.
+    auto* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    engine->setCalledFromScript(true);
+    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScriptExtended(nullptr, kite::kNodeOnEnter));
+    EXPECT_TRUE(engine->isCalledFromScript());
+    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(nullptr, kite::kNodeOnEnter));
+    EXPECT_FALSE(engine->isCalledFromScript());
+    EXPECT_TRUE(ScriptEngineManager::sendNodeEventToScript(nullptr, kite::kNodeOnExit));
+    engine->setCalledFromScript(true);
+    EXPECT_TRUE(ScriptEngineManager::sendNodeEventToScriptUnchecked(nullptr, kite::kNodeOnEnterTransitionDidFinish));
+    EXPECT_EQ(calls, (std::vector<std::string>{"event 1", "event 2"}));
+    calls.clear();
+
+    // A JavaScript engine hears of every object; destroying the manager
+    // deletes the engine.
+    ScriptEngineManager::getInstance()->setScriptEngine(new RecordingEngine(kite::kScriptTypeJavascript, &calls));
+    EXPECT_EQ(calls, std::vector<std::string>{"deleted"});  // the previous engine
+    calls.clear();
+    auto* any = new TrackedRef();
+    const unsigned int anyID = any->_ID;
+    any->release();
+    ScriptEngineManager::destroyInstance();
+    EXPECT_EQ(calls, (std::vector<std::string>{"remove " + std::to_string(anyID), "deleted"}));
+    EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), nullptr);
 }
