@@ -2,13 +2,15 @@
 // reference to each element.
 //
 // Ownership: every insertion retains the element; every removal (erase,
-// popBack, clear, replace, destruction) releases it. Copying a Vector retains
-// every element of the copy; moving hands the references over. Pointers taken
-// from the vector stay valid only while someone (usually the vector) retains
-// the element.
+// popBack, clear, replace, destruction) releases it, once the vector no longer
+// holds it (so a destructor run by that release may use the vector). Copying a
+// Vector retains every element of the copy; moving hands the references over.
+// Pointers taken from the vector stay valid only while someone (usually the
+// vector) retains the element; iterators follow std::vector's rules.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <type_traits>
@@ -143,19 +145,22 @@ public:
             }
         }
     }
+    // Both forms return the position after the removed elements, worked out
+    // after the releases (a destructor they run may have changed the vector).
     iterator erase(iterator position) {
         KT_ASSERT(position >= _data.begin() && position < _data.end(), "invalid iterator in Vector::erase");
+        const size_t index = static_cast<size_t>(position - _data.begin());
         T obj = *position;
-        iterator next = _data.erase(position);
+        _data.erase(position);
         obj->release();
-        return next;
+        return _data.begin() + static_cast<std::ptrdiff_t>(std::min(index, _data.size()));
     }
     iterator erase(iterator first, iterator last) {
-        // Removed elements are released after the vector no longer holds them.
+        const size_t index = static_cast<size_t>(first - _data.begin());
         std::vector<T> removed(first, last);
-        iterator next = _data.erase(first, last);
+        _data.erase(first, last);
         for (T obj : removed) obj->release();
-        return next;
+        return _data.begin() + static_cast<std::ptrdiff_t>(std::min(index, _data.size()));
     }
     // Releases the element at index and moves the later ones down by one.
     iterator erase(long index) {

@@ -134,6 +134,23 @@ TEST(Vector, ElementWhoseDestructorChangesTheVectorIsRemovedSafely) {
     EXPECT_FALSE(v.contains(dying));
     EXPECT_EQ(added->getReferenceCount(), 17u);
 
+    // Erasing through an iterator: the returned position is valid after the
+    // destructor has moved the storage.
+    v.clear();
+    v.pushBack(added);
+    v.pushBack(new OnDestroy([&] {
+        for (int i = 0; i < 16; ++i) v.pushBack(added);
+    }));
+    v.back()->release();
+    v.shrinkToFit();
+    auto next = v.erase(v.begin() + 1);
+    ASSERT_EQ(v.size(), 17);
+    EXPECT_EQ(next, v.begin() + 1);
+    EXPECT_EQ(*next, added);
+    next = v.erase(v.begin(), v.begin() + 17);
+    EXPECT_EQ(next, v.end());
+    EXPECT_TRUE(v.empty());
+
     // Moving another vector in: the replaced elements are released after the
     // new ones are in place, so what their destructors add is kept.
     Vector<kite::Ref*> replacement;
