@@ -77,13 +77,6 @@ AutoreleasePool* PoolManager::getCurrentPool() const {
     return _releasePoolStack.back();
 }
 
-bool PoolManager::isObjectInPools(Ref* object) const {
-    for (const AutoreleasePool* pool : _releasePoolStack) {
-        if (pool->contains(object)) return true;
-    }
-    return false;
-}
-
 void PoolManager::push(AutoreleasePool* pool) {
     _releasePoolStack.push_back(pool);
 }

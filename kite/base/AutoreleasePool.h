@@ -53,7 +53,6 @@ public:
     static void destroyInstance();
 
     AutoreleasePool* getCurrentPool() const;
-    bool isObjectInPools(Ref* object) const;
     size_t getPoolCount() const { return _releasePoolStack.size(); }
 
 private:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdlib>  // free, for KT_SAFE_FREE
 
 // Programmer errors (a broken invariant a caller must never cause) assert in
 // debug builds; recoverable faults are reported by return values and a log line.

@@ -2,8 +2,11 @@
 // that owns one reference to each value.
 //
 // Ownership: insert retains the value (a value already stored under the key is
-// released and replaced); erase, clear and destruction release. Copying a Map
-// retains every value of the copy.
+// released and replaced); erase, clear and destruction release, each only
+// once the map no longer holds the value. Copying a Map retains every value of
+// the copy; moving hands the references over. A pointer taken from the map
+// stays valid only while someone (usually the map) retains the value;
+// iterators follow std::unordered_map's rules.
 #pragma once
 
 #include <cstdlib>

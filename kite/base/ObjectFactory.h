@@ -36,7 +36,8 @@ public:
         InstanceFunc _func;
     };
 
-    // Made with an empty registry on first use.
+    // Made with an empty registry on first use; the pointer stays valid
+    // until destroyInstance.
     static ObjectFactory* getInstance();
     // Deletes the factory and its registrations; the next getInstance makes a
     // new, empty one.

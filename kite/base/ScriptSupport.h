@@ -34,6 +34,7 @@ public:
 class ScriptEngineManager {
 public:
     // Created with no engine on first use; null only when allocation fails.
+    // The pointer stays valid until destroyInstance.
     static ScriptEngineManager* getInstance();
     // Deletes the engine (if any) and the manager; nothing when none exists.
     static void destroyInstance();
