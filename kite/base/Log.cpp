@@ -51,9 +51,11 @@ void log(const char* format, ...) {
         sink = slot.sink;
     }
     if (!sink) return;
-    inSink = true;
+    struct SinkCall {
+        SinkCall() { inSink = true; }
+        ~SinkCall() { inSink = false; }  // also when the sink throws
+    } call;
     sink(std::string(buffer, length + 1));
-    inSink = false;
 }
 
 LogSink setLogSink(LogSink sink) {
