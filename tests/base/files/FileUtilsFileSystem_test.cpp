@@ -138,6 +138,36 @@ TEST_F(FileSystem, PathsOutsideTheWritableFolderAreRefused) {
     EXPECT_FALSE(dir.exists("outside/moved.txt"));
 }
 
+// A symbolic link inside the writable folder may lead anywhere: nothing
+// is removed or renamed through it, though the link itself may go.
+TEST_F(FileSystem, LinksInsideTheWritableFolderDoNotLeadOut) {
+    dir.write("outside/victim.txt", "v");
+    dir.write("outside/tree/leaf.txt", "l");
+    dir.write("writable/in.txt", "i");
+    const std::string w = dir / "writable/";
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (w + "link").c_str()), 0);
+    {
+        LogCapture log;
+        EXPECT_FALSE(files.removeFile(w + "link/victim.txt"));
+        EXPECT_FALSE(files.removeDirectory(w + "link/tree/"));
+        EXPECT_FALSE(files.removeDirectory(w + "link/"));
+        EXPECT_FALSE(files.renameFile(w + "link/", "victim.txt", "moved.txt"));
+        EXPECT_FALSE(files.renameFile(w, "in.txt", "link/moved.txt"));
+        EXPECT_EQ(log.lines().size(), 5u);
+        EXPECT_TRUE(log.contains("link"));
+    }
+    EXPECT_EQ(dir.read("outside/victim.txt"), "v");
+    EXPECT_EQ(dir.read("outside/tree/leaf.txt"), "l");
+    EXPECT_EQ(dir.read("writable/in.txt"), "i");
+    EXPECT_FALSE(dir.exists("outside/moved.txt"));
+
+    // The link is an entry of the writable folder like any other.
+    EXPECT_TRUE(files.renameFile(w, "link", "renamed"));
+    EXPECT_TRUE(files.removeFile(w + "renamed"));
+    EXPECT_FALSE(dir.exists("writable/renamed"));
+    EXPECT_EQ(dir.read("outside/victim.txt"), "v");
+}
+
 TEST_F(FileSystem, FileSizes) {
     files.setSearchPaths({dir / "res"});
     dir.write("res/seven.bin", "1234567");
