@@ -3,6 +3,10 @@
 // the value-by-value takeover of the old "UserDefault.xml".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -210,6 +214,45 @@ TEST_F(Settings, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(dir.list("docs/").size(), 2u);
     EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 9);
+}
+
+// A file that is there but cannot be read (here: no file descriptor is
+// free while the store starts) holds progress the store never saw. The
+// store starts empty but never writes over it, so a later run reads it.
+TEST_F(Settings, AFileThatCannotBeReadIsNeverReplaced) {
+    UserDefault::getInstance()->setIntegerForKey("Coins", 5);
+    UserDefault::destroyInstance();
+    const std::string saved = dir.read("docs/UserDefault.plist");
+    ASSERT_FALSE(saved.empty());
+
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit exhausted = limit;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    UserDefault* s = nullptr;
+    {
+        LogCapture log;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+        s = UserDefault::getInstance();
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_TRUE(log.contains("cannot open"));
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getIntegerForKey("Coins", -1), -1);
+    s->setIntegerForKey("Coins", 6);
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains(dir / "docs/UserDefault.plist"));
+        EXPECT_EQ(s->getIntegerForKey("Coins"), 6);
+        UserDefault::destroyInstance();
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), saved);
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Coins"), 5);
 }
 
 // --- the old XML file ---------------------------------------------------------
