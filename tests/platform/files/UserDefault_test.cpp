@@ -127,9 +127,11 @@ TEST_F(Settings, ValuesReachTheFileOnlyWhenFlushedOrTheStoreEnds) {
     s->setIntegerForKey("Coins", 12);
     UserDefault::destroyInstance();
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
-    // Entering the background without a store creates none.
+    // Without a store there is nothing to write, and no temporary file of
+    // any write is left behind.
     UserDefault::onEnterBackground();
-    EXPECT_FALSE(dir.exists("docs/UserDefault.plist.tmp"));
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
 }
 
 TEST_F(Settings, AReopenedStoreHasEveryValue) {
