@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,23 @@ TEST_F(FoldersTest, OverridesEndWithASlashAndEmptyRestoresTheDefault) {
     EXPECT_EQ(bundleDirectory(), root + "/res/");
     setBundleDirectory("");
     EXPECT_EQ(bundleDirectory(), defaultBundle);
+}
+
+// Everything under the data root and the bundle is named by absolute paths
+// (a relative writable path would be looked for inside the bundle), so a
+// relative override is taken from the current directory when it is set.
+TEST_F(FoldersTest, RelativeOverridesAreTakenFromTheCurrentDirectory) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    setDataDirectory("save");
+    setBundleDirectory("./res");
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(dataDirectory(), root + "/save/");
+    EXPECT_EQ(documentsDirectory(), root + "/save/Documents/");
+    EXPECT_TRUE(isDirectory(root + "/save/Documents"));
+    EXPECT_EQ(bundleDirectory(), root + "/./res/");
 }
 
 TEST_F(FoldersTest, UnusableGameNamesAreRefused) {
