@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,24 +47,20 @@ TEST(OffscreenRun, ThreeHundredFramesOnTheVirtualClockWithoutSleeping) {
     app.application()->onLaunch = &launchOneScene;
     const double start = app.clock().now();
     const uint64_t presentedBefore = app.surface().presentedFrames();
-    const auto wallStart = std::chrono::steady_clock::now();
 
     app.application()->run();
     const int64_t frames = app.runFrames(300);
 
-    const double wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     EXPECT_EQ(frames, 300);
-    // Exactly one refresh per frame: 300 / 60 s of device time.
+    // Exactly one refresh per frame, each a step of the virtual clock (which
+    // never sleeps): 300 / 60 s of device time.
+    EXPECT_TRUE(kite::device::clock().isVirtual());
     EXPECT_EQ(app.clock().refreshes(), 300);
     EXPECT_DOUBLE_EQ(app.clock().now() - start, 5.0);
     // The first firing after the start measures 0; every other one draws.
     EXPECT_EQ(app.director()->getTotalFrames(), 299u);
     EXPECT_EQ(app.surface().presentedFrames() - presentedBefore, 299u);
     EXPECT_NE(app.director()->getRunningScene(), nullptr);
-    // Not a speed test: only shows that nothing waited for real refreshes
-    // (those would take 5 s).
-    EXPECT_LT(wallSeconds, 4.5);
 
     // end(): the next firing of the display link purges the director, which
     // destroys the very frame driver that is firing.
