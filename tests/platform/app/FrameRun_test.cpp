@@ -3,8 +3,6 @@
 // (under Xvfb when no display is present).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
 #include "support/HeadlessApp.h"
+#include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -87,9 +86,9 @@ TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {
             << "pixel " << x << "," << y << " is " << std::hex << kitetest::HeadlessApp::pixelAt(pixels, 320, x, y);
     }
 
-    char dir[] = "/tmp/kite_frame_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/frame.png";
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir / "frame.png";
     ASSERT_TRUE(kite::device::writePng(path, pixels, 320, 240));
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -99,8 +98,6 @@ TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {
     EXPECT_EQ(signature[1], 'P');
     EXPECT_EQ(signature[2], 'N');
     EXPECT_EQ(signature[3], 'G');
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "platform/device/Folders.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -24,9 +25,8 @@ bool isDirectory(const std::string& path) {
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite_folders_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.ok());
+        root = temp.path().substr(0, temp.path().size() - 1); // without the final "/"
         save("XDG_DATA_HOME", xdg, hadXdg);
         save("HOME", home, hadHome);
         resetFolders();
@@ -45,6 +45,7 @@ protected:
         had ? setenv(name, value.c_str(), 1) : unsetenv(name);
     }
 
+    kitetest::TempDir temp;
     std::string root;
     std::string xdg, home;
     bool hadXdg = false, hadHome = false;
