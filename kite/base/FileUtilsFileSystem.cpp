@@ -117,9 +117,15 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
             ::closedir(dir);
             continue;
         }
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+        int error = errno;
+        struct stat st;
+        if (error == EEXIST && (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+            error = ENOTDIR; // something other than a folder is in the way
+        }
+        if (error != EEXIST) {
             kite::log("FileUtils: cannot create the folder %s: %s", prefix.c_str(),
-                      std::strerror(errno));
+                      std::strerror(error));
             return false;
         }
     }

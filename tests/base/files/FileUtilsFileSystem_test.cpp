@@ -58,9 +58,13 @@ TEST_F(FileSystem, CreateDirectoryWithoutSeparatorCreatesTheFolderItReports) {
 
 TEST_F(FileSystem, CreateDirectoryFailsWhereAFileIsInTheWay) {
     dir.write("writable/file", "x");
-    LogCapture log;
-    EXPECT_FALSE(files.createDirectory(dir / "writable/file/sub/"));
-    EXPECT_TRUE(log.contains("file/"));
+    for (const std::string& path : {dir / "writable/file/sub/", dir / "writable/file/", dir / "writable/file"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_FALSE(files.createDirectory(path));
+        EXPECT_TRUE(log.contains("writable/file"));
+    }
+    EXPECT_EQ(dir.read("writable/file"), "x");
 }
 
 TEST_F(FileSystem, RemoveDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
