@@ -135,6 +135,19 @@ TEST(PropertyList, EveryKindRoundTripsNested) {
     EXPECT_EQ(back, expected);
 }
 
+// XML readers turn carriage returns into line feeds and drop text that is
+// only white space; strings and keys must come back as they were written.
+TEST(PropertyList, StringsAndKeysKeepEveryWhiteSpaceCharacter) {
+    const std::string texts[] = {" ", "  ", "\t", "\n", " \r\n ", "\r", "a\r\nb\rc", " lead", "trail\t",
+                                 "<&> \r"};
+    ValueMap map;
+    for (const std::string& text : texts) {
+        map["value " + std::to_string(map.size())] = Value(text);
+        map[text] = Value(static_cast<int>(map.size()));
+    }
+    EXPECT_EQ(roundTrip(map), map);
+}
+
 TEST(PropertyList, RealsRoundTripExactlyIncludingSpecialValues) {
     ValueMap map{{"third", Value(1.0 / 3.0)},
                  {"tiny", Value(5e-324)},
