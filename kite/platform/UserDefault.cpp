@@ -115,6 +115,8 @@ void UserDefault::load() {
     _values.clear();
     _migratedKeys.clear();
     _fileUnreadable = false;
+    // Writes that a killed process left unfinished; the file itself is whole.
+    removeLeftoverTemporaryFiles(_filePath);
     if (!fileExists(_filePath)) return;
 
     FILE* fp = std::fopen(_filePath.c_str(), "rb");

@@ -3,7 +3,8 @@
 //
 // The values live in memory and in one XML property list, "UserDefault.plist"
 // in the documents folder (kite::PlatformFolders), which is loaded when the
-// store is created and replaced atomically when written. Setters only change
+// store is created and replaced atomically when written (the temporary
+// files of writes cut short by a crash are removed when it is loaded). Setters only change
 // memory; the file is written:
 //   - by flush() (the game calls it after saving);
 //   - by onEnterBackground(), which the application object calls when the

@@ -163,6 +163,25 @@ TEST_F(Settings, ValuesSetByAProcessThatExitsWithoutFlushingSurvive) {
     EXPECT_EQ(s->getStringForKey("Player"), "ann");
 }
 
+TEST_F(Settings, TemporaryFilesOfCutShortWritesAreRemovedOnLoad) {
+    UserDefault::getInstance()->setIntegerForKey("Coins", 4);
+    UserDefault::destroyInstance();
+    // What a process killed between creating and renaming leaves, and
+    // names that only look alike.
+    dir.write("docs/UserDefault.plist.tmpAb3XyZ", "<plist><di");
+    dir.write("docs/UserDefault.plist.tmp123456", "");
+    dir.write("docs/UserDefault.plist.tmpShort", "keep");
+    dir.write("docs/UserDefault.plist.tmpTooLong7", "keep");
+    dir.write("docs/Other.plist.tmpAb3XyZ", "keep");
+    dir.makeFolders("docs/UserDefault.plist.tmpFolder/");
+    LogCapture log;
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Coins"), 4);
+    EXPECT_TRUE(log.contains("Removed 2 temporary files"));
+    EXPECT_EQ(dir.list("docs/"),
+              (std::vector<std::string>{"Other.plist.tmpAb3XyZ", "UserDefault.plist", "UserDefault.plist.tmpFolder",
+                                        "UserDefault.plist.tmpShort", "UserDefault.plist.tmpTooLong7"}));
+}
+
 TEST_F(Settings, AFailedFlushIsReportedAndKeepsTheChangesPending) {
     // Documents folder so deep that the temporary file's name is too long.
     dir.makeFolders("deep/");
