@@ -34,9 +34,9 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-// A relative override names a place under the current directory of the
-// moment it is given; later changes of directory do not move it.
-std::string absoluteOverride(const std::string& path) {
+} // namespace
+
+std::string absoluteDirectory(const std::string& path) {
     if (path.empty() || path[0] == '/') {
         return withSlash(path);
     }
@@ -51,6 +51,8 @@ std::string absoluteOverride(const std::string& path) {
     }
     return withSlash(withSlash(buffer.data()) + path);
 }
+
+namespace {
 
 std::string executableDirectory() {
     std::vector<char> buffer(4096);
@@ -109,7 +111,7 @@ std::string bundleDirectory() {
 }
 
 void setBundleDirectory(const std::string& path) {
-    state().bundle = absoluteOverride(path);
+    state().bundle = absoluteDirectory(path);
 }
 
 std::string dataDirectory() {
@@ -118,7 +120,7 @@ std::string dataDirectory() {
 }
 
 void setDataDirectory(const std::string& path) {
-    state().data = absoluteOverride(path);
+    state().data = absoluteDirectory(path);
 }
 
 std::string documentsDirectory() {

@@ -32,6 +32,11 @@ void setDataDirectory(const std::string& path);
 std::string documentsDirectory();
 std::string cachesDirectory();
 
+// The directory made absolute against the current directory (a relative
+// path names a place under it now; later changes of directory do not move
+// it), ending with "/". Empty stays empty.
+std::string absoluteDirectory(const std::string& path);
+
 // Creates the directory and its missing parents. False with a log line when
 // that fails or a file is in the way.
 bool makeDirectories(const std::string& path);
