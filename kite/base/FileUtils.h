@@ -124,8 +124,10 @@ public:
     virtual bool createDirectory(const std::string& dirPath) const;
 
     // The following three act only strictly inside the writable folder:
-    // anything else, and any path with a ".." component, is refused with a
-    // log line and false.
+    // anything else, any path with a ".." component, and any path whose
+    // folder a symbolic link leads out of the writable folder, is refused
+    // with a log line and false. (A link that is itself the named entry is
+    // removed or renamed as a link.)
     //
     // Removes the folder (which must be named with a trailing "/") and
     // everything in it, without following symbolic links.
@@ -166,8 +168,9 @@ protected:
     // The resolved path, or "" when the name is found nowhere.
     virtual std::string searchFullPathForFilename(const std::string& filename) const;
 
-    // True when `path` lies strictly inside the writable folder and climbs
-    // nowhere; otherwise logs why `operation` was refused.
+    // True when `path` lies strictly inside the writable folder, climbs
+    // nowhere and is not led out of it by a symbolic link; otherwise logs
+    // why `operation` was refused.
     bool isInsideWritablePath(const std::string& path, const char* operation) const;
 
     ValueMap _filenameLookupDict;

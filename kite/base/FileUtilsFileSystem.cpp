@@ -9,11 +9,27 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Log.h"
 
 namespace kite {
+
+namespace {
+
+// The folder with every symbolic link resolved, ending with "/"; "" (and
+// errno set) when it cannot be resolved.
+std::string resolvedFolder(const std::string& folder) {
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string result(real);
+    std::free(real);
+    if (result.back() != '/') result += '/';
+    return result;
+}
+
+} // namespace
 
 bool FileUtils::isInsideWritablePath(const std::string& path, const char* operation) const {
     const std::string writable = getWritablePath();
@@ -50,8 +66,30 @@ bool FileUtils::isInsideWritablePath(const std::string& path, const char* operat
     if (!inside) {
         kite::log("FileUtils: refusing to %s \"%s\": not inside the writable folder \"%s\"",
                   operation, path.c_str(), writable.c_str());
+        return false;
     }
-    return inside;
+    // A symbolic link on the way may still lead out. The folder that holds
+    // the named entry (a path ending with "/" names a folder, which is then
+    // itself examined, as removing it follows a link there) must resolve to
+    // a place inside the resolved writable folder. The entry itself may be
+    // a link: removing or renaming one acts on the link.
+    const bool namesFolder = path.back() == '/';
+    const std::string container = namesFolder ? path : path.substr(0, path.find_last_of('/') + 1);
+    const std::string realWritable = resolvedFolder(writable);
+    const std::string realContainer = realWritable.empty() ? std::string() : resolvedFolder(container);
+    if (realContainer.empty()) {
+        kite::log("FileUtils: cannot %s \"%s\": %s", operation, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool within = realContainer.compare(0, realWritable.size(), realWritable) == 0 &&
+                        (namesFolder ? realContainer.size() > realWritable.size()
+                                     : realContainer.size() >= realWritable.size());
+    if (!within) {
+        kite::log("FileUtils: refusing to %s \"%s\": a symbolic link leads it to \"%s\", outside "
+                  "the writable folder",
+                  operation, path.c_str(), realContainer.c_str());
+    }
+    return within;
 }
 
 bool FileUtils::createDirectory(const std::string& dirPath) const {
@@ -79,9 +117,15 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
             ::closedir(dir);
             continue;
         }
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+        int error = errno;
+        struct stat st;
+        if (error == EEXIST && (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+            error = ENOTDIR; // something other than a folder is in the way
+        }
+        if (error != EEXIST) {
             kite::log("FileUtils: cannot create the folder %s: %s", prefix.c_str(),
-                      std::strerror(errno));
+                      std::strerror(error));
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,17 @@
 namespace kite {
 
 namespace {
+
+// A write of "name" goes through "name.tmpXXXXXX" (six random characters).
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryRandomLength = 6;
+
+// The folder part of a path ("." for none, "/" for the root) and the name.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+    size_t slash = path.find_last_of('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool writeAll(int fd, const unsigned char* bytes, size_t length) {
     while (length > 0) {
@@ -32,8 +44,8 @@ bool writeAll(int fd, const unsigned char* bytes, size_t length) {
 // Makes the rename itself durable. Failing to is not fatal: the rename
 // has happened, only its durability across a power loss is uncertain.
 void syncFolder(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string folder, name;
+    splitPath(path, folder, name);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -47,7 +59,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t leng
         kite::log("writeFileAtomically: nothing to write to \"%s\"", path.c_str());
         return false;
     }
-    std::string pattern = path + ".tmpXXXXXX";
+    std::string pattern = path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -82,6 +94,35 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t leng
     }
     syncFolder(path);
     return true;
+}
+
+int removeLeftoverTemporaryFiles(const std::string& path) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    const std::string prefix = name + kTemporarySuffix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> leftovers;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() == prefix.size() + kTemporaryRandomLength &&
+            entryName.compare(0, prefix.size(), prefix) == 0) {
+            leftovers.push_back(folder + "/" + entryName);
+        }
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& leftover : leftovers) {
+        struct stat st;
+        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(leftover.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        kite::log("Removed %d temporary file%s left by unfinished writes of %s", removed, removed == 1 ? "" : "s",
+                  path.c_str());
+    }
+    return removed;
 }
 
 } // namespace kite

@@ -25,9 +25,10 @@ public:
     // The documents folder, ending with "/".
     std::string getWritablePath() const override;
 
-    // Reads a property list whose root is a dictionary (or an array). A
-    // missing or malformed file gives an empty result and a log line naming
-    // the file.
+    // The map readers take a property list whose root is a dictionary, the
+    // vector reader one whose root is an array. A name is resolved first. A
+    // missing or malformed file, or another root, gives an empty result and
+    // a log line naming the file.
     ValueMap getValueMapFromFile(const std::string& filename) const override;
     ValueMap getValueMapFromData(const char* filedata, int filesize) const override;
     ValueVector getValueVectorFromFile(const std::string& filename) const override;

@@ -260,12 +260,19 @@ void resolveExtensions();
 // "GL_OES_vertex_array_object"). False before resolveExtensions().
 bool hasExtension(const std::string& name);
 
-// Reports a pending GL error with the place it was noticed; true when one was
-// pending. Used after set-up steps where an error must not pass silently.
+// Reports (and drains) the pending GL errors with the place they were
+// noticed; true when one was pending. Used after set-up steps where an error
+// must not pass silently.
 bool checkError(const char* where);
 
 } // namespace gl
 } // namespace kite
+
+// checkError with the place given as "<function> <source line>", for
+// example "KTES2Renderer::create 53". `function` is a string literal.
+#define KITE_GL_CHECK_ERROR(function) ::kite::gl::checkError(function " " KITE_GL_LINE_TEXT(__LINE__))
+#define KITE_GL_LINE_TEXT(line) KITE_GL_LINE_TEXT_(line)
+#define KITE_GL_LINE_TEXT_(line) #line
 
 // Plain GL and EGL names, routed through the table.
 #define glActiveTexture (::kite::gl::detail::g_dispatch.ActiveTexture)

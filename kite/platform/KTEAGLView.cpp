@@ -233,16 +233,7 @@ bool KTEAGLView::setupSurface() {
     // Discarding is a hint the driver may not offer.
     _discardFramebufferSupported = gl::hasExtension("GL_EXT_discard_framebuffer") &&
                                    gl::table().DiscardFramebufferEXT != nullptr;
-    if (gl::table().GetError) {
-        for (int i = 0; i < 16; ++i) {
-            GLenum error = glGetError();
-            if (error == GL_NO_ERROR) {
-                break;
-            }
-            log("OpenGL error 0x%04X in %s %d", static_cast<unsigned>(error), "KTEAGLView::setupSurface",
-                __LINE__);
-        }
-    }
+    KITE_GL_CHECK_ERROR("KTEAGLView::setupSurface");
     return true;
 }
 

@@ -9,24 +9,6 @@
 
 namespace kite {
 
-namespace {
-
-// Reports (and drains) pending GL errors with the place they were noticed.
-void reportGLError(const char* where, int line) {
-    if (!gl::table().GetError) {
-        return;
-    }
-    for (int i = 0; i < 16; ++i) {
-        GLenum error = glGetError();
-        if (error == GL_NO_ERROR) {
-            return;
-        }
-        log("OpenGL error 0x%04X in %s %d", static_cast<unsigned>(error), where, line);
-    }
-}
-
-} // namespace
-
 KTES2Renderer* KTES2Renderer::create(device::Surface* surface, uint32_t depthFormat, uint32_t pixelFormat,
                                      bool multiSampling, unsigned int numberOfSamples) {
     if (!surface) {
@@ -50,7 +32,7 @@ KTES2Renderer* KTES2Renderer::create(device::Surface* surface, uint32_t depthFor
         // The device surfaces have no multisample buffers.
         log("KTES2Renderer: %u samples asked for, but the surface cannot multisample", numberOfSamples);
     }
-    reportGLError("KTES2Renderer::create", __LINE__);
+    KITE_GL_CHECK_ERROR("KTES2Renderer::create");
     return renderer;
 }
 
@@ -61,11 +43,11 @@ bool KTES2Renderer::makeCurrent() {
 bool KTES2Renderer::resizeFromLayer() {
     _backingWidth = _surface->pixelWidth();
     _backingHeight = _surface->pixelHeight();
-    reportGLError("KTES2Renderer::resizeFromLayer", __LINE__);
+    KITE_GL_CHECK_ERROR("KTES2Renderer::resizeFromLayer");
 
     glBindFramebuffer(GL_FRAMEBUFFER, defaultFrameBuffer());
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    reportGLError("KTES2Renderer::resizeFromLayer", __LINE__);
+    KITE_GL_CHECK_ERROR("KTES2Renderer::resizeFromLayer");
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         log("KTES2Renderer: the framebuffer is incomplete (status 0x%04X)", static_cast<unsigned>(status));
         return false;

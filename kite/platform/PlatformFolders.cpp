@@ -1,10 +1,8 @@
 #include "platform/PlatformFolders.h"
 
-#include <unistd.h>
-
 #include <mutex>
 
-#include "platform/device/Folders.h"  // the default folders
+#include "platform/device/Folders.h"  // the default folders, absolute paths
 
 namespace kite {
 
@@ -22,22 +20,6 @@ Folders& folders() {
     return f;
 }
 
-std::string withTrailingSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
-}
-
-std::string currentDirectory() {
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer)) return withTrailingSlash(buffer);
-    return "./";
-}
-
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return withTrailingSlash(path);
-    return withTrailingSlash(currentDirectory() + path);
-}
-
 // The overridden folder, created when missing; otherwise the device layer's.
 std::string writableFolder(const std::string& configured, std::string (*deviceDefault)()) {
     if (configured.empty()) return deviceDefault();
@@ -50,19 +32,19 @@ std::string writableFolder(const std::string& configured, std::string (*deviceDe
 void PlatformFolders::setBundlePath(const std::string& path) {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    f.bundle = path.empty() ? std::string() : absolute(path);
+    f.bundle = device::absoluteDirectory(path);
 }
 
 void PlatformFolders::setDocumentsPath(const std::string& path) {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    f.documents = path.empty() ? std::string() : absolute(path);
+    f.documents = device::absoluteDirectory(path);
 }
 
 void PlatformFolders::setCachesPath(const std::string& path) {
     Folders& f = folders();
     std::lock_guard<std::mutex> guard(f.lock);
-    f.caches = path.empty() ? std::string() : absolute(path);
+    f.caches = device::absoluteDirectory(path);
 }
 
 std::string PlatformFolders::getBundlePath() {

@@ -21,7 +21,9 @@
 // empty their full-path cache; call FileUtils::purgeCachedEntries() (or
 // destroy and re-create the instances, as tests do).
 //
-// Thread-safe: the paths are guarded by a lock.
+// The overrides are guarded by a lock; the defaults come from the device
+// layer, which is configured on the main thread, so set its folders before
+// any other thread asks.
 #pragma once
 
 #include <string>

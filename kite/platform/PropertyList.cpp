@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -199,9 +200,51 @@ std::string realText(double v, bool single) {
     return std::string(buffer, r.ptr);
 }
 
-void writeValue(XMLPrinter& printer, const Value& value);
+// The XML printer of property lists. Strings and keys go out so that a
+// reader gives them back unchanged: readers turn carriage returns into line
+// feeds and drop text that is nothing but white space, so those characters
+// are written as character references there. The printer passes the text
+// of PushText, between its entities, through Write, where this is done.
+class PlistPrinter : public XMLPrinter {
+public:
+    void PushString(const std::string& text) {
+        _escapeAllSpace = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isspace(static_cast<unsigned char>(c)) != 0;
+        });
+        _escaping = true;
+        PushText(text.c_str());
+        _escaping = false;
+    }
 
-void writeMap(XMLPrinter& printer, const ValueMap& map) {
+protected:
+    using XMLPrinter::Write;
+    void Write(const char* data, size_t size) override {
+        if (!_escaping) {
+            XMLPrinter::Write(data, size);
+            return;
+        }
+        size_t run = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == '\r' || (_escapeAllSpace && std::isspace(static_cast<unsigned char>(c)))) {
+                XMLPrinter::Write(data + run, i - run);
+                char reference[8];
+                const int n = std::snprintf(reference, sizeof reference, "&#%d;", c);
+                XMLPrinter::Write(reference, static_cast<size_t>(n));
+                run = i + 1;
+            }
+        }
+        XMLPrinter::Write(data + run, size - run);
+    }
+
+private:
+    bool _escaping = false;
+    bool _escapeAllSpace = false;
+};
+
+void writeValue(PlistPrinter& printer, const Value& value);
+
+void writeMap(PlistPrinter& printer, const ValueMap& map) {
     std::vector<const ValueMap::value_type*> entries;
     entries.reserve(map.size());
     for (const auto& entry : map) entries.push_back(&entry);
@@ -218,20 +261,20 @@ void writeMap(XMLPrinter& printer, const ValueMap& map) {
             break;
         }
         printer.OpenElement("key");
-        printer.PushText(entry->first.c_str());
+        printer.PushString(entry->first);
         printer.CloseElement();
         writeValue(printer, entry->second);
     }
     printer.CloseElement();
 }
 
-void writeVector(XMLPrinter& printer, const ValueVector& vector) {
+void writeVector(PlistPrinter& printer, const ValueVector& vector) {
     printer.OpenElement("array");
     for (const Value& v : vector) writeValue(printer, v);
     printer.CloseElement();
 }
 
-void writeValue(XMLPrinter& printer, const Value& value) {
+void writeValue(PlistPrinter& printer, const Value& value) {
     switch (value.getType()) {
     case Value::Type::INTEGER:
         printer.OpenElement("integer");
@@ -254,7 +297,7 @@ void writeValue(XMLPrinter& printer, const Value& value) {
         break;
     case Value::Type::STRING:
         printer.OpenElement("string");
-        printer.PushText(value.asString().c_str());
+        printer.PushString(value.asString());
         printer.CloseElement();
         break;
     case Value::Type::MAP:
@@ -272,7 +315,7 @@ void writeValue(XMLPrinter& printer, const Value& value) {
 
 template <typename Body>
 std::string document(Body body) {
-    XMLPrinter printer;
+    PlistPrinter printer;
     printer.PushHeader(false, true);
     printer.PushUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
@@ -304,11 +347,11 @@ bool parseVector(const char* bytes, size_t length, ValueVector& out, std::string
 }
 
 std::string toXML(const ValueMap& map) {
-    return document([&](XMLPrinter& printer) { writeMap(printer, map); });
+    return document([&](PlistPrinter& printer) { writeMap(printer, map); });
 }
 
 std::string toXML(const ValueVector& vector) {
-    return document([&](XMLPrinter& printer) { writeVector(printer, vector); });
+    return document([&](PlistPrinter& printer) { writeVector(printer, vector); });
 }
 
 } // namespace PropertyList

@@ -10,7 +10,9 @@
 // Writing maps INTEGER to <integer>, FLOAT and DOUBLE to <real> (the shortest
 // text that reads back to the same number), BOOLEAN to <true/>/<false/>,
 // STRING to <string>, maps (keys sorted) and vectors recursively; NONE, BYTE
-// and integer-key maps are left out, with their key.
+// and integer-key maps are left out, with their key. Strings and keys read
+// back as written: carriage returns, and text that is only white space, are
+// written as character references, which XML readers do not normalise.
 //
 // Failures are reported by the result and an error text; nothing here logs.
 // Pure functions, any thread.

@@ -114,12 +114,17 @@ const std::string& UserDefault::getXMLFilePath() {
 void UserDefault::load() {
     _values.clear();
     _migratedKeys.clear();
+    _fileUnreadable = false;
+    // Writes that a killed process left unfinished; the file itself is whole.
+    removeLeftoverTemporaryFiles(_filePath);
     if (!fileExists(_filePath)) return;
 
     FILE* fp = std::fopen(_filePath.c_str(), "rb");
     if (!fp) {
-        kite::log("UserDefault: cannot open %s: %s; starting empty", _filePath.c_str(),
-                  std::strerror(errno));
+        if (errno == ENOENT) return; // gone since it was looked at
+        kite::log("UserDefault: cannot open %s: %s; starting empty, and the file is not replaced",
+                  _filePath.c_str(), std::strerror(errno));
+        _fileUnreadable = true;
         return;
     }
     std::string bytes;
@@ -129,7 +134,9 @@ void UserDefault::load() {
     bool readError = std::ferror(fp) != 0;
     std::fclose(fp);
     if (readError) {
-        kite::log("UserDefault: cannot read %s; starting empty", _filePath.c_str());
+        kite::log("UserDefault: cannot read %s; starting empty, and the file is not replaced",
+                  _filePath.c_str());
+        _fileUnreadable = true;
         return;
     }
 
@@ -177,6 +184,13 @@ bool UserDefault::writeFile() {
 
 bool UserDefault::flush() {
     if (!_dirty) return true;
+    if (_fileUnreadable) {
+        // It may hold progress this store never saw; a later run reads it.
+        kite::log("UserDefault: %s could not be read when the store started; not replacing it, "
+                  "the changes stay pending",
+                  _filePath.c_str());
+        return false;
+    }
     if (!writeFile()) {
         kite::log("UserDefault: the settings could not be saved to %s; they stay pending",
                   _filePath.c_str());

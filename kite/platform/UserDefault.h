@@ -3,7 +3,8 @@
 //
 // The values live in memory and in one XML property list, "UserDefault.plist"
 // in the documents folder (kite::PlatformFolders), which is loaded when the
-// store is created and replaced atomically when written. Setters only change
+// store is created and replaced atomically when written (the temporary
+// files of writes cut short by a crash are removed when it is loaded). Setters only change
 // memory; the file is written:
 //   - by flush() (the game calls it after saving);
 //   - by onEnterBackground(), which the application object calls when the
@@ -12,7 +13,10 @@
 //     process exit (std::exit or a return from main) while an instance
 //     still exists.
 // A file that cannot be parsed is moved aside under a new name (never
-// deleted), logged, and the store starts empty.
+// deleted), logged, and the store starts empty. A file that is there but
+// cannot be opened or read (permissions, no free file descriptor, an I/O
+// error) may hold progress: the store starts empty and never replaces it,
+// every flush failing with a log line, so that a later run can read it.
 //
 // Older versions kept the settings in "UserDefault.xml" in the caches folder
 // (an XML root element with one child element per key, the text being the
@@ -66,7 +70,8 @@ public:
     void setStringForKey(const char* key, const std::string& value);
 
     // Writes the values to the file when something changed since the last
-    // write. False (logged) when the write failed; the changes stay pending.
+    // write. False (logged) when the write failed, or when the file could
+    // not be read at start-up; the changes then stay pending.
     bool flush();
 
     // The settings file, and the old XML file, of the current instance.
@@ -111,6 +116,8 @@ private:
     // Keys never to be taken from the old file again.
     std::set<std::string> _migratedKeys;
     bool _dirty = false;
+    // The file exists but could not be read: it is never written over.
+    bool _fileUnreadable = false;
 };
 
 } // namespace kite

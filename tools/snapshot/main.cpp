@@ -75,23 +75,30 @@ kite::LayerColor* colourLayer(const kite::Color4B& color, const kite::Size& win,
     return layer;
 }
 
+// The scene, or null when a node cannot be made (out of memory). Every
+// node is autoreleased; the scene holds the layers.
 kite::Scene* buildScene(const kite::Size& win) {
     kite::Scene* scene = kite::Scene::create();
-    if (scene == nullptr) return nullptr;
-
-    scene->addChild(kite::LayerGradient::create(kite::Color4B(20, 40, 90, 255), kite::Color4B(200, 120, 40, 255)), 0);
-    scene->addChild(colourLayer(kite::Color4B(255, 140, 0, 255), win, 0.10f, 0.15f, 0.30f, 0.40f), 1);
-    scene->addChild(colourLayer(kite::Color4B(0, 80, 255, 128), win, 0.30f, 0.35f, 0.30f, 0.40f), 2);
-
+    kite::LayerGradient* background =
+        kite::LayerGradient::create(kite::Color4B(20, 40, 90, 255), kite::Color4B(200, 120, 40, 255));
+    kite::LayerColor* orange = colourLayer(kite::Color4B(255, 140, 0, 255), win, 0.10f, 0.15f, 0.30f, 0.40f);
+    kite::LayerColor* blue = colourLayer(kite::Color4B(0, 80, 255, 128), win, 0.30f, 0.35f, 0.30f, 0.40f);
     kite::LayerGradient* panel = kite::LayerGradient::create(kite::Color4B(255, 255, 255, 255),
                                                              kite::Color4B(255, 255, 255, 0), kite::Vec2(1.0f, 1.0f));
+    kite::Layer* faded = kite::Layer::create();
+    kite::LayerColor* green = colourLayer(kite::Color4B(0, 200, 0, 255), win, 0.05f, 0.70f, 0.15f, 0.20f);
+    if (!scene || !background || !orange || !blue || !panel || !faded || !green) return nullptr;
+
+    scene->addChild(background, 0);
+    scene->addChild(orange, 1);
+    scene->addChild(blue, 2);
+
     panel->changeWidthAndHeight(0.25f * win.width, 0.80f * win.height);
     panel->setPosition(kite::Vec2(0.65f * win.width, 0.10f * win.height));
     scene->addChild(panel, 3);
 
-    kite::Layer* faded = kite::Layer::create();
     faded->setCascadeOpacityEnabled(true);
-    faded->addChild(colourLayer(kite::Color4B(0, 200, 0, 255), win, 0.05f, 0.70f, 0.15f, 0.20f));
+    faded->addChild(green);
     faded->setOpacity(128);
     scene->addChild(faded, 4);
     return scene;

@@ -5,10 +5,15 @@
 //
 // kite::ApplicationHost (platform/ApplicationHost.h) is what a program's
 // main() uses: it starts a session, creates the engine's GL view on
-// session.surface() (the surface view becoming the run loop's input handler),
-// calls the application's run(), then session.run(). Destroying the session disconnects it from the main run
-// loop (its links are reset) and puts the previous clock back. One session
-// at a time. Main thread only.
+// session.surface() (the surface view becoming the run loop's input
+// handler), calls the application's run(), then session.run().
+//
+// Ownership: start() returns the only owner. The session owns its surface
+// and screenshot recorder; the references and pointers it hands out stay
+// valid until it is destroyed. Destroying it disconnects it from the main
+// run loop (its links are reset), destroys the surface (and with it every
+// GL object made in its context) and puts the previous clock back. One
+// session at a time. Main thread only.
 #pragma once
 
 #include <cstdint>

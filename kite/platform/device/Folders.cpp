@@ -34,6 +34,26 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+} // namespace
+
+std::string absoluteDirectory(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return withSlash(path);
+    }
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) {
+            log("Folders: the current directory is unknown (%s); keeping \"%s\" relative", std::strerror(errno),
+                path.c_str());
+            return withSlash(path);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return withSlash(withSlash(buffer.data()) + path);
+}
+
+namespace {
+
 std::string executableDirectory() {
     std::vector<char> buffer(4096);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -91,7 +111,7 @@ std::string bundleDirectory() {
 }
 
 void setBundleDirectory(const std::string& path) {
-    state().bundle = withSlash(path);
+    state().bundle = absoluteDirectory(path);
 }
 
 std::string dataDirectory() {
@@ -100,7 +120,7 @@ std::string dataDirectory() {
 }
 
 void setDataDirectory(const std::string& path) {
-    state().data = withSlash(path);
+    state().data = absoluteDirectory(path);
 }
 
 std::string documentsDirectory() {

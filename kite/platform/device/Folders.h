@@ -5,10 +5,12 @@
 // - data root: $XDG_DATA_HOME/<game>/, or ~/.local/share/<game>/ without it;
 //   holding documents ("Documents/", where the settings store keeps its
 //   file) and caches ("Caches/").
-// Every directory path ends with "/". Directories under the data root are
-// created when asked for; a failure is logged and the path still returned.
-// Bundle and data root can be overridden (options, tests with temporary
-// directories); an empty override restores the default. Main thread only.
+// Every directory path is absolute and ends with "/". Directories under the
+// data root are created when asked for; a failure is logged and the path
+// still returned. Bundle and data root can be overridden (options, tests
+// with temporary directories); a relative override is taken from the
+// current directory when it is set, and an empty one restores the default.
+// Main thread only.
 #pragma once
 
 #include <string>
@@ -29,6 +31,11 @@ void setDataDirectory(const std::string& path);
 
 std::string documentsDirectory();
 std::string cachesDirectory();
+
+// The directory made absolute against the current directory (a relative
+// path names a place under it now; later changes of directory do not move
+// it), ending with "/". Empty stays empty.
+std::string absoluteDirectory(const std::string& path);
 
 // Creates the directory and its missing parents. False with a log line when
 // that fails or a file is in the way.

@@ -46,14 +46,20 @@ bool RunLoop::runOnce() {
         return false;
     }
     // Callbacks may add, invalidate or drop links: fire from a snapshot that
-    // keeps every link alive, and skip those no longer scheduled here.
-    std::vector<std::shared_ptr<DisplayLink>> snapshot = _links;
+    // keeps every link alive, and skip those no longer scheduled here. The
+    // snapshot reuses one buffer from refresh to refresh (a nested runOnce
+    // from a callback finds it taken and makes its own).
+    std::vector<std::shared_ptr<DisplayLink>> snapshot;
+    snapshot.swap(_snapshot);
+    snapshot.assign(_links.begin(), _links.end());
     bool fired = false;
     for (auto& link : snapshot) {
         if (link->_loop == this && link->refresh(now)) {
             fired = true;
         }
     }
+    snapshot.clear();
+    _snapshot.swap(snapshot);
     if (fired) {
         ++_frames;
     }

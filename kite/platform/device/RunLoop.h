@@ -59,9 +59,9 @@ public:
 
     // One refresh. False when the loop should stop (quit or frame limit).
     bool runOnce();
-    // Refreshes until runOnce() says stop. With a virtual clock it also stops,
-    // with a log line, once nothing can happen any more (no link scheduled and
-    // no input pending). Returns the frames run by this call.
+    // Refreshes until runOnce() says stop. It also stops, with a log line,
+    // once nothing can happen any more (no link scheduled and no input
+    // pending), on either clock. Returns the frames run by this call.
     int64_t run();
 
     // Invalidates every scheduled link and forgets queue, surface, handler,
@@ -74,6 +74,8 @@ private:
     void unschedule(DisplayLink* link);
 
     std::vector<std::shared_ptr<DisplayLink>> _links;
+    // Storage for the links fired in one refresh; empty between refreshes.
+    std::vector<std::shared_ptr<DisplayLink>> _snapshot;
     EventQueue _events;
     Surface* _surface = nullptr;
     InputHandler* _handler = nullptr;

@@ -1,7 +1,7 @@
 #include "platform/device/Surface.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "base/Log.h"
@@ -48,13 +48,10 @@ std::vector<uint8_t> Surface::readPixels() {
         return {};
     }
     // GL rows run bottom to top; images run top to bottom.
-    std::vector<uint8_t> row(rowBytes);
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
         uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
-        std::memcpy(row.data(), a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, row.data(), rowBytes);
+        std::swap_ranges(a, a + rowBytes, b);
     }
     return pixels;
 }

@@ -61,8 +61,9 @@ public:
     const std::function<void(Surface&)>& beforePresent() const { return _beforePresent; }
 
     // The default framebuffer's pixels as RGBA8, rows top to bottom
-    // (pixelWidth x pixelHeight x 4 bytes). Restores the framebuffer binding
-    // it found. Empty, with a log line, when the surface cannot be read.
+    // (pixelWidth x pixelHeight x 4 bytes). Makes the surface's context
+    // current (and leaves it so) and restores the framebuffer binding it
+    // found there. Empty, with a log line, when the surface cannot be read.
     std::vector<uint8_t> readPixels();
     // readPixels() written as a PNG file; false with a log line on failure.
     bool saveFrame(const std::string& path);

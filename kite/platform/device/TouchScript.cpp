@@ -1,7 +1,9 @@
 #include "platform/device/TouchScript.h"
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -105,14 +107,27 @@ bool parseTouchScript(const std::string& text, const std::string& source, std::v
 
 bool loadTouchScript(const std::string& path, std::vector<InputEvent>& out) {
     out.clear();
-    std::ifstream file(path, std::ios::binary);
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        log("TouchScript: cannot read %s", path.c_str());
+        log("TouchScript: cannot read %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseTouchScript(text.str(), path, out);
+    // A read that fails part way (or a folder, which opens but cannot be
+    // read) is an error, not a short script.
+    std::string text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        log("TouchScript: cannot read %s: %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    return parseTouchScript(text, path, out);
 }
 
 void scheduleTouchScript(const std::vector<InputEvent>& events, double startTime, EventQueue& queue) {

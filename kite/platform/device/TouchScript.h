@@ -27,7 +27,8 @@ class EventQueue;
 // Parses script text. On the first malformed line: a log line naming
 // `source` and the line number, false, and `out` left empty.
 bool parseTouchScript(const std::string& text, const std::string& source, std::vector<InputEvent>& out);
-// Reads and parses a script file; false with a log line when it cannot be read.
+// Reads and parses a script file; false with a log line when it cannot be
+// read whole (a missing file, a folder, a read error).
 bool loadTouchScript(const std::string& path, std::vector<InputEvent>& out);
 // Queues the events with their times offset by `startTime` (device clock).
 void scheduleTouchScript(const std::vector<InputEvent>& events, double startTime, EventQueue& queue);

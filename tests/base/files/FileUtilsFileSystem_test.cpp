@@ -58,9 +58,13 @@ TEST_F(FileSystem, CreateDirectoryWithoutSeparatorCreatesTheFolderItReports) {
 
 TEST_F(FileSystem, CreateDirectoryFailsWhereAFileIsInTheWay) {
     dir.write("writable/file", "x");
-    LogCapture log;
-    EXPECT_FALSE(files.createDirectory(dir / "writable/file/sub/"));
-    EXPECT_TRUE(log.contains("file/"));
+    for (const std::string& path : {dir / "writable/file/sub/", dir / "writable/file/", dir / "writable/file"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_FALSE(files.createDirectory(path));
+        EXPECT_TRUE(log.contains("writable/file"));
+    }
+    EXPECT_EQ(dir.read("writable/file"), "x");
 }
 
 TEST_F(FileSystem, RemoveDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
@@ -136,6 +140,36 @@ TEST_F(FileSystem, PathsOutsideTheWritableFolderAreRefused) {
     EXPECT_TRUE(dir.exists("outside/tree"));
     EXPECT_EQ(dir.read("writable/in.txt"), "i");
     EXPECT_FALSE(dir.exists("outside/moved.txt"));
+}
+
+// A symbolic link inside the writable folder may lead anywhere: nothing
+// is removed or renamed through it, though the link itself may go.
+TEST_F(FileSystem, LinksInsideTheWritableFolderDoNotLeadOut) {
+    dir.write("outside/victim.txt", "v");
+    dir.write("outside/tree/leaf.txt", "l");
+    dir.write("writable/in.txt", "i");
+    const std::string w = dir / "writable/";
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (w + "link").c_str()), 0);
+    {
+        LogCapture log;
+        EXPECT_FALSE(files.removeFile(w + "link/victim.txt"));
+        EXPECT_FALSE(files.removeDirectory(w + "link/tree/"));
+        EXPECT_FALSE(files.removeDirectory(w + "link/"));
+        EXPECT_FALSE(files.renameFile(w + "link/", "victim.txt", "moved.txt"));
+        EXPECT_FALSE(files.renameFile(w, "in.txt", "link/moved.txt"));
+        EXPECT_EQ(log.lines().size(), 5u);
+        EXPECT_TRUE(log.contains("link"));
+    }
+    EXPECT_EQ(dir.read("outside/victim.txt"), "v");
+    EXPECT_EQ(dir.read("outside/tree/leaf.txt"), "l");
+    EXPECT_EQ(dir.read("writable/in.txt"), "i");
+    EXPECT_FALSE(dir.exists("outside/moved.txt"));
+
+    // The link is an entry of the writable folder like any other.
+    EXPECT_TRUE(files.renameFile(w, "link", "renamed"));
+    EXPECT_TRUE(files.removeFile(w + "renamed"));
+    EXPECT_FALSE(dir.exists("writable/renamed"));
+    EXPECT_EQ(dir.read("outside/victim.txt"), "v");
 }
 
 TEST_F(FileSystem, FileSizes) {

@@ -3,9 +3,6 @@
 // (under Xvfb when no display is present).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +20,7 @@
 #include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
 #include "support/HeadlessApp.h"
+#include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -48,24 +46,20 @@ TEST(OffscreenRun, ThreeHundredFramesOnTheVirtualClockWithoutSleeping) {
     app.application()->onLaunch = &launchOneScene;
     const double start = app.clock().now();
     const uint64_t presentedBefore = app.surface().presentedFrames();
-    const auto wallStart = std::chrono::steady_clock::now();
 
     app.application()->run();
     const int64_t frames = app.runFrames(300);
 
-    const double wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     EXPECT_EQ(frames, 300);
-    // Exactly one refresh per frame: 300 / 60 s of device time.
+    // Exactly one refresh per frame, each a step of the virtual clock (which
+    // never sleeps): 300 / 60 s of device time.
+    EXPECT_TRUE(kite::device::clock().isVirtual());
     EXPECT_EQ(app.clock().refreshes(), 300);
     EXPECT_DOUBLE_EQ(app.clock().now() - start, 5.0);
     // The first firing after the start measures 0; every other one draws.
     EXPECT_EQ(app.director()->getTotalFrames(), 299u);
     EXPECT_EQ(app.surface().presentedFrames() - presentedBefore, 299u);
     EXPECT_NE(app.director()->getRunningScene(), nullptr);
-    // Not a speed test: only shows that nothing waited for real refreshes
-    // (those would take 5 s).
-    EXPECT_LT(wallSeconds, 4.5);
 
     // end(): the next firing of the display link purges the director, which
     // destroys the very frame driver that is firing.
@@ -92,9 +86,9 @@ TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {
             << "pixel " << x << "," << y << " is " << std::hex << kitetest::HeadlessApp::pixelAt(pixels, 320, x, y);
     }
 
-    char dir[] = "/tmp/kite_frame_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string path = std::string(dir) + "/frame.png";
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir / "frame.png";
     ASSERT_TRUE(kite::device::writePng(path, pixels, 320, 240));
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -104,8 +98,6 @@ TEST(OffscreenRun, ClearedFrameReadsBackItsColourAndWritesAPng) {
     EXPECT_EQ(signature[1], 'P');
     EXPECT_EQ(signature[2], 'N');
     EXPECT_EQ(signature[3], 'G');
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/device/RunLoop.h"
 #include "platform/device/ScreenshotRecorder.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -26,12 +27,6 @@ namespace {
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-std::string tempDir() {
-    char pattern[] = "/tmp/kite_session_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
 }
 
 Options offscreenOptions(const std::string& dir) {
@@ -55,11 +50,14 @@ struct TapRecorder : InputHandler {
 
 class SessionTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
     void TearDown() override {
         resetDeviceFacts();
         resetFolders();
     }
-    std::string dir = tempDir();
+    kitetest::TempDir temp;
+    // The folder without its final "/".
+    std::string dir = temp.path().substr(0, temp.path().size() - 1);
 };
 
 } // namespace
@@ -135,10 +133,10 @@ TEST_F(SessionTest, WithoutALinkTheOffscreenRunEndsAtOnce) {
 }
 
 TEST(ScreenshotRecorder, AnUnusableFolderTurnsRecordingOff) {
-    char pattern[] = "/tmp/kite_shots_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string file = std::string(pattern) + "/file";
-    std::ofstream(file) << "x";
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    dir.write("file", "x");
+    const std::string file = dir / "file";
     kitetest::LogCapture log;
     ScreenshotRecorder recorder(file, 1);
     EXPECT_FALSE(recorder.isEnabled());

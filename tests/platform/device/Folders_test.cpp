@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "platform/device/Folders.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -23,9 +25,8 @@ bool isDirectory(const std::string& path) {
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kite_folders_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temp.ok());
+        root = temp.path().substr(0, temp.path().size() - 1); // without the final "/"
         save("XDG_DATA_HOME", xdg, hadXdg);
         save("HOME", home, hadHome);
         resetFolders();
@@ -44,6 +45,7 @@ protected:
         had ? setenv(name, value.c_str(), 1) : unsetenv(name);
     }
 
+    kitetest::TempDir temp;
     std::string root;
     std::string xdg, home;
     bool hadXdg = false, hadHome = false;
@@ -87,6 +89,23 @@ TEST_F(FoldersTest, OverridesEndWithASlashAndEmptyRestoresTheDefault) {
     EXPECT_EQ(bundleDirectory(), root + "/res/");
     setBundleDirectory("");
     EXPECT_EQ(bundleDirectory(), defaultBundle);
+}
+
+// Everything under the data root and the bundle is named by absolute paths
+// (a relative writable path would be looked for inside the bundle), so a
+// relative override is taken from the current directory when it is set.
+TEST_F(FoldersTest, RelativeOverridesAreTakenFromTheCurrentDirectory) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    setDataDirectory("save");
+    setBundleDirectory("./res");
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(dataDirectory(), root + "/save/");
+    EXPECT_EQ(documentsDirectory(), root + "/save/Documents/");
+    EXPECT_TRUE(isDirectory(root + "/save/Documents"));
+    EXPECT_EQ(bundleDirectory(), root + "/./res/");
 }
 
 TEST_F(FoldersTest, UnusableGameNamesAreRefused) {

@@ -11,6 +11,7 @@
 #include "platform/device/RunLoop.h"
 #include "platform/device/TouchScript.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -230,9 +231,19 @@ TEST(TouchScript, MalformedLinesFailWithTheirLineNumber) {
     }
 }
 
-TEST(TouchScript, MissingFileFailsWithALogLine) {
+TEST(TouchScript, FilesThatCannotBeReadFailWithALogLine) {
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    dir.makeFolders("folder/");
+    for (const std::string& path : {std::string("/nonexistent/touches.txt"), dir / "folder"}) {
+        std::vector<InputEvent> events;
+        kitetest::LogCapture log;
+        EXPECT_FALSE(loadTouchScript(path, events)) << path;
+        EXPECT_TRUE(log.contains(path)) << path;
+    }
+    dir.write("taps.txt", "0.5 began 1 2 3\n");
     std::vector<InputEvent> events;
-    kitetest::LogCapture log;
-    EXPECT_FALSE(loadTouchScript("/nonexistent/touches.txt", events));
-    EXPECT_TRUE(log.contains("/nonexistent/touches.txt"));
+    ASSERT_TRUE(loadTouchScript(dir / "taps.txt", events));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].touches[0].y, 3.0f);
 }

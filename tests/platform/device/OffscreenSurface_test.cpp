@@ -11,6 +11,7 @@
 #include "platform/device/PngFile.h"
 #include "platform/device/Surface.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -56,12 +57,6 @@ bool decodePng(const std::string& path, int& width, int& height, std::vector<uin
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
     return true;
-}
-
-std::string tempDir() {
-    char pattern[] = "/tmp/kite_surface_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
 }
 
 } // namespace
@@ -132,7 +127,9 @@ TEST(OffscreenSurface, SavedFrameDecodesWithItsSizeAndColour) {
     ASSERT_NE(surface, nullptr);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    std::string path = tempDir() + "frame.png";
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir / "frame.png";
     ASSERT_TRUE(surface->saveFrame(path));
 
     int width = 0, height = 0;
@@ -142,7 +139,6 @@ TEST(OffscreenSurface, SavedFrameDecodesWithItsSizeAndColour) {
     EXPECT_EQ(height, 24);
     expectNear(pixelAt(decoded, 40, 0, 0), {0, 255, 0, 255});
     expectNear(pixelAt(decoded, 40, 39, 23), {0, 255, 0, 255});
-    std::remove(path.c_str());
 }
 
 TEST(OffscreenSurface, BeforePresentHookSeesTheFinishedFrame) {
@@ -191,6 +187,8 @@ TEST(OffscreenSurface, ImpossibleSizesGiveNullAndALogLine) {
 }
 
 TEST(PngFile, UnwritablePathsAndShortPixelDataFailWithALogLine) {
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
     std::vector<uint8_t> pixels(4 * 4 * 4, 200);
     {
         kitetest::LogCapture log;
@@ -199,12 +197,13 @@ TEST(PngFile, UnwritablePathsAndShortPixelDataFailWithALogLine) {
     }
     {
         kitetest::LogCapture log;
-        EXPECT_FALSE(writePng(tempDir() + "short.png", pixels, 5, 4));
+        EXPECT_FALSE(writePng(dir / "short.png", pixels, 5, 4));
         EXPECT_TRUE(log.contains("too few"));
     }
     {
         kitetest::LogCapture log;
-        EXPECT_FALSE(writePng(tempDir() + "empty.png", {}, 0, 0));
+        EXPECT_FALSE(writePng(dir / "empty.png", {}, 0, 0));
         EXPECT_TRUE(log.contains("empty"));
     }
+    EXPECT_TRUE(dir.list("").empty()); // no partial file is left
 }

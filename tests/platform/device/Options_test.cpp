@@ -8,6 +8,7 @@
 #include "platform/device/Folders.h"
 #include "platform/device/Options.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kite::device;
 
@@ -117,11 +118,13 @@ TEST(Options, ABadValueDoesNotSwallowTheNextOption) {
 }
 
 TEST(Options, ApplyingInstallsDeviceAndFolders) {
-    Options o = parse({"--device=tablet", "--data=/tmp/kite_options_data", "--resources=/tmp/kite_res"});
+    kitetest::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    Options o = parse({"--device=tablet", "--data=" + dir / "data", "--resources=" + dir / "res"});
     applyOptions(o);
     EXPECT_EQ(deviceFacts().targetPlatform(), 5);
-    EXPECT_EQ(bundleDirectory(), "/tmp/kite_res/");
-    EXPECT_EQ(dataDirectory(), "/tmp/kite_options_data/");
+    EXPECT_EQ(bundleDirectory(), dir / "res/");
+    EXPECT_EQ(dataDirectory(), dir / "data/");
     resetDeviceFacts();
     resetFolders();
 }

@@ -135,6 +135,19 @@ TEST(PropertyList, EveryKindRoundTripsNested) {
     EXPECT_EQ(back, expected);
 }
 
+// XML readers turn carriage returns into line feeds and drop text that is
+// only white space; strings and keys must come back as they were written.
+TEST(PropertyList, StringsAndKeysKeepEveryWhiteSpaceCharacter) {
+    const std::string texts[] = {" ", "  ", "\t", "\n", " \r\n ", "\r", "a\r\nb\rc", " lead", "trail\t",
+                                 "<&> \r"};
+    ValueMap map;
+    for (const std::string& text : texts) {
+        map["value " + std::to_string(map.size())] = Value(text);
+        map[text] = Value(static_cast<int>(map.size()));
+    }
+    EXPECT_EQ(roundTrip(map), map);
+}
+
 TEST(PropertyList, RealsRoundTripExactlyIncludingSpecialValues) {
     ValueMap map{{"third", Value(1.0 / 3.0)},
                  {"tiny", Value(5e-324)},
@@ -173,8 +186,6 @@ TEST(PropertyList, ABareDictionaryWithoutPlistElementIsAccepted) {
 }
 
 TEST(PropertyList, MalformedDocumentsFailWithAReason) {
-    std::string nested;
-    for (int i = 0; i < 300; ++i) nested += "<array>";
     const char* documents[] = {
         "",
         "not xml at all",
@@ -191,8 +202,32 @@ TEST(PropertyList, MalformedDocumentsFailWithAReason) {
         EXPECT_TRUE(m.empty());
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Nesting is bounded by the XML parser, so a hostile document cannot make
+// the reader recurse without end; ordinary depths read as they are.
+TEST(PropertyList, DeepNestingIsReadUpToALimit) {
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<array>";
+            close += "</array>";
+        }
+        return plist("<dict><key>a</key>" + open + "<integer>1</integer>" + close + "</dict>");
+    };
     ValueMap m;
     std::string error;
-    EXPECT_FALSE(parse(plist("<dict><key>a</key>" + nested + "</dict>"), m, &error));
+    ASSERT_TRUE(parse(nested(40), m, &error)) << error;
+    const kite::Value* v = &m["a"];
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(v->getType(), Value::Type::VECTOR) << i;
+        ASSERT_EQ(v->asValueVector().size(), 1u) << i;
+        v = &v->asValueVector()[0];
+    }
+    EXPECT_EQ(*v, Value(1));
+
+    m = ValueMap{{"stale", Value(1)}};
+    EXPECT_FALSE(parse(nested(100000), m, &error));
+    EXPECT_TRUE(m.empty());
     EXPECT_FALSE(error.empty());
 }

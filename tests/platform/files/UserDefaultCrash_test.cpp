@@ -111,8 +111,10 @@ TEST(SettingsCrash, AKilledWriterLeavesOldOrNewValuesNeverAMix) {
         lastSeen = generation;
     }
 
-    // The store itself reads the survivor.
+    // The store itself reads the survivor, and clears away the temporary
+    // files of writes that were cut short.
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("generation"), lastSeen);
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
     UserDefault::destroyInstance();
     PlatformFolders::reset();
 }

@@ -3,6 +3,10 @@
 // the value-by-value takeover of the old "UserDefault.xml".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -123,9 +127,11 @@ TEST_F(Settings, ValuesReachTheFileOnlyWhenFlushedOrTheStoreEnds) {
     s->setIntegerForKey("Coins", 12);
     UserDefault::destroyInstance();
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
-    // Entering the background without a store creates none.
+    // Without a store there is nothing to write, and no temporary file of
+    // any write is left behind.
     UserDefault::onEnterBackground();
-    EXPECT_FALSE(dir.exists("docs/UserDefault.plist.tmp"));
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
 }
 
 TEST_F(Settings, AReopenedStoreHasEveryValue) {
@@ -155,6 +161,25 @@ TEST_F(Settings, ValuesSetByAProcessThatExitsWithoutFlushingSurvive) {
     EXPECT_TRUE(s->getBoolForKey("TutorialDone"));
     EXPECT_EQ(s->getIntegerForKey("Stage"), 7);
     EXPECT_EQ(s->getStringForKey("Player"), "ann");
+}
+
+TEST_F(Settings, TemporaryFilesOfCutShortWritesAreRemovedOnLoad) {
+    UserDefault::getInstance()->setIntegerForKey("Coins", 4);
+    UserDefault::destroyInstance();
+    // What a process killed between creating and renaming leaves, and
+    // names that only look alike.
+    dir.write("docs/UserDefault.plist.tmpAb3XyZ", "<plist><di");
+    dir.write("docs/UserDefault.plist.tmp123456", "");
+    dir.write("docs/UserDefault.plist.tmpShort", "keep");
+    dir.write("docs/UserDefault.plist.tmpTooLong7", "keep");
+    dir.write("docs/Other.plist.tmpAb3XyZ", "keep");
+    dir.makeFolders("docs/UserDefault.plist.tmpFolder/");
+    LogCapture log;
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Coins"), 4);
+    EXPECT_TRUE(log.contains("Removed 2 temporary files"));
+    EXPECT_EQ(dir.list("docs/"),
+              (std::vector<std::string>{"Other.plist.tmpAb3XyZ", "UserDefault.plist", "UserDefault.plist.tmpFolder",
+                                        "UserDefault.plist.tmpShort", "UserDefault.plist.tmpTooLong7"}));
 }
 
 TEST_F(Settings, AFailedFlushIsReportedAndKeepsTheChangesPending) {
@@ -210,6 +235,45 @@ TEST_F(Settings, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(dir.list("docs/").size(), 2u);
     EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 9);
+}
+
+// A file that is there but cannot be read (here: no file descriptor is
+// free while the store starts) holds progress the store never saw. The
+// store starts empty but never writes over it, so a later run reads it.
+TEST_F(Settings, AFileThatCannotBeReadIsNeverReplaced) {
+    UserDefault::getInstance()->setIntegerForKey("Coins", 5);
+    UserDefault::destroyInstance();
+    const std::string saved = dir.read("docs/UserDefault.plist");
+    ASSERT_FALSE(saved.empty());
+
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    struct rlimit exhausted = limit;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    UserDefault* s = nullptr;
+    {
+        LogCapture log;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+        s = UserDefault::getInstance();
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        EXPECT_TRUE(log.contains("cannot open"));
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getIntegerForKey("Coins", -1), -1);
+    s->setIntegerForKey("Coins", 6);
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains(dir / "docs/UserDefault.plist"));
+        EXPECT_EQ(s->getIntegerForKey("Coins"), 6);
+        UserDefault::destroyInstance();
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), saved);
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Coins"), 5);
 }
 
 // --- the old XML file ---------------------------------------------------------

@@ -3,6 +3,7 @@
 // notifications mapped into design units.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,17 @@ TEST_F(SurfaceViewTest, IncompleteFramebufferIsLoggedAndTheLayoutStillDraws) {
     app.clock().advance(1.0 / 60);
     view->layoutSubviews();
     EXPECT_EQ(app.director()->getTotalFrames(), frames + 1);
+}
+
+TEST_F(SurfaceViewTest, APendingGLErrorIsReportedWithThePlaceItWasNoticed) {
+    glEnable(0xFFFF); // not a capability: GL_INVALID_ENUM
+    kitetest::LogCapture capture;
+    EXPECT_TRUE(view->getRenderer()->resizeFromLayer());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.contains("OpenGL error 0x0500 in KTES2Renderer::resizeFromLayer "));
+    // The source line follows the place.
+    const std::string& line = capture.lines()[0];
+    EXPECT_GT(std::atoi(line.c_str() + line.rfind(' ') + 1), 0) << line;
 }
 
 TEST_F(SurfaceViewTest, NoSurfaceNoView) {
