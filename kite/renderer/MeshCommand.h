@@ -106,7 +106,9 @@ public:
     void restoreRenderState();
 
     // (Re)builds the vertex array object from the buffers and the program
-    // state's attribute values.
+    // state's attribute values. Where the GPU has no vertex array objects
+    // (Configuration::supportsShareableVAO) none is built and draws use the
+    // buffers directly.
     void buildVAO();
     // Deletes the vertex array object (when there is one) and unbinds VAOs.
     void releaseVAO();
