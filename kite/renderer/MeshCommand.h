@@ -12,6 +12,9 @@
 // on, and restoreRenderState() turns all of that off again. The light
 // uniform arrays are process-wide too and live for the whole process.
 //
+// A command must carry a program state to be drawn: one without is skipped
+// by the renderer with a log line.
+//
 // Ownership: the command is a member of its owner. It neither owns nor
 // retains its program state, its buffers, its texture or its matrix palette:
 // all must stay valid until the renderer has drawn the frame the command was

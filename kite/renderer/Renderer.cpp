@@ -328,7 +328,14 @@ void Renderer::endMeshBatch() {
     pending->postBatchDraw();
 }
 
+bool Renderer::meshIsDrawable(const MeshCommand* command) const {
+    if (command->getGLProgramState() != nullptr) return true;
+    log("Renderer: a mesh command without a program state is not drawn");
+    return false;
+}
+
 void Renderer::processMeshCommand(MeshCommand* command) {
+    if (!meshIsDrawable(command)) return;
     // Material id 0 (no program state) is never shared: such a mesh gets its
     // own set-up, like a quad command with id 0.
     if (_pendingMeshCommand != nullptr && command->getMaterialID() != 0 &&
@@ -439,7 +446,9 @@ void Renderer::visitTransparentRenderQueue() {
                 flush();
                 break;
             case RenderCommand::Type::MESH_COMMAND:
-                static_cast<MeshCommand*>(command)->execute();
+                if (meshIsDrawable(static_cast<MeshCommand*>(command))) {
+                    static_cast<MeshCommand*>(command)->execute();
+                }
                 break;
             default:
                 break;

@@ -26,6 +26,8 @@
 // before a command that would overflow them. A quad command with more than
 // 16384 quads is drawn in parts; a triangles command larger than the arrays is
 // refused. Both cases are logged. Nothing is ever written past the arrays.
+// Quad, triangles and mesh commands without a program state are skipped
+// with a log line.
 //
 // Main thread only, with the GL context current while drawing.
 #pragma once
@@ -192,8 +194,11 @@ protected:
     template <typename Batch, typename CommandAndIndexCount>
     void drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount);
     // Continues the open mesh batch when the material matches, else ends it
-    // and opens one with this command.
+    // and opens one with this command. A command without a program state is
+    // skipped.
     void processMeshCommand(MeshCommand* command);
+    // False, with a log line, for a mesh command without a program state.
+    bool meshIsDrawable(const MeshCommand* command) const;
     // postBatchDraw of the open mesh batch, if any.
     void endMeshBatch();
     // Draws quads and triangles that are pending before a command of

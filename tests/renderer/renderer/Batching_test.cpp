@@ -708,3 +708,21 @@ TEST_P(RendererBatchTest, ConsecutiveMeshesOfOneMaterialShareOneSetUp) {
         }
     }
 }
+
+TEST_P(RendererBatchTest, MeshCommandsWithoutAProgramStateAreNotDrawn) {
+    Meshes meshes;
+    ASSERT_TRUE(meshes.ok());
+    kite::MeshCommand bare, bareTransparent;
+    bareTransparent.setTransparent(true);
+    MarkCommand after("after");
+    renderer().addCommand(&bare);
+    renderer().addCommand(meshes.make(BlendFunc::PREMULTIPLIED_ALPHA));
+    renderer().addCommand(&bareTransparent);
+    renderer().addCommand(&after);
+    kitetest::LogCapture log;
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(timeline(gl), (Strings{"draw:3", "after", "depth on", "depth off"}));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("mesh command without a program state"));
+}
