@@ -457,11 +457,10 @@ void Renderer::visitTransparentRenderQueue() {
 }
 
 void Renderer::executePrimitiveCommand(PrimitiveCommand* command) {
-    command->execute();
-    // Without a program state or a primitive the command draws nothing.
-    if (command->getGLProgramState() != nullptr && command->getPrimitive() != nullptr) {
+    // Only a draw call that was made is counted.
+    if (command->execute()) {
         addDrawnBatches(1);
-        addDrawnVertices(static_cast<uint64_t>(std::max(0, command->getPrimitive()->getCount())));
+        addDrawnVertices(static_cast<uint64_t>(command->getPrimitive()->getCount()));
     }
 }
 

@@ -165,7 +165,8 @@ protected:
 
     void visitRenderQueue(int32_t renderQueueId);
     void visitTransparentRenderQueue();
-    // Runs the primitive command and counts its draw call and vertices.
+    // Runs the primitive command and counts its draw call and vertices when
+    // it made one.
     void executePrimitiveCommand(PrimitiveCommand* command);
     // Appends the command's quads (in parts when needed, drawing full
     // batches between them).

@@ -591,6 +591,45 @@ TEST_P(RendererBatchTest, PrimitiveCommandRunsAfterPendingQuadsAndIsCounted) {
     EXPECT_EQ(renderer().getDrawnVertices(), 9u);
 }
 
+TEST_P(RendererBatchTest, PrimitiveCommandThatDrawsNothingIsNotCounted) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    kite::GLVertexBuffer* buffer = kite::GLVertexBuffer::create(sizeof(kite::TexturedVertex), 3);
+    ASSERT_NE(buffer, nullptr);
+    kite::VertexStreams* streams = kite::VertexStreams::create();
+    kite::VertexStreamBinding binding;
+    binding.buffer = buffer;
+    binding.size = 3;
+    binding.type = GL_FLOAT;
+    ASSERT_TRUE(streams->setStream(binding));
+    kite::DrawPrimitive* noStreams = kite::DrawPrimitive::create(nullptr, nullptr, GL_TRIANGLES);
+    noStreams->setCount(3);
+    kite::DrawPrimitive* pastItsData = kite::DrawPrimitive::create(streams, nullptr, GL_TRIANGLES);
+    pastItsData->setCount(300);
+    const struct {
+        const char* what;
+        GLProgramState* state;
+        kite::DrawPrimitive* primitive;
+    } cases[] = {
+        {"no program state", nullptr, pastItsData},
+        {"no primitive", materials.plain(), nullptr},
+        {"no vertex streams", materials.plain(), noStreams},
+        {"range past its data", materials.plain(), pastItsData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kite::PrimitiveCommand command;
+        command.init(0, 0, c.state, BlendFunc::PREMULTIPLIED_ALPHA, c.primitive, kite::Mat4());
+        renderer().clearDrawStats();
+        renderer().addCommand(&command);
+        GLCallRecorder gl;
+        renderer().render();
+        EXPECT_TRUE(timeline(gl).empty()) << gl.dump();
+        EXPECT_EQ(renderer().getDrawnBatches(), 0u);
+        EXPECT_EQ(renderer().getDrawnVertices(), 0u);
+    }
+}
+
 TEST_P(RendererBatchTest, UnknownCommandKindsAreSkipped) {
     kite::RenderCommand unknown;
     MarkCommand after("after");
