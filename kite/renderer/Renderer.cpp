@@ -510,8 +510,8 @@ bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
         drawBatchedTriangles();
     }
+    if (!fillVerticesAndIndices(command)) return false;
     _batchedTriangles.push_back(command);
-    fillVerticesAndIndices(command);
     return true;
 }
 
@@ -530,23 +530,35 @@ void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCo
     _numberQuads += static_cast<int32_t>(quadCount);
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+bool Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const int32_t vertexCount = static_cast<int32_t>(command->getVertexCount());
     const int32_t indexCount = static_cast<int32_t>(command->getIndexCount());
-    const Mat4& mv = command->getModelView();
 
-    TexturedVertex* verts = &_triangleVerts[static_cast<size_t>(_filledVertex)];
+    // Indices first: one past the command's own vertices would draw another
+    // command's vertex, or one past the upload. Nothing counts as filled
+    // until they are all known good.
+    const uint16_t* source = command->getIndices();
+    uint16_t* indices = _triangleIndices.get() + _filledIndex;
+    const uint16_t base = static_cast<uint16_t>(_filledVertex);
+    uint16_t highest = 0;
+    for (int32_t i = 0; i < indexCount; ++i) {
+        highest = std::max(highest, source[i]);
+        indices[i] = static_cast<uint16_t>(source[i] + base);
+    }
+    if (indexCount > 0 && highest >= vertexCount) {
+        log("Renderer: a triangles command has index %u, past its %d vertices; not drawn", highest, vertexCount);
+        return false;
+    }
+
+    const Mat4& mv = command->getModelView();
+    TexturedVertex* verts = _triangleVerts.get() + _filledVertex;
     for (int32_t i = 0; i < vertexCount; ++i) {
         verts[i] = command->getVertices()[i];
         transformPosition(mv, verts[i].vertices);
     }
-    uint16_t* indices = &_triangleIndices[static_cast<size_t>(_filledIndex)];
-    const uint16_t base = static_cast<uint16_t>(_filledVertex);
-    for (int32_t i = 0; i < indexCount; ++i) {
-        indices[i] = static_cast<uint16_t>(command->getIndices()[i] + base);
-    }
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+    return true;
 }
 
 void Renderer::bindBatchBuffers(uint32_t vao, const uint32_t buffers[2], const TexturedVertex* vertices,

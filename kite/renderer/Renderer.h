@@ -24,8 +24,10 @@
 // Limits: a quad batch holds at most 16384 quads and a triangles batch at
 // most 65536 vertices and 98304 indices; pending quads or triangles are drawn
 // before a command that would overflow them. A quad command with more than
-// 16384 quads is drawn in parts; a triangles command larger than the arrays is
-// refused. Both cases are logged. Nothing is ever written past the arrays.
+// 16384 quads is drawn in parts; a triangles command larger than the arrays,
+// or with an index past its own vertices, is refused. These cases are
+// logged. Nothing is ever written past the arrays, and no draw reads past
+// the vertices uploaded for it.
 // Quad, triangles and mesh commands without a program state are skipped
 // with a log line.
 //
@@ -175,7 +177,9 @@ protected:
     // would overflow). False when the command was refused.
     bool processTrianglesCommand(TrianglesCommand* command);
     void fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount);
-    void fillVerticesAndIndices(const TrianglesCommand* command);
+    // False, with a log line and nothing filled, when an index names a
+    // vertex past the command's own.
+    bool fillVerticesAndIndices(const TrianglesCommand* command);
     void drawBatchedQuads();
     void drawBatchedTriangles();
     // Makes one batch kind's vertex array current (without vertex array

@@ -551,6 +551,29 @@ TEST_P(RendererBatchTest, TrianglesCommandLargerThanTheArraysIsRefused) {
     }
 }
 
+TEST_P(RendererBatchTest, TrianglesCommandWithAnIndexPastItsVerticesIsRefused) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    // Index 3 of a three-vertex command would name the next command's first
+    // vertex, or a vertex past the upload when none follows.
+    Triangles bad(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    bad.indices[2] = 3;
+    Triangles good(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    Triangles alsoBad(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    alsoBad.indices[0] = 0xFFFF;
+    renderer().addCommand(&bad.command);
+    renderer().addCommand(&good.command);
+    renderer().addCommand(&alsoBad.command);
+    kitetest::LogCapture log;
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{3, 0}})) << gl.dump();
+    EXPECT_EQ(lastIndexUpload(gl), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(lastVertexUpload(gl).size(), 3u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("past its 3 vertices"));
+}
+
 TEST_P(RendererBatchTest, FullTrianglesBatchIsDrawnBeforeACommandThatWouldOverflowIt) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
