@@ -485,7 +485,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     for (;;) {
         const int64_t part = std::min<int64_t>(total - done, MAX_QUADS - _numberQuads);
         fillQuads(command, done, part);
-        _batchedQuads.push_back(QuadBatchEntry{command, done, part});
+        _batchedQuads.push_back(QuadBatchEntry{command, part});
         done += part;
         if (done >= total) break;
         drawBatchedQuads();
@@ -518,7 +518,9 @@ bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
 void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
     const TexturedQuad* quads = command->getQuads() + firstQuad;
     const Mat4& mv = command->getModelView();
-    TexturedVertex* out = &_quadVerts[static_cast<size_t>(_numberQuads) * 4];
+    // Pointer arithmetic: a full batch meeting a command without quads
+    // points one past the end, which indexing would dereference.
+    TexturedVertex* out = _quadVerts.get() + static_cast<size_t>(_numberQuads) * 4;
     for (int64_t q = 0; q < quadCount; ++q) {
         out[0] = quads[q].tl;
         out[1] = quads[q].bl;
@@ -546,7 +548,8 @@ bool Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
         indices[i] = static_cast<uint16_t>(source[i] + base);
     }
     if (indexCount > 0 && highest >= vertexCount) {
-        log("Renderer: a triangles command has index %u, past its %d vertices; not drawn", highest, vertexCount);
+        log("Renderer: a triangles command has index %u, past its %d vertices; not drawn",
+            static_cast<unsigned>(highest), static_cast<int>(vertexCount));
         return false;
     }
 

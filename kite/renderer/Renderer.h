@@ -161,7 +161,6 @@ protected:
     // quads than fit is spread over several batches.
     struct QuadBatchEntry {
         QuadCommand* command;
-        int64_t firstQuad;
         int64_t quadCount;
     };
 
