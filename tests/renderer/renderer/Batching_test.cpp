@@ -487,7 +487,8 @@ struct Triangles {
     std::vector<uint16_t> indices;
     kite::TrianglesCommand command;
 
-    Triangles(GLProgramState* state, const BlendFunc& blend, size_t vertexCount, size_t indexCount) {
+    Triangles(GLProgramState* state, const BlendFunc& blend, size_t vertexCount, size_t indexCount,
+              float order = 0.0f) {
         verts.resize(vertexCount);
         indices.resize(indexCount);
         for (size_t i = 0; i < vertexCount; ++i) verts[i].vertices = kite::Vec3(float(i), float(i % 2), 0);
@@ -497,7 +498,7 @@ struct Triangles {
         t.indices = indices.data();
         t.vertCount = static_cast<int64_t>(vertexCount);
         t.indexCount = static_cast<int64_t>(indexCount);
-        command.init(0, 0, state, blend, t, kite::Mat4());
+        command.init(order, 0, state, blend, t, kite::Mat4());
     }
 };
 
@@ -720,9 +721,9 @@ public:
     bool ok() const { return _vertices != nullptr && _indices != nullptr && _state != nullptr; }
     uint32_t indexBuffer() const { return _indices->getVBO(); }
 
-    kite::MeshCommand* make(const BlendFunc& blend) {
+    kite::MeshCommand* make(const BlendFunc& blend, float order = 0.0f) {
         _commands.emplace_back(new kite::MeshCommand());
-        _commands.back()->init(0, 0, _state, blend, _vertices->getVBO(), _indices->getVBO(), GL_TRIANGLES,
+        _commands.back()->init(order, 0, _state, blend, _vertices->getVBO(), _indices->getVBO(), GL_TRIANGLES,
                                GL_UNSIGNED_SHORT, 3, kite::Mat4());
         return _commands.back().get();
     }
@@ -787,4 +788,47 @@ TEST_P(RendererBatchTest, MeshCommandsWithoutAProgramStateAreNotDrawn) {
     EXPECT_EQ(timeline(gl), (Strings{"draw:3", "after", "depth on", "depth off"}));
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_TRUE(log.contains("mesh command without a program state"));
+}
+
+TEST_P(RendererBatchTest, TransparentCommandsOfEveryKindAreDrawnOneByOne) {
+    Materials materials;
+    Meshes meshes;
+    ASSERT_TRUE(materials.ok());
+    ASSERT_TRUE(meshes.ok());
+    Quads quads(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 6.0f);
+    Triangles triangles(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3, 5.0f);
+    kite::GroupCommand group(renderer().getGroupCommandManager());
+    group.init(4.0f);
+    kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 3.0f);
+    kite::GLVertexBuffer* buffer = kite::GLVertexBuffer::create(sizeof(kite::TexturedVertex), 4);
+    ASSERT_NE(buffer, nullptr);
+    kite::VertexStreams* streams = kite::VertexStreams::create();
+    kite::VertexStreamBinding binding;
+    binding.buffer = buffer;
+    binding.size = 3;
+    binding.type = GL_FLOAT;
+    ASSERT_TRUE(streams->setStream(binding));
+    kite::DrawPrimitive* primitive = kite::DrawPrimitive::create(streams, nullptr, GL_TRIANGLE_STRIP);
+    primitive->setCount(4);
+    kite::PrimitiveCommand primitiveCommand;
+    primitiveCommand.init(2.0f, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, primitive, kite::Mat4());
+    MarkCommand inGroup("in group"), opaque("opaque");
+
+    for (kite::RenderCommand* command : std::vector<kite::RenderCommand*>{
+             &primitiveCommand, mesh, &group, &triangles.command, &quads.command}) {
+        command->setTransparent(true);
+        renderer().addCommand(command);
+    }
+    renderer().pushGroup(group.getRenderQueueID());
+    renderer().addCommand(&inGroup);
+    renderer().popGroup();
+    renderer().addCommand(&opaque);
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(timeline(gl), (Strings{"opaque", "depth on", "draw:6", "draw:3", "in group", "draw:3", "arrays:4",
+                                     "depth off"}))
+        << gl.dump();
+    // The mesh counts itself on the director's renderer, not on this one.
+    EXPECT_EQ(renderer().getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 3 + 4));
 }
