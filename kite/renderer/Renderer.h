@@ -121,7 +121,8 @@ public:
     // manager.
     int32_t createRenderQueue();
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
-    // The queue with that id, or null.
+    // The queue with that id, or null. The pointer stays valid until the
+    // next createRenderQueue (which may move the queues).
     const RenderQueue* getRenderQueue(int32_t renderQueueId) const;
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
