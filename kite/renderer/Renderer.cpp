@@ -435,20 +435,26 @@ void Renderer::visitTransparentRenderQueue() {
             case RenderCommand::Type::TRIANGLES_COMMAND:
                 if (processTrianglesCommand(static_cast<TrianglesCommand*>(command))) drawBatchedTriangles();
                 break;
+            // The kinds below set program, texture and blending their own
+            // way: the next quads or triangles set their material up again,
+            // even when it is the one set up last.
             case RenderCommand::Type::CUSTOM_COMMAND:
                 static_cast<CustomCommand*>(command)->execute();
+                _lastMaterialID = 0;
                 break;
             case RenderCommand::Type::PRIMITIVE_COMMAND:
                 executePrimitiveCommand(static_cast<PrimitiveCommand*>(command));
+                _lastMaterialID = 0;
                 break;
             case RenderCommand::Type::GROUP_COMMAND:
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
-                flush();
+                flush(); // forgets the material too
                 break;
             case RenderCommand::Type::MESH_COMMAND:
                 if (meshIsDrawable(static_cast<MeshCommand*>(command))) {
                     static_cast<MeshCommand*>(command)->execute();
                 }
+                _lastMaterialID = 0;
                 break;
             default:
                 break;

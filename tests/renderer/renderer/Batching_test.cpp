@@ -269,6 +269,30 @@ TEST_P(RendererBatchTest, TransparentQuadsOfOneMaterialAreSetUpOnce) {
     EXPECT_EQ(counting.applies, 1);
 }
 
+TEST_P(RendererBatchTest, TransparentQuadAfterACustomCommandSetsItsMaterialUpAgain) {
+    CountingState counting;
+    ASSERT_NE(counting.get(), nullptr);
+    GLProgramState* other = rtest::builtinState(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(other, nullptr);
+    Quads first(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 3.0f);
+    Quads second(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 1.0f);
+    // Draws with a program of its own, as drawing nodes do.
+    kite::CustomCommand between;
+    between.init(2.0f);
+    between.func = [other]() { other->apply(kite::Mat4()); };
+    for (kite::RenderCommand* command : std::vector<kite::RenderCommand*>{&first.command, &between, &second.command}) {
+        command->setTransparent(true);
+        renderer().addCommand(command);
+    }
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(counting.applies, 2);
+    // The second quad is drawn with its own program again.
+    const auto uses = gl.named("UseProgram");
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(uses.back().args[0], counting.get()->getGLProgram()->getProgram()) << gl.dump();
+}
+
 TEST_P(RendererBatchTest, GroupCommandDrawsItsQueueInPlace) {
     kite::GroupCommand outer(renderer().getGroupCommandManager());
     kite::GroupCommand inner(renderer().getGroupCommandManager());
