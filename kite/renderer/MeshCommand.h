@@ -82,6 +82,7 @@ public:
     int64_t getIndexCount() const { return _indexCount; }
     const Vec4& getDisplayColor() const { return _displayColor; }
     uint32_t getLightMask() const { return _lightMask; }
+    bool isDepthTestEnabled() const { return _depthTestEnabled; }
     const Mat4& getModelView() const { return _mv; }
     uint32_t getVAO() const { return _vao; }
 

@@ -452,7 +452,11 @@ void Renderer::visitTransparentRenderQueue() {
                 break;
             case RenderCommand::Type::MESH_COMMAND:
                 if (meshIsDrawable(static_cast<MeshCommand*>(command))) {
-                    static_cast<MeshCommand*>(command)->execute();
+                    MeshCommand* mesh = static_cast<MeshCommand*>(command);
+                    mesh->execute();
+                    // A mesh that wants depth testing switches it off when it
+                    // is done; the rest of the pass needs it on.
+                    if (mesh->isDepthTestEnabled()) glEnable(GL_DEPTH_TEST);
                 }
                 _lastMaterialID = 0;
                 break;

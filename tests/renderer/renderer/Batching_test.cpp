@@ -856,3 +856,21 @@ TEST_P(RendererBatchTest, TransparentCommandsOfEveryKindAreDrawnOneByOne) {
     EXPECT_EQ(renderer().getDrawnBatches(), 3u);
     EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 3 + 4));
 }
+
+TEST_P(RendererBatchTest, TransparentMeshLeavesThePassesDepthTestOn) {
+    Meshes meshes;
+    ASSERT_TRUE(meshes.ok());
+    kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 2.0f);
+    mesh->setDepthTestEnabled(true); // turned off again when the mesh is done
+    kite::CustomCommand after;
+    after.init(1.0f);
+    bool depthTested = false;
+    after.func = [&depthTested]() { depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE; };
+    mesh->setTransparent(true);
+    after.setTransparent(true);
+    renderer().addCommand(mesh);
+    renderer().addCommand(&after);
+    renderer().render();
+    EXPECT_TRUE(depthTested);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
