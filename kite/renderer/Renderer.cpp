@@ -449,6 +449,9 @@ void Renderer::visitTransparentRenderQueue() {
             case RenderCommand::Type::GROUP_COMMAND:
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
                 flush(); // forgets the material too
+                // Mesh batches in the queue may have switched depth testing
+                // off when they closed (see below).
+                glEnable(GL_DEPTH_TEST);
                 break;
             case RenderCommand::Type::MESH_COMMAND:
                 if (meshIsDrawable(static_cast<MeshCommand*>(command))) {

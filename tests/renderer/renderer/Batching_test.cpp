@@ -849,8 +849,9 @@ TEST_P(RendererBatchTest, TransparentCommandsOfEveryKindAreDrawnOneByOne) {
     renderer().addCommand(&opaque);
     GLCallRecorder gl;
     renderer().render();
-    EXPECT_EQ(timeline(gl), (Strings{"opaque", "depth on", "draw:6", "draw:3", "in group", "draw:3", "arrays:4",
-                                     "depth off"}))
+    // Depth testing is turned on again after the group's queue.
+    EXPECT_EQ(timeline(gl), (Strings{"opaque", "depth on", "draw:6", "draw:3", "in group", "depth on", "draw:3",
+                                     "arrays:4", "depth off"}))
         << gl.dump();
     // The mesh counts itself on the director's renderer, not on this one.
     EXPECT_EQ(renderer().getDrawnBatches(), 3u);
@@ -858,19 +859,34 @@ TEST_P(RendererBatchTest, TransparentCommandsOfEveryKindAreDrawnOneByOne) {
 }
 
 TEST_P(RendererBatchTest, TransparentMeshLeavesThePassesDepthTestOn) {
-    Meshes meshes;
-    ASSERT_TRUE(meshes.ok());
-    kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 2.0f);
-    mesh->setDepthTestEnabled(true); // turned off again when the mesh is done
-    kite::CustomCommand after;
-    after.init(1.0f);
-    bool depthTested = false;
-    after.func = [&depthTested]() { depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE; };
-    mesh->setTransparent(true);
-    after.setTransparent(true);
-    renderer().addCommand(mesh);
-    renderer().addCommand(&after);
-    renderer().render();
-    EXPECT_TRUE(depthTested);
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "mesh in a transparent group's queue" : "transparent mesh");
+        Meshes meshes;
+        ASSERT_TRUE(meshes.ok());
+        kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 2.0f);
+        mesh->setDepthTestEnabled(true); // turned off again when the mesh is done
+        kite::GroupCommand group(renderer().getGroupCommandManager());
+        group.init(2.0f);
+        kite::CustomCommand after;
+        after.init(1.0f);
+        bool depthTested = false;
+        after.func = [&depthTested]() { depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE; };
+        after.setTransparent(true);
+        if (grouped) {
+            group.setTransparent(true);
+            renderer().addCommand(&group);
+            renderer().pushGroup(group.getRenderQueueID());
+            renderer().addCommand(mesh);
+            renderer().popGroup();
+        } else {
+            mesh->setTransparent(true);
+            renderer().addCommand(mesh);
+        }
+        renderer().addCommand(&after);
+        GLCallRecorder gl;
+        renderer().render();
+        EXPECT_EQ(rtest::draws(gl).size(), 1u) << gl.dump();
+        EXPECT_TRUE(depthTested);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    }
 }
