@@ -336,8 +336,8 @@ bool Renderer::meshIsDrawable(const MeshCommand* command) const {
 
 void Renderer::processMeshCommand(MeshCommand* command) {
     if (!meshIsDrawable(command)) return;
-    // Material id 0 (no program state) is never shared: such a mesh gets its
-    // own set-up, like a quad command with id 0.
+    // Material id 0 (a program state without a program) is never shared:
+    // such a mesh gets its own set-up, like a quad command with id 0.
     if (_pendingMeshCommand != nullptr && command->getMaterialID() != 0 &&
         _pendingMeshCommand->getMaterialID() == command->getMaterialID()) {
         command->batchDraw();
