@@ -171,10 +171,8 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* glprogram) {
-    if (!glprogram) {
-        return nullptr;
-    }
-    return GLProgramStateCache::getInstance()->getGLProgramState(glprogram);
+    GLProgramStateCache* states = glprogram ? GLProgramStateCache::getInstance() : nullptr;
+    return states ? states->getGLProgramState(glprogram) : nullptr;
 }
 
 GLProgramState::GLProgramState() = default;

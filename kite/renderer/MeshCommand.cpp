@@ -175,8 +175,20 @@ void MeshCommand::resetRenderStateCache() {
 
 // ---- vertex array object ----
 
+namespace {
+
+bool vaosOffered() {
+    Configuration* configuration = Configuration::getInstance();
+    return configuration != nullptr && configuration->supportsShareableVAO();
+}
+
+} // namespace
+
 void MeshCommand::buildVAO() {
     releaseVAO();
+    // The state cache binds no object without support: the set-up below
+    // would land in the default arrays and the index binding would be lost.
+    if (!vaosOffered()) return;
     glGenVertexArraysOES(1, &_vao);
     GLStateCache::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -207,8 +219,7 @@ void MeshCommand::preBatchDraw() {
     GLStateCache::bindTexture2D(_textureID);
     GLStateCache::blendFunc(_blendType.src, _blendType.dst);
 
-    Configuration* configuration = Configuration::getInstance();
-    if (configuration != nullptr && configuration->supportsShareableVAO() && _vao == 0) {
+    if (_vao == 0 && vaosOffered()) {
         buildVAO();
     }
     if (_vao != 0) {

@@ -12,6 +12,9 @@
 // on, and restoreRenderState() turns all of that off again. The light
 // uniform arrays are process-wide too and live for the whole process.
 //
+// A command must carry a program state to be drawn: one without is skipped
+// by the renderer with a log line.
+//
 // Ownership: the command is a member of its owner. It neither owns nor
 // retains its program state, its buffers, its texture or its matrix palette:
 // all must stay valid until the renderer has drawn the frame the command was
@@ -79,6 +82,7 @@ public:
     int64_t getIndexCount() const { return _indexCount; }
     const Vec4& getDisplayColor() const { return _displayColor; }
     uint32_t getLightMask() const { return _lightMask; }
+    bool isDepthTestEnabled() const { return _depthTestEnabled; }
     const Mat4& getModelView() const { return _mv; }
     uint32_t getVAO() const { return _vao; }
 
@@ -106,7 +110,9 @@ public:
     void restoreRenderState();
 
     // (Re)builds the vertex array object from the buffers and the program
-    // state's attribute values.
+    // state's attribute values. Where the GPU has no vertex array objects
+    // (Configuration::supportsShareableVAO) none is built and draws use the
+    // buffers directly.
     void buildVAO();
     // Deletes the vertex array object (when there is one) and unbinds VAOs.
     void releaseVAO();

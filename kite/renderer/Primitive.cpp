@@ -30,12 +30,15 @@ DrawPrimitive::~DrawPrimitive() {
     if (_indices != nullptr) _indices->release();
 }
 
-void DrawPrimitive::draw() const {
-    if (_vertexStreams == nullptr) return;
-    if (_start < 0 || _count < 0 ||
-        (_indices != nullptr && static_cast<int64_t>(_start) + _count > _indices->getIndexNumber())) {
+bool DrawPrimitive::draw() const {
+    if (_vertexStreams == nullptr) return false;
+    // Indices count elements of the index buffer; without them the range
+    // counts vertices of every stream's buffer.
+    const int64_t available =
+        _indices != nullptr ? _indices->getIndexNumber() : _vertexStreams->getVertexCapacity();
+    if (_start < 0 || _count < 0 || static_cast<int64_t>(_start) + _count > available) {
         log("DrawPrimitive::draw: range %d + %d outside the primitive's data", _start, _count);
-        return;
+        return false;
     }
     _vertexStreams->use();
     if (_indices != nullptr) {
@@ -49,6 +52,7 @@ void DrawPrimitive::draw() const {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
 }
 
 } // namespace kite

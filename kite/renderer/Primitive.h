@@ -24,11 +24,13 @@ public:
     ~DrawPrimitive() override;
 
     // Without streams: nothing. A negative range, or one past the index
-    // buffer, draws nothing and is logged. Otherwise uses the streams, then draws
-    // `count` elements from `start`: indexed (glDrawElements at byte offset
-    // start x index size) with an index buffer, glDrawArrays without. Unbinds
-    // both buffer targets afterwards.
-    void draw() const;
+    // buffer (with indices) or past the smallest vertex buffer of the streams
+    // (without), draws nothing and is logged. Otherwise uses the streams,
+    // then draws `count` elements from `start`: indexed (glDrawElements at
+    // byte offset start x index size) with an index buffer, glDrawArrays
+    // without, and unbinds both buffer targets afterwards. True when the
+    // draw call was made.
+    bool draw() const;
 
     void setStart(int32_t start) { _start = start; }
     int32_t getStart() const { return _start; }

@@ -22,15 +22,15 @@ void PrimitiveCommand::init(float globalOrder, uint32_t textureId, GLProgramStat
     _mv = modelView;
 }
 
-void PrimitiveCommand::execute() const {
+bool PrimitiveCommand::execute() const {
     if (_glProgramState == nullptr || _primitive == nullptr) {
         log("PrimitiveCommand: no program state or no primitive; nothing drawn");
-        return;
+        return false;
     }
     GLStateCache::bindTexture2D(_textureID);
     GLStateCache::blendFunc(_blendType.src, _blendType.dst);
     _glProgramState->apply(_mv);
-    _primitive->draw();
+    return _primitive->draw();
 }
 
 } // namespace kite

@@ -1,7 +1,8 @@
 // kite::PrimitiveCommand: draws one kite::DrawPrimitive under a texture,
 // blend factors and a program state. The renderer executes it after
-// everything queued before it has been drawn, and counts one draw call and
-// the primitive's count of vertices. Nothing in the engine makes these yet.
+// everything queued before it has been drawn and, when the draw call was
+// made, counts it and the primitive's count of vertices. Nothing in the
+// engine makes these yet.
 //
 // Ownership: a member of its owner; it refers to, but does not retain, the
 // primitive and the program state, which must stay valid until the renderer
@@ -31,8 +32,9 @@ public:
 
     // Texture on unit 0, blend factors, the program state with the
     // model-view, then the primitive's draw. Nothing (logged) without a
-    // program state or a primitive.
-    void execute() const;
+    // program state or a primitive. True when the primitive made its draw
+    // call.
+    bool execute() const;
 
     uint32_t getTextureID() const { return _textureID; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }

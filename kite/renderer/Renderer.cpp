@@ -328,9 +328,16 @@ void Renderer::endMeshBatch() {
     pending->postBatchDraw();
 }
 
+bool Renderer::meshIsDrawable(const MeshCommand* command) const {
+    if (command->getGLProgramState() != nullptr) return true;
+    log("Renderer: a mesh command without a program state is not drawn");
+    return false;
+}
+
 void Renderer::processMeshCommand(MeshCommand* command) {
-    // Material id 0 (no program state) is never shared: such a mesh gets its
-    // own set-up, like a quad command with id 0.
+    if (!meshIsDrawable(command)) return;
+    // Material id 0 (a program state without a program) is never shared:
+    // such a mesh gets its own set-up, like a quad command with id 0.
     if (_pendingMeshCommand != nullptr && command->getMaterialID() != 0 &&
         _pendingMeshCommand->getMaterialID() == command->getMaterialID()) {
         command->batchDraw();
@@ -428,18 +435,33 @@ void Renderer::visitTransparentRenderQueue() {
             case RenderCommand::Type::TRIANGLES_COMMAND:
                 if (processTrianglesCommand(static_cast<TrianglesCommand*>(command))) drawBatchedTriangles();
                 break;
+            // The kinds below set program, texture and blending their own
+            // way: the next quads or triangles set their material up again,
+            // even when it is the one set up last.
             case RenderCommand::Type::CUSTOM_COMMAND:
                 static_cast<CustomCommand*>(command)->execute();
+                _lastMaterialID = 0;
                 break;
             case RenderCommand::Type::PRIMITIVE_COMMAND:
                 executePrimitiveCommand(static_cast<PrimitiveCommand*>(command));
+                _lastMaterialID = 0;
                 break;
             case RenderCommand::Type::GROUP_COMMAND:
                 visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
-                flush();
+                flush(); // forgets the material too
+                // Mesh batches in the queue may have switched depth testing
+                // off when they closed (see below).
+                glEnable(GL_DEPTH_TEST);
                 break;
             case RenderCommand::Type::MESH_COMMAND:
-                static_cast<MeshCommand*>(command)->execute();
+                if (meshIsDrawable(static_cast<MeshCommand*>(command))) {
+                    MeshCommand* mesh = static_cast<MeshCommand*>(command);
+                    mesh->execute();
+                    // A mesh that wants depth testing switches it off when it
+                    // is done; the rest of the pass needs it on.
+                    if (mesh->isDepthTestEnabled()) glEnable(GL_DEPTH_TEST);
+                }
+                _lastMaterialID = 0;
                 break;
             default:
                 break;
@@ -448,11 +470,10 @@ void Renderer::visitTransparentRenderQueue() {
 }
 
 void Renderer::executePrimitiveCommand(PrimitiveCommand* command) {
-    command->execute();
-    // Without a program state or a primitive the command draws nothing.
-    if (command->getGLProgramState() != nullptr && command->getPrimitive() != nullptr) {
+    // Only a draw call that was made is counted.
+    if (command->execute()) {
         addDrawnBatches(1);
-        addDrawnVertices(static_cast<uint64_t>(std::max(0, command->getPrimitive()->getCount())));
+        addDrawnVertices(static_cast<uint64_t>(command->getPrimitive()->getCount()));
     }
 }
 
@@ -477,7 +498,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     for (;;) {
         const int64_t part = std::min<int64_t>(total - done, MAX_QUADS - _numberQuads);
         fillQuads(command, done, part);
-        _batchedQuads.push_back(QuadBatchEntry{command, done, part});
+        _batchedQuads.push_back(QuadBatchEntry{command, part});
         done += part;
         if (done >= total) break;
         drawBatchedQuads();
@@ -502,15 +523,17 @@ bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
         drawBatchedTriangles();
     }
+    if (!fillVerticesAndIndices(command)) return false;
     _batchedTriangles.push_back(command);
-    fillVerticesAndIndices(command);
     return true;
 }
 
 void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
     const TexturedQuad* quads = command->getQuads() + firstQuad;
     const Mat4& mv = command->getModelView();
-    TexturedVertex* out = &_quadVerts[static_cast<size_t>(_numberQuads) * 4];
+    // Pointer arithmetic: a full batch meeting a command without quads
+    // points one past the end, which indexing would dereference.
+    TexturedVertex* out = _quadVerts.get() + static_cast<size_t>(_numberQuads) * 4;
     for (int64_t q = 0; q < quadCount; ++q) {
         out[0] = quads[q].tl;
         out[1] = quads[q].bl;
@@ -522,23 +545,36 @@ void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCo
     _numberQuads += static_cast<int32_t>(quadCount);
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
+bool Renderer::fillVerticesAndIndices(const TrianglesCommand* command) {
     const int32_t vertexCount = static_cast<int32_t>(command->getVertexCount());
     const int32_t indexCount = static_cast<int32_t>(command->getIndexCount());
-    const Mat4& mv = command->getModelView();
 
-    TexturedVertex* verts = &_triangleVerts[static_cast<size_t>(_filledVertex)];
+    // Indices first: one past the command's own vertices would draw another
+    // command's vertex, or one past the upload. Nothing counts as filled
+    // until they are all known good.
+    const uint16_t* source = command->getIndices();
+    uint16_t* indices = _triangleIndices.get() + _filledIndex;
+    const uint16_t base = static_cast<uint16_t>(_filledVertex);
+    uint16_t highest = 0;
+    for (int32_t i = 0; i < indexCount; ++i) {
+        highest = std::max(highest, source[i]);
+        indices[i] = static_cast<uint16_t>(source[i] + base);
+    }
+    if (indexCount > 0 && highest >= vertexCount) {
+        log("Renderer: a triangles command has index %u, past its %d vertices; not drawn",
+            static_cast<unsigned>(highest), static_cast<int>(vertexCount));
+        return false;
+    }
+
+    const Mat4& mv = command->getModelView();
+    TexturedVertex* verts = _triangleVerts.get() + _filledVertex;
     for (int32_t i = 0; i < vertexCount; ++i) {
         verts[i] = command->getVertices()[i];
         transformPosition(mv, verts[i].vertices);
     }
-    uint16_t* indices = &_triangleIndices[static_cast<size_t>(_filledIndex)];
-    const uint16_t base = static_cast<uint16_t>(_filledVertex);
-    for (int32_t i = 0; i < indexCount; ++i) {
-        indices[i] = static_cast<uint16_t>(command->getIndices()[i] + base);
-    }
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+    return true;
 }
 
 void Renderer::bindBatchBuffers(uint32_t vao, const uint32_t buffers[2], const TexturedVertex* vertices,

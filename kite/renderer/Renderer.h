@@ -24,8 +24,12 @@
 // Limits: a quad batch holds at most 16384 quads and a triangles batch at
 // most 65536 vertices and 98304 indices; pending quads or triangles are drawn
 // before a command that would overflow them. A quad command with more than
-// 16384 quads is drawn in parts; a triangles command larger than the arrays is
-// refused. Both cases are logged. Nothing is ever written past the arrays.
+// 16384 quads is drawn in parts; a triangles command larger than the arrays,
+// or with an index past its own vertices, is refused. These cases are
+// logged. Nothing is ever written past the arrays, and no draw reads past
+// the vertices uploaded for it.
+// Quad, triangles and mesh commands without a program state are skipped
+// with a log line.
 //
 // Main thread only, with the GL context current while drawing.
 #pragma once
@@ -117,7 +121,8 @@ public:
     // manager.
     int32_t createRenderQueue();
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
-    // The queue with that id, or null.
+    // The queue with that id, or null. The pointer stays valid until the
+    // next createRenderQueue (which may move the queues).
     const RenderQueue* getRenderQueue(int32_t renderQueueId) const;
 
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
@@ -157,13 +162,13 @@ protected:
     // quads than fit is spread over several batches.
     struct QuadBatchEntry {
         QuadCommand* command;
-        int64_t firstQuad;
         int64_t quadCount;
     };
 
     void visitRenderQueue(int32_t renderQueueId);
     void visitTransparentRenderQueue();
-    // Runs the primitive command and counts its draw call and vertices.
+    // Runs the primitive command and counts its draw call and vertices when
+    // it made one.
     void executePrimitiveCommand(PrimitiveCommand* command);
     // Appends the command's quads (in parts when needed, drawing full
     // batches between them).
@@ -172,7 +177,9 @@ protected:
     // would overflow). False when the command was refused.
     bool processTrianglesCommand(TrianglesCommand* command);
     void fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount);
-    void fillVerticesAndIndices(const TrianglesCommand* command);
+    // False, with a log line and nothing filled, when an index names a
+    // vertex past the command's own.
+    bool fillVerticesAndIndices(const TrianglesCommand* command);
     void drawBatchedQuads();
     void drawBatchedTriangles();
     // Makes one batch kind's vertex array current (without vertex array
@@ -192,8 +199,11 @@ protected:
     template <typename Batch, typename CommandAndIndexCount>
     void drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount);
     // Continues the open mesh batch when the material matches, else ends it
-    // and opens one with this command.
+    // and opens one with this command. A command without a program state is
+    // skipped.
     void processMeshCommand(MeshCommand* command);
+    // False, with a log line, for a mesh command without a program state.
+    bool meshIsDrawable(const MeshCommand* command) const;
     // postBatchDraw of the open mesh batch, if any.
     void endMeshBatch();
     // Draws quads and triangles that are pending before a command of

@@ -8,7 +8,8 @@
 // valid until the renderer has drawn the frame. The model-view is copied.
 //
 // Limits: one command may carry at most 65536 vertices and 98304 indices
-// (the renderer's fixed arrays); a larger one is refused with a log line.
+// (the renderer's fixed arrays), and every index must name one of its own
+// vertices; any other command is refused with a log line.
 //
 // Main thread only.
 #pragma once

@@ -1,6 +1,8 @@
 // VertexStreams: attribute locations fed from vertex buffers.
 #include "renderer/VertexIndexData.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include "base/Log.h"
@@ -45,6 +47,13 @@ void VertexStreams::removeStream(int32_t semantic) {
 const VertexStreamBinding* VertexStreams::getStream(int32_t semantic) const {
     auto it = _streams.find(semantic);
     return it == _streams.end() ? nullptr : &it->second;
+}
+
+int32_t VertexStreams::getVertexCapacity() const {
+    if (_streams.empty()) return 0;
+    int32_t capacity = std::numeric_limits<int32_t>::max();
+    for (const auto& entry : _streams) capacity = std::min(capacity, entry.second.buffer->getVertexNumber());
+    return capacity;
 }
 
 void VertexStreams::use() const {

@@ -43,6 +43,9 @@ public:
     // The binding of an attribute location, or null.
     const VertexStreamBinding* getStream(int32_t semantic) const;
     size_t getStreamCount() const { return _streams.size(); }
+    // Vertices that every stream's buffer holds (the smallest buffer's
+    // count); 0 without streams.
+    int32_t getVertexCapacity() const;
 
     // Leaves exactly the bound attribute locations enabled (through the GL
     // state cache, which also unbinds any vertex array object), then, in

@@ -181,8 +181,13 @@ void install(DispatchTable& table, const std::vector<std::string>& only) {
     KITE_GL_EXTENSION_FUNCTIONS(KITE_RECORD_GL_EXT)
 #undef KITE_RECORD_GL
 #undef KITE_RECORD_GL_EXT
-    if (table.MapBufferOES != nullptr && wanted(only, "MapBufferOES")) table.MapBufferOES = &mapToCopy;
-    if (table.UnmapBufferOES != nullptr && wanted(only, "UnmapBufferOES")) table.UnmapBufferOES = &unmapCopy;
+    // The two go together: the driver would refuse to unmap a buffer that
+    // only the copy stood in for.
+    const bool mapping = wanted(only, "MapBufferOES") || wanted(only, "UnmapBufferOES");
+    if (mapping && table.MapBufferOES != nullptr && table.UnmapBufferOES != nullptr) {
+        table.MapBufferOES = &mapToCopy;
+        table.UnmapBufferOES = &unmapCopy;
+    }
 }
 
 } // namespace

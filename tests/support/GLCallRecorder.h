@@ -16,7 +16,8 @@
 // Mapped buffers are the one call that does not reach the driver as made:
 // MapBufferOES hands out a zeroed copy of the bound buffer's size and
 // UnmapBufferOES records it and sends it with BufferSubData, because what a
-// write-only mapping holds cannot be read back.
+// write-only mapping holds cannot be read back. The two are recorded
+// together, when either is asked for.
 #pragma once
 
 #include <cstdint>

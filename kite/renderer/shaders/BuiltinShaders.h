@@ -7,9 +7,10 @@
 // header and built-in uniform preamble (KT_PMatrix, KT_MVPMatrix,
 // KT_Texture0, ...), so none of them declares those uniforms. The lit 3D
 // programs expect the light-count macros (MAX_DIRECTIONAL_LIGHT_NUM,
-// MAX_POINT_LIGHT_NUM, MAX_SPOT_LIGHT_NUM) in front of them. Every built-in
-// uniform is used in one stage only, so the stages' differing default
-// precisions never meet at link time.
+// MAX_POINT_LIGHT_NUM, MAX_SPOT_LIGHT_NUM) in front of them. Each program's
+// own uniforms are declared in one stage only, so the stages' differing
+// default precisions never meet at link time (the preamble's uniforms, which
+// both stages declare, are given one precision by kite::GLProgram).
 //
 // The texts are static constants that live for the whole process.
 #pragma once

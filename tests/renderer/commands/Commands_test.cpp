@@ -423,14 +423,24 @@ TEST_F(GLCommandTest, PrimitiveOutsideItsDataOrWithoutStreamsDrawsNothing) {
     negative->setCount(3);
     kite::DrawPrimitive* noStreams = kite::DrawPrimitive::create(nullptr, nullptr, GL_TRIANGLES);
     noStreams->setCount(3);
+    // Without indices the range counts vertices: 1 + 3 is past the three.
+    kite::DrawPrimitive* pastVertices = kite::DrawPrimitive::create(streamsOver(vertices), nullptr, GL_TRIANGLES);
+    pastVertices->setStart(1);
+    pastVertices->setCount(3);
     kitetest::LogCapture log;
     PrimitiveRecorder gl;
-    past->draw();
-    negative->draw();
-    noStreams->draw();
+    EXPECT_FALSE(past->draw());
+    EXPECT_FALSE(negative->draw());
+    EXPECT_FALSE(noStreams->draw());
+    EXPECT_FALSE(pastVertices->draw());
     EXPECT_TRUE(gl.named("DrawElements").empty());
     EXPECT_TRUE(gl.named("DrawArrays").empty());
     EXPECT_TRUE(log.contains("outside the primitive's data"));
+
+    // The last vertices exactly: drawn.
+    pastVertices->setCount(2);
+    EXPECT_TRUE(pastVertices->draw());
+    EXPECT_EQ(gl.named("DrawArrays").size(), 1u);
 }
 
 TEST_F(GLCommandTest, BufferUpdatesOutsideTheBufferAreRefused) {

@@ -339,4 +339,30 @@ TEST_F(MeshCommandTest, ReleasingTheVertexArrayObjectDeletesIt) {
     EXPECT_EQ(rec.count("DeleteVertexArraysOES"), 2);  // the destructor deletes the second one
 }
 
+TEST_F(MeshCommandTest, WithoutVertexArrayObjectsNoneIsBuiltAndTheBuffersAreUsed) {
+    kite::GLProgramState* state = stateFor(kite::GLProgram::SHADER_3D_POSITION);
+    MeshCommand command;
+    initCommand(command, state);
+    // A configuration that has not read the GPU offers no vertex array
+    // objects, so the state cache would not bind one.
+    kite::Configuration::destroyInstance();
+    ASSERT_FALSE(kite::Configuration::getInstance()->supportsShareableVAO());
+
+    GLCallRecorder rec;
+    command.buildVAO();
+    EXPECT_EQ(command.getVAO(), 0u);
+    // Enabling arrays with no object bound would change the state cache's
+    // own arrays behind its back.
+    EXPECT_TRUE(rec.calls().empty()) << rec.dump();
+
+    command.preBatchDraw();
+    command.batchDraw();
+    command.postBatchDraw();
+    EXPECT_EQ(command.getVAO(), 0u);
+    EXPECT_EQ(rec.count("GenVertexArraysOES"), 0);
+    EXPECT_EQ(rec.count("DrawElements"), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    kite::Configuration::getInstance()->gatherGPUInfo();
+}
+
 } // namespace

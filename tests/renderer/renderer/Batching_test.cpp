@@ -269,6 +269,30 @@ TEST_P(RendererBatchTest, TransparentQuadsOfOneMaterialAreSetUpOnce) {
     EXPECT_EQ(counting.applies, 1);
 }
 
+TEST_P(RendererBatchTest, TransparentQuadAfterACustomCommandSetsItsMaterialUpAgain) {
+    CountingState counting;
+    ASSERT_NE(counting.get(), nullptr);
+    GLProgramState* other = rtest::builtinState(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(other, nullptr);
+    Quads first(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 3.0f);
+    Quads second(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 1.0f);
+    // Draws with a program of its own, as drawing nodes do.
+    kite::CustomCommand between;
+    between.init(2.0f);
+    between.func = [other]() { other->apply(kite::Mat4()); };
+    for (kite::RenderCommand* command : std::vector<kite::RenderCommand*>{&first.command, &between, &second.command}) {
+        command->setTransparent(true);
+        renderer().addCommand(command);
+    }
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(counting.applies, 2);
+    // The second quad is drawn with its own program again.
+    const auto uses = gl.named("UseProgram");
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(uses.back().args[0], counting.get()->getGLProgram()->getProgram()) << gl.dump();
+}
+
 TEST_P(RendererBatchTest, GroupCommandDrawsItsQueueInPlace) {
     kite::GroupCommand outer(renderer().getGroupCommandManager());
     kite::GroupCommand inner(renderer().getGroupCommandManager());
@@ -487,7 +511,8 @@ struct Triangles {
     std::vector<uint16_t> indices;
     kite::TrianglesCommand command;
 
-    Triangles(GLProgramState* state, const BlendFunc& blend, size_t vertexCount, size_t indexCount) {
+    Triangles(GLProgramState* state, const BlendFunc& blend, size_t vertexCount, size_t indexCount,
+              float order = 0.0f) {
         verts.resize(vertexCount);
         indices.resize(indexCount);
         for (size_t i = 0; i < vertexCount; ++i) verts[i].vertices = kite::Vec3(float(i), float(i % 2), 0);
@@ -497,7 +522,7 @@ struct Triangles {
         t.indices = indices.data();
         t.vertCount = static_cast<int64_t>(vertexCount);
         t.indexCount = static_cast<int64_t>(indexCount);
-        command.init(0, 0, state, blend, t, kite::Mat4());
+        command.init(order, 0, state, blend, t, kite::Mat4());
     }
 };
 
@@ -551,6 +576,29 @@ TEST_P(RendererBatchTest, TrianglesCommandLargerThanTheArraysIsRefused) {
     }
 }
 
+TEST_P(RendererBatchTest, TrianglesCommandWithAnIndexPastItsVerticesIsRefused) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    // Index 3 of a three-vertex command would name the next command's first
+    // vertex, or a vertex past the upload when none follows.
+    Triangles bad(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    bad.indices[2] = 3;
+    Triangles good(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    Triangles alsoBad(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3);
+    alsoBad.indices[0] = 0xFFFF;
+    renderer().addCommand(&bad.command);
+    renderer().addCommand(&good.command);
+    renderer().addCommand(&alsoBad.command);
+    kitetest::LogCapture log;
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{3, 0}})) << gl.dump();
+    EXPECT_EQ(lastIndexUpload(gl), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(lastVertexUpload(gl).size(), 3u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("past its 3 vertices"));
+}
+
 TEST_P(RendererBatchTest, FullTrianglesBatchIsDrawnBeforeACommandThatWouldOverflowIt) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
@@ -589,6 +637,45 @@ TEST_P(RendererBatchTest, PrimitiveCommandRunsAfterPendingQuadsAndIsCounted) {
     EXPECT_EQ(timeline(gl), (Strings{"draw:6", "arrays:3"}));
     EXPECT_EQ(renderer().getDrawnBatches(), 2u);
     EXPECT_EQ(renderer().getDrawnVertices(), 9u);
+}
+
+TEST_P(RendererBatchTest, PrimitiveCommandThatDrawsNothingIsNotCounted) {
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    kite::GLVertexBuffer* buffer = kite::GLVertexBuffer::create(sizeof(kite::TexturedVertex), 3);
+    ASSERT_NE(buffer, nullptr);
+    kite::VertexStreams* streams = kite::VertexStreams::create();
+    kite::VertexStreamBinding binding;
+    binding.buffer = buffer;
+    binding.size = 3;
+    binding.type = GL_FLOAT;
+    ASSERT_TRUE(streams->setStream(binding));
+    kite::DrawPrimitive* noStreams = kite::DrawPrimitive::create(nullptr, nullptr, GL_TRIANGLES);
+    noStreams->setCount(3);
+    kite::DrawPrimitive* pastItsData = kite::DrawPrimitive::create(streams, nullptr, GL_TRIANGLES);
+    pastItsData->setCount(300);
+    const struct {
+        const char* what;
+        GLProgramState* state;
+        kite::DrawPrimitive* primitive;
+    } cases[] = {
+        {"no program state", nullptr, pastItsData},
+        {"no primitive", materials.plain(), nullptr},
+        {"no vertex streams", materials.plain(), noStreams},
+        {"range past its data", materials.plain(), pastItsData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kite::PrimitiveCommand command;
+        command.init(0, 0, c.state, BlendFunc::PREMULTIPLIED_ALPHA, c.primitive, kite::Mat4());
+        renderer().clearDrawStats();
+        renderer().addCommand(&command);
+        GLCallRecorder gl;
+        renderer().render();
+        EXPECT_TRUE(timeline(gl).empty()) << gl.dump();
+        EXPECT_EQ(renderer().getDrawnBatches(), 0u);
+        EXPECT_EQ(renderer().getDrawnVertices(), 0u);
+    }
 }
 
 TEST_P(RendererBatchTest, UnknownCommandKindsAreSkipped) {
@@ -658,9 +745,9 @@ public:
     bool ok() const { return _vertices != nullptr && _indices != nullptr && _state != nullptr; }
     uint32_t indexBuffer() const { return _indices->getVBO(); }
 
-    kite::MeshCommand* make(const BlendFunc& blend) {
+    kite::MeshCommand* make(const BlendFunc& blend, float order = 0.0f) {
         _commands.emplace_back(new kite::MeshCommand());
-        _commands.back()->init(0, 0, _state, blend, _vertices->getVBO(), _indices->getVBO(), GL_TRIANGLES,
+        _commands.back()->init(order, 0, _state, blend, _vertices->getVBO(), _indices->getVBO(), GL_TRIANGLES,
                                GL_UNSIGNED_SHORT, 3, kite::Mat4());
         return _commands.back().get();
     }
@@ -706,5 +793,100 @@ TEST_P(RendererBatchTest, ConsecutiveMeshesOfOneMaterialShareOneSetUp) {
             }
             EXPECT_EQ(setUps, c.setUps) << gl.dump();
         }
+    }
+}
+
+TEST_P(RendererBatchTest, MeshCommandsWithoutAProgramStateAreNotDrawn) {
+    Meshes meshes;
+    ASSERT_TRUE(meshes.ok());
+    kite::MeshCommand bare, bareTransparent;
+    bareTransparent.setTransparent(true);
+    MarkCommand after("after");
+    renderer().addCommand(&bare);
+    renderer().addCommand(meshes.make(BlendFunc::PREMULTIPLIED_ALPHA));
+    renderer().addCommand(&bareTransparent);
+    renderer().addCommand(&after);
+    kitetest::LogCapture log;
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(timeline(gl), (Strings{"draw:3", "after", "depth on", "depth off"}));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("mesh command without a program state"));
+}
+
+TEST_P(RendererBatchTest, TransparentCommandsOfEveryKindAreDrawnOneByOne) {
+    Materials materials;
+    Meshes meshes;
+    ASSERT_TRUE(materials.ok());
+    ASSERT_TRUE(meshes.ok());
+    Quads quads(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 1, 6.0f);
+    Triangles triangles(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 3, 3, 5.0f);
+    kite::GroupCommand group(renderer().getGroupCommandManager());
+    group.init(4.0f);
+    kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 3.0f);
+    kite::GLVertexBuffer* buffer = kite::GLVertexBuffer::create(sizeof(kite::TexturedVertex), 4);
+    ASSERT_NE(buffer, nullptr);
+    kite::VertexStreams* streams = kite::VertexStreams::create();
+    kite::VertexStreamBinding binding;
+    binding.buffer = buffer;
+    binding.size = 3;
+    binding.type = GL_FLOAT;
+    ASSERT_TRUE(streams->setStream(binding));
+    kite::DrawPrimitive* primitive = kite::DrawPrimitive::create(streams, nullptr, GL_TRIANGLE_STRIP);
+    primitive->setCount(4);
+    kite::PrimitiveCommand primitiveCommand;
+    primitiveCommand.init(2.0f, 0, materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, primitive, kite::Mat4());
+    MarkCommand inGroup("in group"), opaque("opaque");
+
+    for (kite::RenderCommand* command : std::vector<kite::RenderCommand*>{
+             &primitiveCommand, mesh, &group, &triangles.command, &quads.command}) {
+        command->setTransparent(true);
+        renderer().addCommand(command);
+    }
+    renderer().pushGroup(group.getRenderQueueID());
+    renderer().addCommand(&inGroup);
+    renderer().popGroup();
+    renderer().addCommand(&opaque);
+    GLCallRecorder gl;
+    renderer().render();
+    // Depth testing is turned on again after the group's queue.
+    EXPECT_EQ(timeline(gl), (Strings{"opaque", "depth on", "draw:6", "draw:3", "in group", "depth on", "draw:3",
+                                     "arrays:4", "depth off"}))
+        << gl.dump();
+    // The mesh counts itself on the director's renderer, not on this one.
+    EXPECT_EQ(renderer().getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 3 + 4));
+}
+
+TEST_P(RendererBatchTest, TransparentMeshLeavesThePassesDepthTestOn) {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "mesh in a transparent group's queue" : "transparent mesh");
+        Meshes meshes;
+        ASSERT_TRUE(meshes.ok());
+        kite::MeshCommand* mesh = meshes.make(BlendFunc::PREMULTIPLIED_ALPHA, 2.0f);
+        mesh->setDepthTestEnabled(true); // turned off again when the mesh is done
+        kite::GroupCommand group(renderer().getGroupCommandManager());
+        group.init(2.0f);
+        kite::CustomCommand after;
+        after.init(1.0f);
+        bool depthTested = false;
+        after.func = [&depthTested]() { depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE; };
+        after.setTransparent(true);
+        if (grouped) {
+            group.setTransparent(true);
+            renderer().addCommand(&group);
+            renderer().pushGroup(group.getRenderQueueID());
+            renderer().addCommand(mesh);
+            renderer().popGroup();
+        } else {
+            mesh->setTransparent(true);
+            renderer().addCommand(mesh);
+        }
+        renderer().addCommand(&after);
+        GLCallRecorder gl;
+        renderer().render();
+        EXPECT_EQ(rtest::draws(gl).size(), 1u) << gl.dump();
+        EXPECT_TRUE(depthTested);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     }
 }
