@@ -35,7 +35,10 @@ Scene::Scene() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 
     _defaultCamera = Camera::create();
-    if (_defaultCamera != nullptr) addChild(_defaultCamera);
+    if (_defaultCamera != nullptr) {
+        _defaultCamera->retain();
+        addChild(_defaultCamera);
+    }
 
     _projectionDispatcher = Director::getInstance()->getEventDispatcher();
     _projectionDispatcher->retain();
@@ -55,6 +58,7 @@ Scene::~Scene() {
     // not reach back into a list that is gone.
     for (Camera* camera : _cameras) camera->_scene = nullptr;
     _cameras.clear();
+    KT_SAFE_RELEASE_NULL(_defaultCamera);
 }
 
 std::string Scene::getDescription() const { return StringUtils::format("<Scene | tag = %d>", _tag); }
