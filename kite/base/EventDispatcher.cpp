@@ -654,11 +654,14 @@ void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
 // After a dispatch
 
 void EventDispatcher::updateListeners(Event* event) {
-    if (event->getType() == Event::Type::TOUCH) {
-        compactListeners(EventListenerTouchOneByOne::LISTENER_ID);
-        compactListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        compactListeners(getListenerID(event));
+    // Only a removal during a dispatch leaves marked entries in a list.
+    if (!_idsToCompact.empty()) {
+        if (event->getType() == Event::Type::TOUCH) {
+            compactListeners(EventListenerTouchOneByOne::LISTENER_ID);
+            compactListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+        } else {
+            compactListeners(getListenerID(event));
+        }
     }
 
     if (_dispatchDepth > 1) return;
@@ -688,9 +691,11 @@ void EventDispatcher::updateListeners(Event* event) {
 }
 
 void EventDispatcher::compactListeners(const EventListener::ListenerID& listenerID) {
+    auto pending = _idsToCompact.find(listenerID);
+    if (pending == _idsToCompact.end()) return;  // nothing marked in its lists
     ListenerGroup* group = getListenerGroup(listenerID);
     if (!group) {
-        _idsToCompact.erase(listenerID);
+        _idsToCompact.erase(pending);
         return;
     }
     if (group->walkers > 0) return;  // an outer dispatch still walks it
@@ -716,7 +721,7 @@ void EventDispatcher::compactListeners(const EventListener::ListenerID& listener
     group->firstNonNegativeIndex = static_cast<size_t>(
         std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->_fixedPriority >= 0; }) -
         fixed.begin());
-    _idsToCompact.erase(listenerID);
+    _idsToCompact.erase(pending);
 
     for (EventListener* listener : released) listener->release();
 }

@@ -181,7 +181,8 @@ private:
     void forgetTouches(const std::vector<Touch*>& touches);
 
     void updateListeners(Event* event);
-    // Erases marked listeners from the id's lists when nobody walks them.
+    // Erases marked listeners from the id's lists when nobody walks them;
+    // nothing for an id without removals made during a dispatch.
     void compactListeners(const EventListener::ListenerID& listenerID);
     void dropEmptyGroups();
 
