@@ -254,7 +254,9 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // draw with the director's renderer, the node's model-view and flags 1.
     virtual void draw();
-    // Visits the subtree: children below z-order 0, this node, the rest.
+    // Visits the subtree: children below z-order 0, this node, the rest. The
+    // node holds a reference on itself for the length of its visit, so a
+    // draw may remove it (or an ancestor) from the tree.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // visit with the director's renderer, the top of its model-view stack and
     // flags 1.
