@@ -450,14 +450,18 @@ void Director::setNextScene() {
             _runningScene->cleanup();
         }
     }
-    if (_runningScene) {
-        _runningScene->release();
-    }
+    // The incoming scene takes the outgoing one's place before the release:
+    // that release may destroy the outgoing scene, and nothing reached from
+    // its destruction may find it as the running scene.
+    Scene* outgoing = _runningScene;
     _runningScene = _nextScene;
     if (_runningScene) {
         _runningScene->retain();
     }
     _nextScene = nullptr;
+    if (outgoing) {
+        outgoing->release();
+    }
 
     if (_runningScene) {
         _runningScene->onEnter();
@@ -626,13 +630,16 @@ void Director::purgeDirector() {
         _eventDispatcher->setEnabled(false);
     }
 
-    if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        _runningScene->release();
+    Scene* outgoing = _runningScene;
+    if (outgoing) {
+        outgoing->onExit();
+        outgoing->cleanup();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
+    if (outgoing) {
+        outgoing->release();
+    }
 
     for (Scene* scene : _scenesStack) {
         scene->release();

@@ -99,6 +99,8 @@ public:
     virtual void mainLoop() = 0;
 
     // ---- Scenes ----
+    // The scene being drawn (retained); null until the first scene entered.
+    // A replaced scene is no longer it by the time it is released.
     Scene* getRunningScene() const { return _runningScene; }
     // The first scene: it becomes running at the next drawn frame. Starts
     // the animation.
