@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <new>
 
@@ -402,6 +403,15 @@ void Director::runWithScene(Scene* scene) {
     }
     _sendCleanupToScene = false;
     scene->retain();
+    // A first scene given earlier that has not run yet is superseded: it
+    // leaves the stack instead of staying there, unused, until the purge.
+    if (_nextScene) {
+        auto it = std::find(_scenesStack.begin(), _scenesStack.end(), _nextScene);
+        if (it != _scenesStack.end()) {
+            _scenesStack.erase(it);
+            _nextScene->release();
+        }
+    }
     _scenesStack.push_back(scene);
     _nextScene = scene;
     startAnimation();

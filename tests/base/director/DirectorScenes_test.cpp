@@ -79,6 +79,18 @@ TEST_F(DirectorTest, ReplaceWithoutRunningSceneActsAsRunWithScene) {
     EXPECT_EQ(log, (std::vector<std::string>{"A:onEnter", "A:onEnterTransitionDidFinish"}));
 }
 
+TEST_F(DirectorTest, FirstSceneReplacedBeforeItRanIsDroppedNotKeptUntilTheEnd) {
+    director()->runWithScene(RecordingScene::create("A", &log));
+    RecordingScene* b = RecordingScene::create("B", &log);
+    director()->replaceScene(b);
+    director()->replaceScene(b);  // the pending one again: still one reference
+    app.tick(2);
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:destroyed", "B:onEnter", "B:onEnterTransitionDidFinish"}));
+    // The stack's reference and the running scene's own.
+    EXPECT_EQ(b->getReferenceCount(), 2u);
+}
+
 TEST_F(DirectorTest, SceneReplacingItselfIsExitedCleanedUpAndEnteredAgain) {
     RecordingScene* a = runFirstScene("A");
     log.clear();
