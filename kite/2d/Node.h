@@ -464,10 +464,6 @@ protected:
 
     ComponentContainer* _componentContainer = nullptr;
 
-    // Kept for the physics interface; never changed here.
-    float _physicsScaleStartX = 1.0f;
-    float _physicsScaleStartY = 1.0f;
-
     // Colour and opacity
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
