@@ -7,7 +7,8 @@
 // not retained: the camera joins its scene's camera list when it enters and
 // leaves it when it exits, so the link is valid while the camera is running.
 // The visiting camera (getVisitingCamera) is set only while Scene::render
-// visits the tree for that camera and is null otherwise.
+// visits the tree for that camera and is null otherwise; the scene holds a
+// reference on it for the length of the pass.
 //
 // Main thread only.
 #pragma once

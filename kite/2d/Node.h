@@ -254,7 +254,9 @@ public:
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // draw with the director's renderer, the node's model-view and flags 1.
     virtual void draw();
-    // Visits the subtree: children below z-order 0, this node, the rest.
+    // Visits the subtree: children below z-order 0, this node, the rest. The
+    // node holds a reference on itself for the length of its visit, so a
+    // draw may remove it (or an ancestor) from the tree.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // visit with the director's renderer, the top of its model-view stack and
     // flags 1.
@@ -461,10 +463,6 @@ protected:
     int _scriptType = 0;
 
     ComponentContainer* _componentContainer = nullptr;
-
-    // Kept for the physics interface; never changed here.
-    float _physicsScaleStartX = 1.0f;
-    float _physicsScaleStartY = 1.0f;
 
     // Colour and opacity
     uint8_t _displayedOpacity = 255;

@@ -71,7 +71,9 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
     if (_running) {
         child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+        // Its entry may have taken it out again: a child that left is not told
+        // about this node's transition.
+        if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
     }
 
     if (_cascadeColorEnabled) updateCascadeColor();

@@ -402,6 +402,11 @@ bool Node::isVisitableByVisitingCamera() const {
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
 
+    // A draw, or a child's visit, may take this node out of the tree, and its
+    // parent's reference may be the last one: the node lives to the end of
+    // its own visit, so the walk over its children stays valid.
+    retain();
+
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     // Nodes that draw immediately read the model-view from the director.
@@ -428,6 +433,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     director->popMatrix(MatrixStackType::MODELVIEW);
+    release();
 }
 
 void Node::visit() {

@@ -35,7 +35,10 @@ Scene::Scene() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
 
     _defaultCamera = Camera::create();
-    if (_defaultCamera != nullptr) addChild(_defaultCamera);
+    if (_defaultCamera != nullptr) {
+        _defaultCamera->retain();
+        addChild(_defaultCamera);
+    }
 
     _projectionDispatcher = Director::getInstance()->getEventDispatcher();
     _projectionDispatcher->retain();
@@ -55,6 +58,7 @@ Scene::~Scene() {
     // not reach back into a list that is gone.
     for (Camera* camera : _cameras) camera->_scene = nullptr;
     _cameras.clear();
+    KT_SAFE_RELEASE_NULL(_defaultCamera);
 }
 
 std::string Scene::getDescription() const { return StringUtils::format("<Scene | tag = %d>", _tag); }
@@ -84,6 +88,9 @@ void Scene::render(Renderer* renderer) {
     const Mat4 transform = getNodeToParentTransform();
 
     const auto renderFor = [&](Camera* camera) {
+        // The pass may take the camera out of the scene: it stays the visiting
+        // camera, alive, until the pass ends.
+        camera->retain();
         Camera::s_visitingCamera = camera;
         director->pushMatrix(MatrixStackType::PROJECTION);
         director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
@@ -91,6 +98,8 @@ void Scene::render(Renderer* renderer) {
         // Draw what this camera's pass queued, under its projection.
         if (renderer != nullptr) renderer->render();
         director->popMatrix(MatrixStackType::PROJECTION);
+        Camera::s_visitingCamera = nullptr;
+        camera->release();
     };
 
     // The list is read by index: a pass may let cameras enter or leave.
@@ -108,7 +117,6 @@ void Scene::render(Renderer* renderer) {
         std::find(_cameras.begin(), _cameras.end(), defaultCamera) != _cameras.end()) {
         renderFor(defaultCamera);
     }
-    Camera::s_visitingCamera = nullptr;
 }
 
 } // namespace kite

@@ -2,8 +2,9 @@
 // the running scene to render() once per frame; the scene visits itself once
 // per camera with that camera's view-projection as the projection.
 //
-// Ownership: a scene creates a default camera and holds it as a child
-// (retained). The camera list does not retain: a camera is in it only while
+// Ownership: a scene creates a default camera, holds it as a child and keeps
+// one reference of its own, so the camera stays valid for the scene's life
+// even after it is removed from the tree. The camera list does not retain: a camera is in it only while
 // it is running under this scene. The scene retains the listener through which
 // it rebuilds its default camera when the director's projection changes, from
 // construction to destruction. create() returns an autoreleased scene; the
@@ -55,7 +56,7 @@ public:
 
     // Cameras that joined this scene, in the order they entered.
     const std::vector<Camera*>& getCameras() const { return _cameras; }
-    // The camera the constructor created (held as a child).
+    // The camera the constructor created (retained; a child unless removed).
     Camera* getDefaultCamera() const { return _defaultCamera; }
 
     // Rebuilds the default camera from the director's projection setting.
@@ -68,6 +69,8 @@ private:
     friend class Camera;  // joins and leaves _cameras
 
     std::vector<Camera*> _cameras;
+    // Retained: the projection listener rebuilds it whether or not it is
+    // still a child.
     Camera* _defaultCamera = nullptr;
     EventListenerCustom* _projectionListener = nullptr;
     // The dispatcher the listener was registered with (retained), so that it

@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <new>
 
@@ -402,6 +403,15 @@ void Director::runWithScene(Scene* scene) {
     }
     _sendCleanupToScene = false;
     scene->retain();
+    // A first scene given earlier that has not run yet is superseded: it
+    // leaves the stack instead of staying there, unused, until the purge.
+    if (_nextScene) {
+        auto it = std::find(_scenesStack.begin(), _scenesStack.end(), _nextScene);
+        if (it != _scenesStack.end()) {
+            _scenesStack.erase(it);
+            _nextScene->release();
+        }
+    }
     _scenesStack.push_back(scene);
     _nextScene = scene;
     startAnimation();
@@ -450,14 +460,18 @@ void Director::setNextScene() {
             _runningScene->cleanup();
         }
     }
-    if (_runningScene) {
-        _runningScene->release();
-    }
+    // The incoming scene takes the outgoing one's place before the release:
+    // that release may destroy the outgoing scene, and nothing reached from
+    // its destruction may find it as the running scene.
+    Scene* outgoing = _runningScene;
     _runningScene = _nextScene;
     if (_runningScene) {
         _runningScene->retain();
     }
     _nextScene = nullptr;
+    if (outgoing) {
+        outgoing->release();
+    }
 
     if (_runningScene) {
         _runningScene->onEnter();
@@ -626,13 +640,16 @@ void Director::purgeDirector() {
         _eventDispatcher->setEnabled(false);
     }
 
-    if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        _runningScene->release();
+    Scene* outgoing = _runningScene;
+    if (outgoing) {
+        outgoing->onExit();
+        outgoing->cleanup();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
+    if (outgoing) {
+        outgoing->release();
+    }
 
     for (Scene* scene : _scenesStack) {
         scene->release();

@@ -99,9 +99,12 @@ public:
     virtual void mainLoop() = 0;
 
     // ---- Scenes ----
+    // The scene being drawn (retained); null until the first scene entered.
+    // A replaced scene is no longer it by the time it is released.
     Scene* getRunningScene() const { return _runningScene; }
     // The first scene: it becomes running at the next drawn frame. Starts
-    // the animation.
+    // the animation. A first scene given earlier that has not run yet is
+    // dropped from the stack (released, without cleanup).
     void runWithScene(Scene* scene);
     // Switches to `scene` at the start of the next drawn frame; the outgoing
     // scene is exited and cleaned up. Without a running scene, runWithScene.

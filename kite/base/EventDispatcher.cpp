@@ -352,17 +352,34 @@ EventDispatcher::ListenerGroup* EventDispatcher::getListenerGroup(const EventLis
     return it == _listenerGroups.end() ? nullptr : it->second.get();
 }
 
-EventListener::ListenerID EventDispatcher::getListenerID(Event* event) {
+const EventListener::ListenerID& EventDispatcher::getListenerID(Event* event) {
+    // Made once: ids are looked up on every dispatch.
+    static const EventListener::ListenerID keyboard = EventListenerKeyboard::LISTENER_ID;
+    static const EventListener::ListenerID acceleration = EventListenerAcceleration::LISTENER_ID;
+    static const EventListener::ListenerID mouse = EventListenerMouse::LISTENER_ID;
+    static const EventListener::ListenerID focus = EventListenerFocus::LISTENER_ID;
+    static const EventListener::ListenerID controller = "__kt_controller";
+    static const EventListener::ListenerID none;
     switch (event->getType()) {
-        case Event::Type::KEYBOARD: return EventListenerKeyboard::LISTENER_ID;
-        case Event::Type::ACCELERATION: return EventListenerAcceleration::LISTENER_ID;
-        case Event::Type::MOUSE: return EventListenerMouse::LISTENER_ID;
-        case Event::Type::FOCUS: return EventListenerFocus::LISTENER_ID;
-        case Event::Type::GAME_CONTROLLER: return "__kt_controller";
+        case Event::Type::KEYBOARD: return keyboard;
+        case Event::Type::ACCELERATION: return acceleration;
+        case Event::Type::MOUSE: return mouse;
+        case Event::Type::FOCUS: return focus;
+        case Event::Type::GAME_CONTROLLER: return controller;
         case Event::Type::CUSTOM: return static_cast<EventCustom*>(event)->getEventName();
         case Event::Type::TOUCH:
-        default: return std::string();
+        default: return none;
     }
+}
+
+const EventListener::ListenerID& EventDispatcher::touchOneByOneID() {
+    static const EventListener::ListenerID id = EventListenerTouchOneByOne::LISTENER_ID;
+    return id;
+}
+
+const EventListener::ListenerID& EventDispatcher::touchAllAtOnceID() {
+    static const EventListener::ListenerID id = EventListenerTouchAllAtOnce::LISTENER_ID;
+    return id;
 }
 
 Node* EventDispatcher::getSceneRoot() const {
@@ -483,7 +500,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
 
-    const EventListener::ListenerID listenerID = getListenerID(event);
+    const EventListener::ListenerID& listenerID = getListenerID(event);
     sortEventListeners(listenerID);
     if (ListenerGroup* group = getListenerGroup(listenerID)) {
         dispatchEventToListeners(group, [event](EventListener* listener) {
@@ -527,11 +544,11 @@ void EventDispatcher::dispatchEventToListeners(ListenerGroup* group,
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
-    sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    sortEventListeners(touchOneByOneID());
+    sortEventListeners(touchAllAtOnceID());
 
-    ListenerGroup* oneByOne = getListenerGroup(EventListenerTouchOneByOne::LISTENER_ID);
-    ListenerGroup* allAtOnce = getListenerGroup(EventListenerTouchAllAtOnce::LISTENER_ID);
+    ListenerGroup* oneByOne = getListenerGroup(touchOneByOneID());
+    ListenerGroup* allAtOnce = getListenerGroup(touchAllAtOnceID());
 
     const EventTouch::EventCode code = event->getEventCode();
     const bool touchesEnd = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
@@ -643,7 +660,7 @@ void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
                                      }),
                       claimed.end());
     };
-    if (ListenerGroup* group = getListenerGroup(EventListenerTouchOneByOne::LISTENER_ID)) {
+    if (ListenerGroup* group = getListenerGroup(touchOneByOneID())) {
         for (EventListener* l : group->sceneGraphListeners) forget(l);
         for (EventListener* l : group->fixedListeners) forget(l);
     }
@@ -654,11 +671,14 @@ void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
 // After a dispatch
 
 void EventDispatcher::updateListeners(Event* event) {
-    if (event->getType() == Event::Type::TOUCH) {
-        compactListeners(EventListenerTouchOneByOne::LISTENER_ID);
-        compactListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        compactListeners(getListenerID(event));
+    // Only a removal during a dispatch leaves marked entries in a list.
+    if (!_idsToCompact.empty()) {
+        if (event->getType() == Event::Type::TOUCH) {
+            compactListeners(touchOneByOneID());
+            compactListeners(touchAllAtOnceID());
+        } else {
+            compactListeners(getListenerID(event));
+        }
     }
 
     if (_dispatchDepth > 1) return;
@@ -688,9 +708,11 @@ void EventDispatcher::updateListeners(Event* event) {
 }
 
 void EventDispatcher::compactListeners(const EventListener::ListenerID& listenerID) {
+    auto pending = _idsToCompact.find(listenerID);
+    if (pending == _idsToCompact.end()) return;  // nothing marked in its lists
     ListenerGroup* group = getListenerGroup(listenerID);
     if (!group) {
-        _idsToCompact.erase(listenerID);
+        _idsToCompact.erase(pending);
         return;
     }
     if (group->walkers > 0) return;  // an outer dispatch still walks it
@@ -716,7 +738,7 @@ void EventDispatcher::compactListeners(const EventListener::ListenerID& listener
     group->firstNonNegativeIndex = static_cast<size_t>(
         std::find_if(fixed.begin(), fixed.end(), [](const EventListener* l) { return l->_fixedPriority >= 0; }) -
         fixed.begin());
-    _idsToCompact.erase(listenerID);
+    _idsToCompact.erase(pending);
 
     for (EventListener* listener : released) listener->release();
 }

@@ -164,7 +164,12 @@ private:
     static bool isLive(const EventListener* listener) { return listener->_isRegistered && !listener->_isPending; }
 
     ListenerGroup* getListenerGroup(const EventListener::ListenerID& listenerID) const;
-    static EventListener::ListenerID getListenerID(Event* event);
+    // The id an event is delivered under: its name for a custom event, the
+    // kind's id otherwise, empty for touches (they have their own procedure).
+    // A custom event's id is its own name, valid while the event lives.
+    static const EventListener::ListenerID& getListenerID(Event* event);
+    static const EventListener::ListenerID& touchOneByOneID();
+    static const EventListener::ListenerID& touchAllAtOnceID();
     Node* getSceneRoot() const;
 
     void sortEventListeners(const EventListener::ListenerID& listenerID);
@@ -181,7 +186,8 @@ private:
     void forgetTouches(const std::vector<Touch*>& touches);
 
     void updateListeners(Event* event);
-    // Erases marked listeners from the id's lists when nobody walks them.
+    // Erases marked listeners from the id's lists when nobody walks them;
+    // nothing for an id without removals made during a dispatch.
     void compactListeners(const EventListener::ListenerID& listenerID);
     void dropEmptyGroups();
 

@@ -167,6 +167,39 @@ TEST_F(NodeTest, EnterWalkToleratesSiblingsRemovedOrAddedMeanwhile) {
     EXPECT_FALSE(d->isRunning());
 }
 
+namespace {
+
+// Leaves its parent again as soon as it has entered.
+class Leaver : public ProbeNode {
+public:
+    using ProbeNode::ProbeNode;
+    void onEnter() override {
+        ProbeNode::onEnter();
+        removeFromParent();
+    }
+};
+
+} // namespace
+
+TEST_F(NodeTest, ChildLeavingFromItsOwnEnterIsNotToldTheTransitionFinished) {
+    ProbeNode* root = probe("root");
+    root->retain();
+    root->onEnter();
+    root->onEnterTransitionDidFinish();
+    kitetest::drainPool();
+
+    auto* leaver = new Leaver("leaver", &journal);
+    root->addChild(leaver);
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    EXPECT_FALSE(leaver->isRunning());
+    EXPECT_EQ(journal, (Labels{"enter root", "finish root", "enter leaver", "exitstart leaver", "exit leaver",
+                               "cleanup leaver"}))
+        << "no transition call for a child that already left";
+    leaver->release();
+    root->onExit();
+    root->release();
+}
+
 TEST_F(NodeTest, ExitWalkExitsAChildThatASiblingRemoved) {
     ProbeNode* root = probe("root");
     ProbeNode* a = probe("a");

@@ -18,8 +18,8 @@ namespace kitetest {
 using Journal = std::vector<std::string>;
 
 // Records "<what> <label>" for every lifecycle call, draw and update. Hooks
-// run inside the call (before the node's own work for enter, after it for
-// exit), so tests can change the tree from a callback.
+// run inside the call (before the node's own work for enter and draw, after
+// it for exit), so tests can change the tree from a callback.
 class ProbeNode : public kite::Node {
 public:
     static ProbeNode* create(const std::string& label, Journal* journal) {
@@ -62,6 +62,7 @@ public:
     }
     void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override {
         note("draw");
+        if (onDrawHook) onDrawHook();
         lastDrawTransform = transform;
         lastDrawFlags = flags;
         const kite::Camera* camera = kite::Camera::getVisitingCamera();
@@ -73,6 +74,7 @@ public:
 
     std::function<void()> onEnterHook;
     std::function<void()> onExitHook;
+    std::function<void()> onDrawHook;  // runs first thing in draw
     std::vector<float> updates;
     kite::Mat4 lastDrawTransform;
     uint32_t lastDrawFlags = 0;

@@ -57,6 +57,38 @@ TEST_F(NodeTest, EqualZOrdersDrawInOrderOfArrival) {
     EXPECT_EQ(entries(journal, "draw"), (Labels{"root", "second", "first"}));
 }
 
+TEST_F(NodeTest, NodeTakenOutOfTheTreeDuringItsVisitFinishesItFirst) {
+    ProbeNode* root = probe("root");
+    root->retain();
+    ProbeNode* parent = probe("parent");
+    ProbeNode* first = probe("first");
+    root->addChild(parent);
+    parent->addChild(first);
+    parent->addChild(probe("second"), 1);
+    kitetest::drainPool();  // the tree holds the only references now
+
+    // The first child's draw takes its parent out of the root, which drops
+    // the parent's last reference while the parent is still walking its
+    // children.
+    first->onDrawHook = [&] { root->removeChild(parent); };
+    visitRoot(root);
+    EXPECT_EQ(entries(journal, "draw"), (Labels{"root", "parent", "first", "second"}));
+    EXPECT_EQ(entries(journal, "~"), (Labels{"parent", "first", "second"}));
+    EXPECT_EQ(root->getChildrenCount(), 0);
+
+    // A node removing itself from its own draw, before its children are drawn.
+    journal.clear();
+    ProbeNode* self = probe("self");
+    root->addChild(self);
+    self->addChild(probe("child"));
+    kitetest::drainPool();
+    self->onDrawHook = [&] { self->removeFromParent(); };
+    visitRoot(root);
+    EXPECT_EQ(entries(journal, "draw"), (Labels{"root", "self", "child"}));
+    EXPECT_EQ(entries(journal, "~"), (Labels{"self", "child"}));
+    root->release();
+}
+
 TEST_F(NodeTest, HiddenNodeSkipsItsWholeSubtree) {
     ProbeNode* root = probe("root");
     ProbeNode* hidden = probe("hidden");

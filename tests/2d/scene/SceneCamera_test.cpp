@@ -210,7 +210,24 @@ TEST_F(CameraTest, SceneDropsItsProjectionListenerEvenWithAnotherDispatcher) {
     Scene* scene = Scene::create();
     scene->setEventDispatcher(other);
     kitetest::drainPool();  // the scene is gone
-    // The projection event must not reach the dead scene.
+    // Its listener left the dispatcher it was registered with, so the
+    // projection event cannot reach the dead scene.
+    EXPECT_FALSE(director->getEventDispatcher()->hasEventListener(Director::EVENT_PROJECTION_CHANGED));
     director->setProjection(Director::Projection::_2D);
     other->release();
+}
+
+TEST_F(CameraTest, ProjectionChangeAfterTheDefaultCameraWasRemovedIsSafe) {
+    setWindow(480.0f, 320.0f);
+    director->setProjection(Director::Projection::_3D);
+    Scene* scene = makeScene();
+    Camera* camera = scene->getDefaultCamera();
+    scene->removeAllChildren();
+    kitetest::drainPool();  // nothing but the scene held the camera
+
+    // The scene still rebuilds the camera it made; it must not reach a dead one.
+    director->setProjection(Director::Projection::_2D);
+    EXPECT_EQ(scene->getDefaultCamera(), camera);
+    EXPECT_EQ(camera->getPosition3D(), Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(camera->getParent(), nullptr);
 }

@@ -231,3 +231,26 @@ TEST_F(SceneTest, CameraLeavesTheListWhenRemovedOrDestroyed) {
     doomed->release();
     kitetest::drainPool();
 }
+
+TEST_F(SceneTest, CameraRemovedDuringItsOwnPassStaysTheVisitingCameraUntilThePassEnds) {
+    Scene* scene = makeScene();
+    scene->onEnter();
+    Camera* user = addCamera(scene, 2);
+    user->setLocalZOrder(5);  // visited after the nodes below
+    ProbeNode* remover = probe("remover");
+    ProbeNode* after = probe("after");
+    remover->setCameraMask(0xFFFF);
+    after->setCameraMask(0xFFFF);
+    scene->addChild(remover, 1);
+    scene->addChild(after, 2);
+    kitetest::drainPool();  // the scene holds the only reference on the camera
+
+    remover->onDrawHook = [&] {
+        if (Camera::getVisitingCamera() == user) user->removeFromParent();
+    };
+    scene->render(nullptr);
+    // The rest of the pass still sees the camera it was rendered for.
+    EXPECT_EQ(after->drawCameraFlags, (std::vector<uint16_t>{2, 1}));
+    EXPECT_EQ(scene->getCameras().size(), 1u);
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+}

@@ -236,6 +236,34 @@ TEST_F(DirectorTest, CommandsQueuedByTheSceneAreDrawnInTheSameFrame) {
     EXPECT_EQ(order, (std::vector<std::string>{"draw", "command", "after_visit", "after_draw"}));
 }
 
+TEST_F(DirectorTest, NotificationNodeIsDrawnOverTheSceneEveryFrameWhileSet) {
+    RecordingScene* scene = runFirstScene();
+    std::vector<std::string> sceneOrder;
+    CommandNode* inScene = new CommandNode(&sceneOrder);
+    scene->addChild(inScene);
+    inScene->release();
+    std::vector<std::string> order;
+    CommandNode* notification = new CommandNode(&order);
+    director()->setNotificationNode(notification);
+    EXPECT_EQ(notification->getReferenceCount(), 2u);  // the director keeps one
+    notification->release();
+    director()->getEventDispatcher()->addCustomEventListener(
+        kite::Director::EVENT_AFTER_VISIT, [&](kite::EventCustom*) { order.push_back("after_visit"); });
+    director()->getEventDispatcher()->addCustomEventListener(
+        kite::Director::EVENT_AFTER_DRAW, [&](kite::EventCustom*) { order.push_back("after_draw"); });
+
+    app.tick();
+    // After the scene's own drawing, and its commands run in the same frame.
+    EXPECT_EQ(sceneOrder, (std::vector<std::string>{"draw", "command"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"after_visit", "draw", "command", "after_draw"}));
+
+    order.clear();
+    director()->setNotificationNode(nullptr);  // releases the director's reference: gone
+    EXPECT_EQ(director()->getNotificationNode(), nullptr);
+    app.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"after_visit", "after_draw"}));
+}
+
 TEST_F(DirectorTest, ActionManagerStepsActionsOfTheRunningScene) {
     RecordingScene* scene = runFirstScene();
     kite::Node* node = kite::Node::create();

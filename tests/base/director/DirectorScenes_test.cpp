@@ -79,6 +79,18 @@ TEST_F(DirectorTest, ReplaceWithoutRunningSceneActsAsRunWithScene) {
     EXPECT_EQ(log, (std::vector<std::string>{"A:onEnter", "A:onEnterTransitionDidFinish"}));
 }
 
+TEST_F(DirectorTest, FirstSceneReplacedBeforeItRanIsDroppedNotKeptUntilTheEnd) {
+    director()->runWithScene(RecordingScene::create("A", &log));
+    RecordingScene* b = RecordingScene::create("B", &log);
+    director()->replaceScene(b);
+    director()->replaceScene(b);  // the pending one again: still one reference
+    app.tick(2);
+    EXPECT_EQ(director()->getRunningScene(), b);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:destroyed", "B:onEnter", "B:onEnterTransitionDidFinish"}));
+    // The stack's reference and the running scene's own.
+    EXPECT_EQ(b->getReferenceCount(), 2u);
+}
+
 TEST_F(DirectorTest, SceneReplacingItselfIsExitedCleanedUpAndEnteredAgain) {
     RecordingScene* a = runFirstScene("A");
     log.clear();
@@ -101,6 +113,46 @@ TEST_F(DirectorTest, ReplaceFromAScheduledUpdateSwitchesInTheSameFrame) {
     app.tick(); // fires: the switch happens after the update of this frame
     EXPECT_EQ(director()->getRunningScene(), b);
     b->release();
+}
+
+namespace {
+
+// Notes which scene the director calls running while this node is destroyed.
+class WitnessNode : public kite::Node {
+public:
+    explicit WitnessNode(kite::Scene** seen) : _seen(seen) {}
+    ~WitnessNode() override { *_seen = kite::Director::getInstance()->getRunningScene(); }
+
+private:
+    kite::Scene** _seen;
+};
+
+} // namespace
+
+TEST_F(DirectorTest, OutgoingSceneIsNoLongerTheRunningSceneWhileItIsDestroyed) {
+    RecordingScene* a = RecordingScene::create("A", &log);
+    kite::Scene* seen = nullptr;
+    auto* witness = new WitnessNode(&seen);
+    a->addChild(witness);
+    witness->release();
+    director()->runWithScene(a);
+    app.tick(2);
+    ASSERT_EQ(director()->getRunningScene(), a);
+
+    RecordingScene* b = RecordingScene::create("B", &log);
+    director()->replaceScene(b);
+    app.tick();
+    ASSERT_EQ(entriesOf(log, "A:destroyed").size(), 1u);
+    EXPECT_EQ(seen, b) << "a scene being destroyed must not be handed out as the running one";
+
+    // The same during the teardown.
+    seen = b;
+    auto* last = new WitnessNode(&seen);
+    b->addChild(last);
+    last->release();
+    director()->end();
+    app.tick();
+    EXPECT_EQ(seen, nullptr);
 }
 
 // ---------------------------------------------------------------------------
