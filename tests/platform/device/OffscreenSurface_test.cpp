@@ -1,7 +1,6 @@
 // The off-screen EGL surface on the real Mesa driver: context configuration,
 // clearing and reading back, PNG output that decodes again.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "platform/GL.h"
 #include "platform/device/PngFile.h"
+#include "support/Pixels.h"
 #include "platform/device/Surface.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -39,24 +39,6 @@ void expectNear(const Rgba& actual, const Rgba& expected) {
     EXPECT_NEAR(actual.g, expected.g, 2);
     EXPECT_NEAR(actual.b, expected.b, 2);
     EXPECT_NEAR(actual.a, expected.a, 2);
-}
-
-// Decodes a PNG with libpng's own reader, independent of our writer.
-bool decodePng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
 }
 
 } // namespace
@@ -132,13 +114,12 @@ TEST(OffscreenSurface, SavedFrameDecodesWithItsSizeAndColour) {
     const std::string path = dir / "frame.png";
     ASSERT_TRUE(surface->saveFrame(path));
 
-    int width = 0, height = 0;
-    std::vector<uint8_t> decoded;
-    ASSERT_TRUE(decodePng(path, width, height, decoded));
-    EXPECT_EQ(width, 40);
-    EXPECT_EQ(height, 24);
-    expectNear(pixelAt(decoded, 40, 0, 0), {0, 255, 0, 255});
-    expectNear(pixelAt(decoded, 40, 39, 23), {0, 255, 0, 255});
+    kitetest::PngImage decoded;
+    ASSERT_TRUE(kitetest::readPng(path, &decoded));
+    EXPECT_EQ(decoded.width, 40);
+    EXPECT_EQ(decoded.height, 24);
+    expectNear(pixelAt(decoded.rgba, 40, 0, 0), {0, 255, 0, 255});
+    expectNear(pixelAt(decoded.rgba, 40, 39, 23), {0, 255, 0, 255});
 }
 
 TEST(OffscreenSurface, BeforePresentHookSeesTheFinishedFrame) {

@@ -6,11 +6,9 @@
 // that fails, and a shut-down that leaves no engine behind.
 #include <gtest/gtest.h>
 
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +32,7 @@
 #include "platform/device/RunLoop.h"     // what the run left in the main run loop
 #include "support/HeadlessApp.h"         // TestApplication
 #include "support/LogCapture.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 using kite::ApplicationHost;
@@ -47,28 +46,6 @@ std::unique_ptr<ApplicationHost> createFrom(std::vector<std::string> args) {
         argv.push_back(a.c_str());
     }
     return ApplicationHost::create(static_cast<int>(argv.size()), argv.data());
-}
-
-struct Png {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool readPng(const std::string& path, Png* image) {
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGBA;
-    image->width = static_cast<int>(png.width);
-    image->height = static_cast<int>(png.height);
-    image->rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
 }
 
 // The launch hook of a minimal game: a scene filled with one colour.
@@ -166,8 +143,8 @@ TEST_F(ApplicationHostTest, TheLastFrameIsWrittenAsAPngBesideTheScreenshots) {
     ASSERT_EQ(last.height, 200);
     ASSERT_EQ(last.rgba.size(), 320u * 200u * 4u);
     ASSERT_TRUE(ApplicationHost::writePng(dir / "last.png", last));
-    Png png;
-    ASSERT_TRUE(readPng(dir / "last.png", &png));
+    kitetest::PngImage png;
+    ASSERT_TRUE(kitetest::readPng(dir / "last.png", &png));
     EXPECT_EQ(png.width, 320);
     EXPECT_EQ(png.height, 200);
     ASSERT_EQ(png.rgba, last.rgba);
@@ -186,8 +163,8 @@ TEST_F(ApplicationHostTest, TheLastFrameIsWrittenAsAPngBesideTheScreenshots) {
     }
     ASSERT_GE(expected.size(), 2u);
     EXPECT_EQ(dir.list("shots"), expected);
-    Png shot;
-    ASSERT_TRUE(readPng(dir / ("shots/" + expected.back()), &shot));
+    kitetest::PngImage shot;
+    ASSERT_TRUE(kitetest::readPng(dir / ("shots/" + expected.back()), &shot));
     EXPECT_EQ(shot.width, 320);
     EXPECT_EQ(shot.height, 200);
 }

@@ -3,14 +3,12 @@
 // layer's colour where the program puts it (see tools/snapshot/main.cpp).
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,33 +18,6 @@ using kitetest::RGB;
 using kitetest::rgbNear;
 
 namespace {
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom
-
-    // The colour at (fx, fy) in fractions of the image, fy from the bottom.
-    RGB at(float fx, float fy) const {
-        return kitetest::rgbAt(rgba, width, height, static_cast<int>(fx * width), static_cast<int>(fy * height));
-    }
-};
-
-bool readPng(const std::string& path, Image* image) {
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGBA;
-    image->width = static_cast<int>(png.width);
-    image->height = static_cast<int>(png.height);
-    image->rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
-}
 
 class SnapshotProgram : public ::testing::Test {
 protected:
@@ -84,8 +55,8 @@ protected:
 TEST_F(SnapshotProgram, WritesAFrameOfItsLayers) {
     const std::string path = dir + "/frame.png";
     ASSERT_EQ(run("--output=" + path + " --size=400x300"), 0);
-    Image image;
-    ASSERT_TRUE(readPng(path, &image));
+    kitetest::PngImage image;
+    ASSERT_TRUE(kitetest::readPng(path, &image));
     ASSERT_EQ(image.width, 400);
     ASSERT_EQ(image.height, 300);
 
