@@ -323,9 +323,13 @@ void Widget::copyProperties(Widget* model) {
 
     copySpecialProperties(model);
 
+    // The model's current parameter goes last, so it is the copy's current
+    // one too (the map has no order of its own).
+    LayoutParameter* current = model->getLayoutParameter();
     for (const auto& entry : model->_layoutParameterDictionary) {
-        setLayoutParameter(entry.second->clone());
+        if (entry.second != current) setLayoutParameter(entry.second->clone());
     }
+    if (current != nullptr) setLayoutParameter(current->clone());
 }
 
 // ---- node ----

@@ -1,5 +1,8 @@
 // Widget: taking touches, the pressed look that follows the finger, and
 // reporting touch and click events.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 #include "base/EventDispatcher.h"
@@ -48,8 +51,13 @@ void Widget::addClickEventListener(const ktWidgetClickCallback& callback) { _cli
 
 bool Widget::hitTest(const Vec2& worldPoint) {
     const Vec2 p = convertToNodeSpace(worldPoint);
-    const Rect box(0.0f, 0.0f, _contentSize.width, _contentSize.height);
-    return box.containsPoint(p);
+    // Edges are included. A touch location comes through inverse matrices
+    // (the GL view's projection, then this node's transform) and lands a few
+    // ulps off: a point within that rounding of an edge is on it.
+    const float extent = std::max({1.0f, std::fabs(p.x), std::fabs(p.y), _contentSize.width, _contentSize.height});
+    const float slack = 16.0f * FLT_EPSILON * extent;
+    return p.x >= -slack && p.x <= _contentSize.width + slack && p.y >= -slack &&
+           p.y <= _contentSize.height + slack;
 }
 
 bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) {
