@@ -100,3 +100,11 @@
 #include "2d/Light.h"
 #include "platform/Device.h"
 #include "renderer/MeshCommand.h"
+
+// Interface widgets
+#include "ui/Layout.h"
+#include "ui/LayoutManager.h"
+#include "ui/LayoutParameter.h"
+#include "ui/LayoutProtocol.h"
+#include "ui/ProtectedNode.h"
+#include "ui/Widget.h"
