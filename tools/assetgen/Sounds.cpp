@@ -193,17 +193,17 @@ std::vector<Effect> effects() {
         std::snprintf(name, sizeof name, "zombie%02d", i + 1);
         const double f0 = 75 + 6 * i, f1 = f0 * (i % 2 ? 0.8 : 1.15);
         const double length = 0.8 + 0.08 * i;
-        const double* v = vowels[i % 5];
+        const double formant1 = vowels[i % 5][0], formant2 = vowels[i % 5][1];
         const unsigned seed = 30u + static_cast<unsigned>(i);
-        list.push_back({name, [=] { return voice(length, f0, f1, v[0], v[1], 0.35, seed); }});
+        list.push_back({name, [=] { return voice(length, f0, f1, formant1, formant2, 0.35, seed); }});
     }
     for (int i = 0; i < 5; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "zombie_die%02d", i + 1);
         const double f0 = 125 - 8 * i;
-        const double* v = vowels[(i + 2) % 5];
+        const double formant1 = vowels[(i + 2) % 5][0], formant2 = vowels[(i + 2) % 5][1];
         const unsigned seed = 50u + static_cast<unsigned>(i);
-        list.push_back({name, [=] { return voice(0.9 + 0.08 * i, f0, f0 * 0.45, v[0], v[1], 0.4, seed, 0.6); }});
+        list.push_back({name, [=] { return voice(0.9 + 0.08 * i, f0, f0 * 0.45, formant1, formant2, 0.4, seed, 0.6); }});
     }
     return list;
 }

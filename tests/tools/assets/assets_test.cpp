@@ -111,17 +111,19 @@ Sheet checkSheet(const std::string& plist) {
     for (const auto& entry : root.at("frames").asValueMap()) {
         SCOPED_TRACE(entry.first);
         const kite::ValueMap& frame = entry.second.asValueMap();
-        ASSERT_TRUE(numbersIn(frame.at("frame").asString(), &n));
-        ASSERT_EQ(n.size(), 4u);
+        if (!numbersIn(frame.at("frame").asString(), &n) || n.size() != 4) {
+            ADD_FAILURE() << "malformed frame rectangle";
+            continue;
+        }
         const Rect r{n[0], n[1], n[2], n[3]};
         EXPECT_GE(r.x, 0);
         EXPECT_GE(r.y, 0);
         EXPECT_LE(r.x + r.w, png.width);
         EXPECT_LE(r.y + r.h, png.height);
         EXPECT_FALSE(frame.at("rotated").asBool());
-        ASSERT_TRUE(numbersIn(frame.at("offset").asString(), &n));
+        numbersIn(frame.at("offset").asString(), &n);
         EXPECT_EQ(n, (std::vector<int>{0, 0}));
-        ASSERT_TRUE(numbersIn(frame.at("sourceSize").asString(), &n));
+        numbersIn(frame.at("sourceSize").asString(), &n);
         EXPECT_EQ(n, (std::vector<int>{r.w, r.h})) << "a trimmed frame";
         sheet.frames[entry.first] = r;
     }
@@ -143,7 +145,8 @@ Sheet checkSheet(const std::string& plist) {
 
 std::map<std::string, Rect> allFrames() {
     std::map<std::string, Rect> frames;
-    for (const std::string& plist : requirements()["sheet"]) {
+    auto required = requirements();
+    for (const std::string& plist : required["sheet"]) {
         for (const auto& f : checkSheet(plist).frames) {
             EXPECT_TRUE(frames.emplace(f.first, f.second).second) << f.first << " is in two sheets";
         }
@@ -178,7 +181,9 @@ TEST(GeneratedAssets, FramesThatLineUpShareTheirCanvas) {
         if (name.rfind("player_", 0) == 0 && name.find("_part") == std::string::npos) {
             EXPECT_EQ(s, player) << name << ": legs, body and hands share one canvas";
         }
-        if (name.rfind("grenade_explosion", 0) == 0) EXPECT_EQ(s, size("grenade_explosion01.png")) << name;
+        if (name.rfind("grenade_explosion", 0) == 0) {
+            EXPECT_EQ(s, size("grenade_explosion01.png")) << name;
+        }
     }
     for (int look = 1; look <= 3; ++look) {
         const std::string z = "zombie" + std::to_string(look) + "_";
@@ -252,7 +257,8 @@ Pvr checkPicture(const std::string& name) {
 }
 
 TEST(GeneratedAssets, FullScreenPicturesAreUncompressedPvr) {
-    for (const std::string& name : requirements()["image"]) {
+    auto required = requirements();
+    for (const std::string& name : required["image"]) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pvr") != 0) continue;
         const Pvr pvr = checkPicture(name);
         if (name.rfind("ad_", 0) == 0) {
@@ -367,7 +373,9 @@ TEST(GeneratedAssets, FontsCoverTheirScripts) {
         const Font font = checkFont(c.name);
         size_t inBlock = 0;
         for (unsigned ch : font.characters) inBlock += ch >= c.from && ch <= c.to;
-        if (c.least == 0) EXPECT_EQ(font.characters.size(), 95u) << "printable ASCII only";
+        if (c.least == 0) {
+            EXPECT_EQ(font.characters.size(), 95u) << "printable ASCII only";
+        }
         EXPECT_GE(inBlock, c.least) << c.name;
     }
 }
@@ -440,7 +448,8 @@ Sound checkSound(const std::string& path) {
 }
 
 TEST(GeneratedAssets, SoundEffectsAreShortPcmCaf) {
-    for (const std::string& name : requirements()["sound"]) {
+    auto required = requirements();
+    for (const std::string& name : required["sound"]) {
         const Sound s = checkSound(kResources + name + ".caf");
         EXPECT_EQ(s.container, "caf") << name;
         EXPECT_EQ(s.codec, AV_CODEC_ID_PCM_S16LE) << name;
@@ -451,7 +460,8 @@ TEST(GeneratedAssets, SoundEffectsAreShortPcmCaf) {
 }
 
 TEST(GeneratedAssets, MusicIsAacInM4a) {
-    for (const std::string& name : requirements()["music"]) {
+    auto required = requirements();
+    for (const std::string& name : required["music"]) {
         const Sound s = checkSound(kResources + name + ".m4a");
         EXPECT_NE(s.container.find("m4a"), std::string::npos) << name << ": " << s.container;
         EXPECT_EQ(s.codec, AV_CODEC_ID_AAC) << name;
