@@ -51,7 +51,7 @@ void drawExplosion(cairo_t* cr, int frame) {
         }
     }
     // The first flash and flying sparks.
-    if (frame < 3) circle(cr, ground + Vec{0, 18}, 18 + frame * 12, withAlpha(hex(0xfffbe6), 0.95 - frame * 0.25), kInk, 0);
+    if (frame < 3) circle(cr, ground + Vec{0, 18}, 26 + frame * 12, withAlpha(hex(0xffe680), 0.95 - frame * 0.25), hex(0xf08a1c), 3);
     if (t < 0.5) {
         Random sparks(79);
         for (int i = 0; i < 10; ++i) {
