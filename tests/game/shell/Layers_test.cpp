@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
+#include "base/EventMouse.h"
 #include "base/EventListenerTouch.h"
 #include "base/EventTouch.h"
 #include "base/Touch.h"
@@ -292,6 +294,44 @@ TEST_F(Layers, ShowClearsIgnoreNextTouch) {
     EXPECT_TRUE(layer->IsIgnoringNextTouch());
     layer->OnShow();
     EXPECT_FALSE(layer->IsIgnoringNextTouch());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Layers, MouseMovesTheCursorPointOnlyInsideTheViewport) {
+    InputLayer* layer = InputLayer::Create(&journal, "a");
+    scene->addChild(layer);
+    layer->OnShow();
+    auto move = [&](float x, float y) {
+        kite::EventMouse event(kite::EventMouse::MouseEventType::MOUSE_MOVE);
+        event.setCursorPosition(x, y);
+        app.director()->getEventDispatcher()->dispatchEvent(&event);
+    };
+    // The director's default 3D projection maps view points back to GL ones
+    // only to within a pixel or two.
+    auto cursorAt = [&](float x, float y) {
+        return std::abs(layer->GetCursorPoint().x - x) < 2.0f && std::abs(layer->GetCursorPoint().y - y) < 2.0f;
+    };
+    // The game sets no design resolution: the viewport is the zero rectangle,
+    // every position counts, and the mouse's y is read from a zero height,
+    // which puts the point the mouse's y above the frame's top.
+    ASSERT_TRUE(app.glview()->getViewPortRect().equals(kite::Rect::ZERO));
+    move(100, 40);
+    EXPECT_TRUE(cursorAt(100, 680));
+    move(1000, 10);
+    EXPECT_TRUE(cursorAt(1000, 650));
+
+    // With a viewport, positions outside it leave the point where it was.
+    app.glview()->setDesignResolutionSize(1136, 640, kite::ResolutionPolicy::EXACT_FIT);
+    ASSERT_FALSE(app.glview()->getViewPortRect().equals(kite::Rect::ZERO));
+    move(1136, 640);  // the far corner is inside
+    EXPECT_TRUE(cursorAt(1136, 640));
+    move(1141, 40);
+    EXPECT_TRUE(cursorAt(1136, 640));
+    move(30, -1);
+    EXPECT_TRUE(cursorAt(1136, 640));
 }
 
 } // namespace
