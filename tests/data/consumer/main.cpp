@@ -2,7 +2,7 @@
 // README tells a newcomer to. A scene of layers; a layer that claims taps
 // one at a time and announces each through a custom event; a per-frame
 // update; a repeating timer; the number of taps of every run kept in the
-// settings store. At the end it prints what it saw on one line, which the
+// settings store. Each touch leaves a square where it came down. At the end it prints what it saw on one line, which the
 // consumer test reads.
 #include <cinttypes>
 #include <cstdio>
@@ -42,6 +42,11 @@ public:
         const kite::Vec2 at = touch->getLocation();
         std::printf("counter: touch at %.1f,%.1f\n", static_cast<double>(at.x), static_cast<double>(at.y));
         ++counts.touchesBegan;
+        // A square where the finger came down, for whoever looks at the screenshots.
+        if (kite::LayerColor* mark = kite::LayerColor::create(kite::Color4B(255, 140, 0, 255), 20.0f, 20.0f)) {
+            mark->setPosition(at - kite::Vec2(10.0f, 10.0f));
+            addChild(mark);
+        }
         return true;
     }
     void onTouchEnded(kite::Touch*, kite::Event*) override { getEventDispatcher()->dispatchCustomEvent(TAPPED); }
