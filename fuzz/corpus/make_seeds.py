@@ -34,6 +34,14 @@ def base64_seeds():
     write("base64", "no-fill", "Zm9vYmFyYg")
 
 
+def utf8_seeds():
+    write("utf8", "mixed", "plain, caf\u00e9, \u4e2d\u6587, \U0001F600 smile".encode("utf-8"))
+    write("utf8", "bom", "\ufeffhi".encode("utf-8"))
+    write("utf8", "zero", b"before\x00after")
+    write("utf8", "ill-formed", b"ok \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82")
+    write("utf8", "utf16", "wide \U0001F600".encode("utf-16-le"))
+
+
 def ktz(signature, kind, version, declared, body):
     return signature + struct.pack(">HHIi", kind, version, 0, declared) + body
 
@@ -157,6 +165,7 @@ def zip_seeds():
 
 if __name__ == "__main__":
     base64_seeds()
+    utf8_seeds()
     inflate_seeds()
     plist_seeds()
     settings_seeds()
