@@ -33,9 +33,13 @@ void asUTF8(const std::string& text) {
     for (char16_t unit : u16) codePoints += (unit < 0xDC00 || unit > 0xDFFF) ? 1 : 0;
     FUZZ_CHECK(codePoints == u32.size());
 
+    // A text that starts with U+FFFE reads as byte-swapped, which may not
+    // convert; any other must come back as it was.
     std::string back;
-    FUZZ_CHECK(UTF16ToUTF8(u16, back));
-    if (!startsWithByteOrderUnit(u16)) FUZZ_CHECK(back == upToZero);
+    if (!startsWithByteOrderUnit(u16)) {
+        FUZZ_CHECK(UTF16ToUTF8(u16, back));
+        FUZZ_CHECK(back == upToZero);
+    }
 }
 
 void asUTF16(const uint8_t* data, size_t size) {
