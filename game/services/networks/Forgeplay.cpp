@@ -8,6 +8,7 @@ ForgeplayClient& ForgeplayClient::Shared() {
 }
 
 void ForgeplayClient::startWithGameId(const std::string& gameId, RootViewController* viewController) {
+    kite::log("Forgeplay: start requested");
     Record("Forgeplay", "start gameId=" + gameId + (viewController != nullptr ? " viewController" : " noViewController"));
     m_started = true;
 }

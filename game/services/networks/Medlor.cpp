@@ -13,6 +13,7 @@ void MedlorClient::setRewardedVideoDelegate(MedlorRewardedVideoDelegate* delegat
 }
 
 void MedlorClient::initRewardedVideo(const std::string& appKey, const std::string& userId) {
+    kite::log("Medlor: rewarded video start requested");
     Record("Medlor", "initRewardedVideo appKey=" + appKey + " userId=" + userId);
 }
 
@@ -24,6 +25,7 @@ void MedlorClient::setInterstitialDelegate(MedlorInterstitialDelegate* delegate)
 }
 
 void MedlorClient::initInterstitial(const std::string& appKey, const std::string& userId) {
+    kite::log("Medlor: interstitial start requested");
     Record("Medlor", "initInterstitial appKey=" + appKey + " userId=" + userId);
 }
 

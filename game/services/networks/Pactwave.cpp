@@ -9,6 +9,7 @@ PactwaveClient& PactwaveClient::Shared() {
 
 void PactwaveClient::start(const std::string& appId, const std::string& appSignature,
                            PactwaveRewardedVideoDelegate* delegate) {
+    kite::log("Pactwave: start requested");
     Record("Pactwave", "start appId=" + appId + " appSignature=" + appSignature +
                            (delegate != nullptr ? " delegate" : " noDelegate"));
     m_video.Listen(delegate);

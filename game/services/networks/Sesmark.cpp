@@ -62,6 +62,7 @@ SesmarkClient& SesmarkClient::Shared() {
 
 void SesmarkClient::startSession(const std::string& appId, std::function<void()> onSuccess,
                                  std::function<void(const AdError&)> onFailure) {
+    kite::log("Sesmark: session start requested");
     Record("Sesmark", "startSession appId=" + appId);
     m_onSuccess = std::move(onSuccess);
     m_onFailure = std::move(onFailure);

@@ -12,7 +12,10 @@ void StorvidClient::setDelegate(StorvidDelegate* delegate) {
     Listen(delegate);
 }
 
-void StorvidClient::startWithAppId(const std::string& appId) { Record("Storvid", "start appId=" + appId); }
+void StorvidClient::startWithAppId(const std::string& appId) {
+    kite::log("Storvid: start requested");
+    Record("Storvid", "start appId=" + appId);
+}
 
 bool StorvidClient::playAd(RootViewController* viewController, AdError& error) {
     Record("Storvid", viewController != nullptr ? "playAd viewController" : "playAd noViewController");

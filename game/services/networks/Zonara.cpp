@@ -13,6 +13,7 @@ ZonaraClient& ZonaraClient::Shared() {
 
 void ZonaraClient::configure(const std::string& appId, const std::vector<std::string>& zones,
                              ZonaraDelegate* delegate, bool logging) {
+    kite::log("Zonara: start requested");
     std::string call = "configure appId=" + appId + " zones=";
     for (size_t i = 0; i < zones.size(); ++i) call += (i ? "," : "") + zones[i];
     call += delegate != nullptr ? " delegate" : " noDelegate";
