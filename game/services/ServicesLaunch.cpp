@@ -23,10 +23,11 @@ std::unique_ptr<RootViewController> CreateRootViewController() {
     return controller;
 }
 
-bool HandleLaunchNotification() {
+bool HandleLaunchNotification(std::string* name) {
     kite::LocalNotification notification;
     if (!kite::LocalNotifications::takeLaunchNotification(notification)) return false;
-    HandleLocalNotification(notification);
+    const std::string handed = HandleLocalNotification(notification);
+    if (name != nullptr) *name = handed;
     return true;
 }
 
@@ -128,7 +129,7 @@ int ScheduleReturnInvitations() {
     return scheduled;
 }
 
-void HandleLocalNotification(const kite::LocalNotification& notification) {
+std::string HandleLocalNotification(const kite::LocalNotification& notification) {
     std::string name;
     auto it = notification.userInfo.find(LocalPushNotificationManager::kNameKey);
     if (it != notification.userInfo.end()) {
@@ -139,6 +140,7 @@ void HandleLocalNotification(const kite::LocalNotification& notification) {
         }
     }
     LocalPushNotificationManager::GetInstance()->HandleLocalNotification(name.c_str());
+    return name;
 }
 
 void InstallNotificationHandler() {

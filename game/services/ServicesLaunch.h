@@ -22,6 +22,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/LocalNotifications.h"
 
@@ -35,9 +36,9 @@ namespace services {
 std::unique_ptr<RootViewController> CreateRootViewController();
 
 // Launch step 6: when the program was launched by a notification, its name
-// goes to LocalPushNotificationManager::HandleLocalNotification. True when
-// there was one.
-bool HandleLaunchNotification();
+// goes to LocalPushNotificationManager::HandleLocalNotification (and to
+// `name` when given). True when there was one.
+bool HandleLaunchNotification(std::string* name = nullptr);
 
 // Launch step 7 and the end of the foreground: badge 0, every pending
 // notification cancelled.
@@ -67,8 +68,8 @@ const char* ReturnInvitationText(int index, int r);
 
 // A received (or launching) notification: the string under the name key
 // goes to LocalPushNotificationManager::HandleLocalNotification; a missing,
-// null or non-text value hands an empty name on.
-void HandleLocalNotification(const kite::LocalNotification& notification);
+// null or non-text value hands an empty name on. Returns the name handed on.
+std::string HandleLocalNotification(const kite::LocalNotification& notification);
 
 // Makes every notification that arrives while the program runs go to
 // HandleLocalNotification, then clears the badge.
