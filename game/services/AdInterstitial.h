@@ -13,8 +13,8 @@
 // own, so presenting it counts as one.
 //
 // Ownership: it holds the platform, Banrix, Sesmark and Extrel ad objects it
-// asked for and lets each go (its notices detached) when the Part's table
-// says to drop it; the retry timers are its own. One shared instance, made
+// asked for and lets each go (its notices detached) when the ad fails or
+// ends; the retry timers are its own. One shared instance, made
 // on first use; destroying it (tests) unloads everything. Main thread only.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The platform services of issue-free launches and menus: store links by
+// The platform services the launch and the menus use: store links by
 // system version, the notification permission's types, achievements and
 // scores through Game Center, the share sheet and its provider, the
 // language and its fonts, the return invitations and the notification life
