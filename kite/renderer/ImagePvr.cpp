@@ -67,10 +67,6 @@ bool isPvrtc(PF format) {
     return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
 }
 
-bool isPowerOfTwo(uint32_t v) {
-    return v != 0 && (v & (v - 1)) == 0;
-}
-
 // The checks both versions make of the size and format before anything is
 // allocated. Logs and returns false when the file cannot be loaded here.
 bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) {
@@ -79,10 +75,9 @@ bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) 
         log("Image: a PVR of %u x %u cannot be loaded", width, height);
         return false;
     }
-    if (conf != nullptr && !conf->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
-        log("Image: a PVR of %u x %u needs power-of-two sizes on this GPU", width, height);
-        return false;
-    }
+    // GL ES 2.0 takes sizes that are not powers of two, so they are not
+    // refused here (the configuration only knows once a GL view exists,
+    // and images may be decoded before that).
     *deviceFormat = Image::toDeviceFormat(format);
     if (Texture2D::formatInfo(*deviceFormat) == nullptr) {
         log("Image: PVR pixel format %d cannot be uploaded", static_cast<int>(format));
