@@ -233,6 +233,11 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
     }
 }
 
+size_t TextureCache::getWaitingResultCount() const {
+    std::lock_guard<std::mutex> lock(_queueLock);
+    return _resultQueue.size();
+}
+
 void TextureCache::unbindImageAsync(const std::string& path) {
     const std::string fullPath = resolve(path);
     std::lock_guard<std::mutex> lock(_queueLock);

@@ -100,6 +100,8 @@ public:
 
     // Requests not yet handed back (tests and the statistics).
     int getPendingCount() const { return _pendingCount; }
+    // Decoded results waiting for their frame (takes the queue lock).
+    size_t getWaitingResultCount() const;
     size_t getTextureCount() const { return _entries.size(); }
 
 private:
