@@ -628,8 +628,8 @@ void Director::drawScene() {
 // Statistics
 
 void Director::createStatsLabel() {
-    // The labels need the character-map label and the texture cache, which
-    // do not exist yet; nothing is drawn until then.
+    // The labels need the character-map label, which does not exist yet;
+    // nothing is drawn until then.
 }
 
 void Director::showStats() {
