@@ -73,6 +73,7 @@ public:
     struct Step {
         TexturedQuad quad;
         kite::TextureAtlas* atlas = nullptr; // set: a batch command instead
+        bool transparent = false;
     };
     std::vector<Step> steps;
     Texture2D* texture = nullptr;
@@ -84,6 +85,7 @@ public:
             if (steps[i].atlas) {
                 _batchCommands[i].init(0, kite::GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"),
                                        kite::BlendFunc::OFF, steps[i].atlas, transform);
+                _batchCommands[i].setTransparent(steps[i].transparent);
                 renderer->addCommand(&_batchCommands[i]);
             } else {
                 _quadCommands[i].init(0, texture->getName(),
@@ -190,6 +192,23 @@ TEST_F(TexturedQuadPixelsTest, ABatchCommandDrawsTheAtlasInItsPlace) {
     expectAt(120, 90, kBlack, "outside");
     // Two quad draws and one atlas draw.
     EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    node->steps.clear();
+    atlas->release();
+}
+
+TEST_F(TexturedQuadPixelsTest, ATransparentBatchCommandIsDrawnAfterTheRest) {
+    kite::TextureAtlas* atlas = kite::TextureAtlas::createWithTexture(texture, 1);
+    ASSERT_NE(atlas, nullptr);
+    atlas->retain();
+    atlas->updateQuad(quadOf(20, 20, 40, 40, 0.5f, 0.0f, 1.0f, 0.5f), 0);
+    TexturedNode::Step batch{TexturedQuad(), atlas, true};
+    node->steps.push_back(batch);
+    // Queued after the atlas, but drawn before it: the atlas is transparent.
+    node->steps.push_back({quadOf(40, 40, 40, 40, 0.0f, 0.5f, 0.5f, 1.0f), nullptr, false});
+    frame("transparent_batch_command");
+    expectAt(50, 50, kGreen, "the transparent atlas over the later opaque quad");
+    expectAt(70, 70, kBlue, "the opaque quad outside the atlas");
+    expectAt(25, 25, kGreen, "the atlas alone");
     node->steps.clear();
     atlas->release();
 }
