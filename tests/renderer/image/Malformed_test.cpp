@@ -6,6 +6,10 @@
 
 #include <png.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
 #include "ImageTestSupport.h"
 #include "renderer/Configuration.h"
 #include "support/LogCapture.h"
@@ -111,6 +115,60 @@ TEST(ImageMalformed, OverwrittenHeaderBytesFailOrDecodeCleanly) {
                 }
             }
         }
+    }
+    kite::Configuration::destroyInstance();
+}
+
+// More seeds for the fuzzer: optional features the valid files above skip.
+std::vector<std::pair<const char*, Bytes>> extraSeeds() {
+    kitetest::PngSpec palette;
+    palette.width = 4;
+    palette.height = 2;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.bitDepth = 2;
+    palette.samples = {0x1B, 0xE4};
+    palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    palette.transparency = {0, 128, 255};
+    kitetest::PngSpec interlaced;
+    interlaced.width = 5;
+    interlaced.height = 5;
+    interlaced.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    interlaced.bitDepth = 16;
+    interlaced.interlaced = true;
+    interlaced.samples = Bytes(5 * 5 * 4, 0x5A);
+    const int idx[16] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0};
+    const Bytes dxt5 = imgtest::concat(imgtest::dxt5Alpha(200, 30, idx), imgtest::dxtColour(0xF800, 0x07E0, 0xE4E4E4E4));
+    return {
+        {"PNG palette 2-bit transparency", kitetest::encodePng(palette)},
+        {"PNG interlaced grey alpha 16-bit", kitetest::encodePng(interlaced)},
+        {"JPEG grey", kitetest::encodeJpeg(8, 8, 1, Bytes(64, 99), 75)},
+        {"PVR2 PVRTC2 mipmapped", imgtest::pvr2(16, 8, 0x18, imgtest::repeat(imgtest::pvrtcBlock(0xF0F0F0F0, 0x80018001), 4 + 4 + 4 + 4 + 4))},
+        {"PVR3 RGB565 meta premultiplied", imgtest::pvr3(4, 2, 0x0005060500626772ULL, 2, Bytes(16 + 4, 3), 2, Bytes(8, 1))},
+        {"DDS DXT5 mipmapped", imgtest::dds(4, 4, 3, "DXT5", imgtest::repeat(dxt5, 3))},
+        {"KTX ATC interpolated alpha", imgtest::ktx(4, 4, 0x87EE, {dxt5})},
+        {"TGA grey bottom-up", imgtest::tga(3, 4, 4, 8, 0x00, Bytes(16, 77))},
+        {"TGA 16-bit", imgtest::tga(2, 2, 2, 16, 0x21, Bytes(8, 0x81))},
+    };
+}
+
+std::string seedName(const char* name) {
+    std::string out;
+    for (const char* c = name; *c; ++c) out += std::isalnum(static_cast<unsigned char>(*c)) ? static_cast<char>(std::tolower(*c)) : '-';
+    return out;
+}
+
+// Writes the image fuzzer's seeds (fuzz/corpus/image/, committed) when
+// KITE_WRITE_IMAGE_SEEDS names that folder, as in
+//   KITE_WRITE_IMAGE_SEEDS=$PWD/fuzz/corpus/image build-asan/tests/test_renderer_image --gtest_filter='*Seeds*'
+TEST(ImageMalformed, SeedsForTheFuzzer) {
+    const char* folder = std::getenv("KITE_WRITE_IMAGE_SEEDS");
+    if (folder == nullptr) GTEST_SKIP() << "KITE_WRITE_IMAGE_SEEDS names no folder";
+    std::vector<std::pair<const char*, Bytes>> seeds = validFiles();
+    for (auto& seed : extraSeeds()) seeds.push_back(seed);
+    for (const auto& [name, bytes] : seeds) {
+        ImageRef image;
+        ASSERT_TRUE(imgtest::decode(bytes, image)) << name << " must be a valid seed";
+        ASSERT_TRUE(kitetest::writeFile(std::string(folder) + "/" + seedName(name), bytes)) << name;
     }
     kite::Configuration::destroyInstance();
 }
