@@ -55,6 +55,13 @@ public:
     // image): larger sizes in a header are refused before anything is
     // allocated.
     static constexpr int64_t MAX_PIXEL_BYTES = 256LL * 1024 * 1024;
+    // True when a width x height image of that many bytes per pixel is
+    // neither empty nor above MAX_PIXEL_BYTES (any 32-bit sizes, no
+    // overflow).
+    static constexpr bool fitsPixelLimit(uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+        return width > 0 && height > 0 && bytesPerPixel > 0 &&
+               width <= static_cast<uint64_t>(MAX_PIXEL_BYTES) / height / bytesPerPixel;
+    }
 
     Image();
     ~Image() override;

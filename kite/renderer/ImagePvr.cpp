@@ -71,7 +71,7 @@ bool isPvrtc(PF format) {
 // allocated. Logs and returns false when the file cannot be loaded here.
 bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) {
     Configuration* conf = Configuration::getInstance();
-    if (width == 0 || height == 0 || static_cast<int64_t>(width) * height * 4 > Image::MAX_PIXEL_BYTES) {
+    if (!Image::fitsPixelLimit(width, height, 4)) {
         log("Image: a PVR of %u x %u cannot be loaded", width, height);
         return false;
     }

@@ -113,12 +113,12 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t length) {
     uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (width == 0 || height == 0 || bytes > MAX_PIXEL_BYTES) {
+    if (!fitsPixelLimit(width, height, 4)) {
         TIFFClose(tiff);
         log("Image: a TIFF of %u x %u cannot be loaded", width, height);
         return false;
     }
+    const int64_t bytes = static_cast<int64_t>(width) * height * 4;
     unsigned char* pixels = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes), 1));
     if (pixels == nullptr) {
         TIFFClose(tiff);

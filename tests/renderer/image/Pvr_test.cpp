@@ -145,6 +145,7 @@ TEST_F(PvrTest, FilesThatCannotBeLoadedHereFail) {
         {"meta-data past the file", cut(imgtest::pvr3(1, 1, kRGBA8888, 1, {}, 0, Bytes(3, 0)), 2)},
         {"zero width", imgtest::pvr3(0, 4, kRGBA8888, 1, Bytes(16, 0))},
         {"a size beyond any image", imgtest::pvr3(65536, 65536, kRGBA8888, 1, Bytes(16, 0))},
+        {"sizes whose product overflows", imgtest::pvr3(0xFFFFFFFF, 0xFFFFFFFF, 3, 1, Bytes(64, 0))},
         {"version 2 without data", imgtest::pvr2(2, 2, 0x12, {})},
     };
     for (const Case& c : cases) {
