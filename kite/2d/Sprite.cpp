@@ -502,7 +502,6 @@ void Sprite::reorderChild(Node* child, int zOrder) {
         log("Sprite::reorderChild: not a child of this sprite");
         return;
     }
-    if (zOrder == child->getLocalZOrder()) return;
     if (_batchNode && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
         _batchNode->reorderBatch(true);

@@ -240,7 +240,8 @@ void SpriteBatchNode::reorderChild(Node* child, int zOrder) {
         log("SpriteBatchNode::reorderChild: not a child of this batch node");
         return;
     }
-    if (zOrder == child->getLocalZOrder()) return;
+    // No shortcut for an unchanged z: Node::setLocalZOrder stores the new
+    // z before it asks the parent to reorder.
     Node::reorderChild(child, zOrder);
 }
 
