@@ -1,6 +1,7 @@
 // The application's run loop: once per display refresh it waits for the
 // refresh on the device clock, pumps the surface's platform events into the
-// event queue, delivers the input that is due to the input handler and fires
+// event queue, delivers the input that is due to the input handler, runs the
+// tasks other threads posted to the main thread (MainThreadQueue.h) and fires
 // the scheduled display links.
 //
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
