@@ -386,9 +386,16 @@ bool KSAudioFile::seekToFrame(int64_t frame, std::string& error) {
     }
     frame = std::max<int64_t>(frame, 0);
     AVStream* stream = _format->streams[_stream];
-    int64_t target = av_rescale_q(frame, AVRational{1, _info.sampleRate}, stream->time_base);
-    if (stream->start_time != AV_NOPTS_VALUE && frame == 0) {
-        target = std::min(target, stream->start_time);
+    // Compressed audio decodes a frame from the one before it (and starts
+    // with priming the container marks): start early and drop what comes
+    // before the wanted frame.
+    const int64_t preroll = _info.storage == Storage::Compressed ? 4096 : 0;
+    int64_t target = 0;
+    if (frame - preroll <= 0) {
+        const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+        target = first ? first->timestamp : stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    } else {
+        target = av_rescale_q(frame - preroll, AVRational{1, _info.sampleRate}, stream->time_base);
     }
     int rc = av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) {

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace kitetest {
@@ -84,6 +85,10 @@ bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const st
                     std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
+    // The encoders' statistics are of no interest here.
+    if (av_log_get_level() == AV_LOG_INFO) {
+        av_log_set_level(AV_LOG_ERROR);
+    }
     const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec.c_str());
     if (!encoder) {
         *error = "no encoder " + spec.codec;
