@@ -68,6 +68,8 @@ Files& files() {
 kite::KSSoundEngine* engine() {
     static kite::KSSoundEngine* e = [] {
         (void)kNullOutput;
+        // Closed at exit, before OpenAL cleans up after itself.
+        std::atexit([] { e->release(); });
         return new kite::KSSoundEngine();
     }();
     return e;

@@ -94,6 +94,9 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
 
+// Audio: the interface the game calls
+#include "audio/SimpleAudioEngine.h"
+
 // Layers, lights, mesh command, device services
 #include "2d/BlendProtocol.h"
 #include "2d/Layer.h"
