@@ -81,14 +81,8 @@ void KSAudioManager::initAsynchronously(int mode) {
         s_managerState = kAMStateInitialising;
     }
     configure(mode);
-    auto* worker = new std::thread;
-    *worker = std::thread([worker] {
-        sharedManager();
-        AudioOutput::postToMainThread([worker] {
-            worker->join();
-            delete worker;
-        });
-    });
+    // The class lock makes any other caller wait for this one.
+    std::thread([] { sharedManager(); }).detach();
 }
 
 void KSAudioManager::end() {

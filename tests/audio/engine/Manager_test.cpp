@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/KSAudioManager.h"
+#include "audio/KSAudioNotifications.h"
 #include "audio/KSBufferManager.h"
 #include "audio/KSLongAudioSource.h"
 #include "audio/KSSoundEngine.h"
@@ -76,6 +77,22 @@ TEST_F(ManagerTest, TheModeChoosesTheCategoryAndWhetherMusicPlays) {
     kitetest::resetAudioLayer();
     KSAudioManager::configure(2);
     EXPECT_EQ(KSAudioManager::sharedManager()->mode(), 2);
+}
+
+TEST_F(ManagerTest, TheManagerCanBeMadeOnAThreadOfItsOwn) {
+    int announced = 0;
+    kite::addAudioObserver(this, kite::kKSN_AudioManagerInitialised, [&announced] { ++announced; });
+    KSAudioManager::initAsynchronously(KSAudioManager::kAMM_FxPlusMusic);
+    EXPECT_NE(KSAudioManager::sharedManagerState(), KSAudioManager::kAMStateUninitialised);
+    // A second request while one is under way changes nothing.
+    KSAudioManager::initAsynchronously(KSAudioManager::kAMM_FxOnly);
+    ASSERT_TRUE(kitetest::waitForAudio(
+        [] { return KSAudioManager::sharedManagerState() == KSAudioManager::kAMStateInitialised; }));
+    EXPECT_EQ(KSAudioManager::sharedManager()->mode(), KSAudioManager::kAMM_FxPlusMusic);
+    EXPECT_TRUE(KSAudioManager::sharedManager()->soundEngine()->functioning());
+    EXPECT_EQ(announced, 1);
+    kite::removeAudioObserver(this);
+    KSAudioManager::configure(KSAudioManager::kAMM_FxPlusMusicIfNoOtherAudio);
 }
 
 TEST_F(ManagerTest, WithOtherAudioPlayingMusicIsLoadedButNeverStarted) {
