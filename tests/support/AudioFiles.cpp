@@ -81,7 +81,7 @@ bool drain(AVCodecContext* codec, AVFormatContext* format, AVStream* stream, AVP
 
 } // namespace
 
-bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const std::vector<int16_t>& samples,
+bool writeAudioFile(const std::string& path, const AudioFileKind& kind, const std::vector<int16_t>& samples,
                     std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
@@ -89,15 +89,15 @@ bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const st
     if (av_log_get_level() == AV_LOG_INFO) {
         av_log_set_level(AV_LOG_ERROR);
     }
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec.c_str());
+    const AVCodec* encoder = avcodec_find_encoder_by_name(kind.codec.c_str());
     if (!encoder) {
-        *error = "no encoder " + spec.codec;
+        *error = "no encoder " + kind.codec;
         return false;
     }
     AVFormatContext* format = nullptr;
-    int rc = avformat_alloc_output_context2(&format, nullptr, spec.muxer.c_str(), path.c_str());
+    int rc = avformat_alloc_output_context2(&format, nullptr, kind.muxer.c_str(), path.c_str());
     if (rc < 0 || !format) {
-        *error = "no muxer " + spec.muxer;
+        *error = "no muxer " + kind.muxer;
         return false;
     }
     AVCodecContext* codec = avcodec_alloc_context3(encoder);
@@ -106,12 +106,12 @@ bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const st
     bool ok = false;
     do {
         AVStream* stream = avformat_new_stream(format, nullptr);
-        codec->sample_rate = spec.rate;
-        av_channel_layout_default(&codec->ch_layout, spec.channels);
+        codec->sample_rate = kind.rate;
+        av_channel_layout_default(&codec->ch_layout, kind.channels);
         codec->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        codec->time_base = AVRational{1, spec.rate};
+        codec->time_base = AVRational{1, kind.rate};
         codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-        if (spec.codec == "aac") {
+        if (kind.codec == "aac") {
             codec->bit_rate = 128000;
         }
         if (format->oformat->flags & AVFMT_GLOBALHEADER) {
@@ -131,14 +131,14 @@ bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const st
             *error = "header: " + describe(rc);
             break;
         }
-        const size_t total = samples.size() / static_cast<size_t>(spec.channels);
+        const size_t total = samples.size() / static_cast<size_t>(kind.channels);
         const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
         bool failed = false;
         for (size_t first = 0; first < total && !failed; first += static_cast<size_t>(frameSize)) {
             int count = static_cast<int>(std::min<size_t>(frameSize, total - first));
             av_frame_unref(frame);
             frame->format = codec->sample_fmt;
-            frame->sample_rate = spec.rate;
+            frame->sample_rate = kind.rate;
             av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
             // Encoders with a fixed frame size take a short last frame only
             // when they say so; pad it with silence otherwise.
@@ -149,8 +149,8 @@ bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const st
                 failed = true;
                 break;
             }
-            av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, spec.channels, codec->sample_fmt);
-            if (!fillFrame(frame, samples, spec.channels, first, count)) {
+            av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, kind.channels, codec->sample_fmt);
+            if (!fillFrame(frame, samples, kind.channels, first, count)) {
                 *error = "sample format";
                 failed = true;
                 break;

@@ -12,16 +12,16 @@
 
 namespace kitetest {
 
-struct AudioFileSpec {
+struct AudioFileKind {
     std::string muxer;  // FFmpeg muxer: "wav", "caf", "ipod" (M4A), "adts", "aiff"
     std::string codec;  // FFmpeg encoder: "pcm_u8", "pcm_s16le", "pcm_s16be", "pcm_f32le", "alac", "aac"
     int rate = 44100;
     int channels = 1;
 };
 
-// Encodes interleaved signed 16-bit samples (spec.channels per frame) into
+// Encodes interleaved signed 16-bit samples (kind.channels per frame) into
 // a file. False with a reason when FFmpeg refuses.
-bool writeAudioFile(const std::string& path, const AudioFileSpec& spec, const std::vector<int16_t>& samples,
+bool writeAudioFile(const std::string& path, const AudioFileKind& kind, const std::vector<int16_t>& samples,
                     std::string* error);
 
 // A sine tone of `seconds`, the same on every channel (amplitude 0..1).

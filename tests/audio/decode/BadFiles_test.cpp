@@ -15,7 +15,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-using kitetest::AudioFileSpec;
+using kitetest::AudioFileKind;
 
 namespace {
 
@@ -36,9 +36,9 @@ class BadFilesTest : public ::testing::Test {
 protected:
     void TearDown() override { kitetest::resetAudioLayer(); }
 
-    std::string write(const std::string& name, const AudioFileSpec& spec, const std::vector<int16_t>& samples) {
+    std::string write(const std::string& name, const AudioFileKind& kind, const std::vector<int16_t>& samples) {
         std::string error;
-        EXPECT_TRUE(kitetest::writeAudioFile(dir / name, spec, samples, &error)) << name << ": " << error;
+        EXPECT_TRUE(kitetest::writeAudioFile(dir / name, kind, samples, &error)) << name << ": " << error;
         return dir.read(name);
     }
 

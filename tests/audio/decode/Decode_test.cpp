@@ -17,7 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-using kitetest::AudioFileSpec;
+using kitetest::AudioFileKind;
 
 namespace {
 
@@ -40,9 +40,9 @@ class DecodeTest : public ::testing::Test {
 protected:
     void TearDown() override { kitetest::resetAudioLayer(); }
 
-    std::string write(const std::string& name, const AudioFileSpec& spec, const std::vector<int16_t>& samples) {
+    std::string write(const std::string& name, const AudioFileKind& kind, const std::vector<int16_t>& samples) {
         std::string error;
-        EXPECT_TRUE(kitetest::writeAudioFile(dir / name, spec, samples, &error)) << name << ": " << error;
+        EXPECT_TRUE(kitetest::writeAudioFile(dir / name, kind, samples, &error)) << name << ": " << error;
         return dir / name;
     }
 
@@ -51,7 +51,7 @@ protected:
 
 struct ExactCase {
     const char* name;
-    AudioFileSpec spec;
+    AudioFileKind kind;
     int format;
     bool eightBit;
 };
@@ -73,15 +73,15 @@ TEST_F(DecodeTest, PcmAndLosslessFilesComeBackExactly) {
     for (const ExactCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Noise with odd lengths: any reordering, gap or lost tail shows.
-        std::vector<int16_t> samples = kitetest::noise(c.spec.rate, c.spec.channels, 0.3137, 0.8, 7);
-        std::string path = write(c.name, c.spec, samples);
+        std::vector<int16_t> samples = kitetest::noise(c.kind.rate, c.kind.channels, 0.3137, 0.8, 7);
+        std::string path = write(c.name, c.kind, samples);
         kite::KSDecodedSound sound;
         ASSERT_TRUE(kite::KSDecodeSoundFile(path, sound));
         EXPECT_EQ(sound.format, c.format);
-        EXPECT_EQ(sound.frequency, c.spec.rate);
+        EXPECT_EQ(sound.frequency, c.kind.rate);
         if (c.eightBit) {
             EXPECT_EQ(sound.data, asU8(samples));
-        } else if (c.spec.codec == "pcm_s8") {
+        } else if (c.kind.codec == "pcm_s8") {
             // Stored as 8-bit: the converting reader widens the high byte.
             std::vector<int16_t> decoded = asS16(sound);
             ASSERT_EQ(decoded.size(), samples.size());
@@ -143,7 +143,7 @@ TEST_F(DecodeTest, TheExtensionChoosesTheReader) {
     // A compressed file without an extension goes to the PCM reader, which
     // refuses it; named .caf the same file decodes.
     std::vector<int16_t> samples = kitetest::noise(44100, 1, 0.1, 0.5, 9);
-    AudioFileSpec alac{"caf", "alac", 44100, 1};
+    AudioFileKind alac{"caf", "alac", 44100, 1};
     std::string bare = write("compressed", alac, samples);
     std::string named = write("compressed.caf", alac, samples);
     kitetest::LogCapture log;

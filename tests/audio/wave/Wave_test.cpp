@@ -254,7 +254,7 @@ TEST_F(WaveTest, ALoopingTrackRepeatsItsDecodedSamplesWithoutAGap) {
     std::string error;
     struct Track {
         const char* name;
-        kitetest::AudioFileSpec spec;
+        kitetest::AudioFileKind kind;
     };
     for (const Track& track : {Track{"loop.caf", {"caf", "pcm_s16le", 44100, 1}},
                                Track{"loop.m4a", {"ipod", "aac", 44100, 1}}}) {
@@ -268,7 +268,7 @@ TEST_F(WaveTest, ALoopingTrackRepeatsItsDecodedSamplesWithoutAGap) {
         for (size_t i = 0; i < samples.size(); ++i) {
             samples[i] = static_cast<int16_t>(samples[i] + second[i] + third[i]);
         }
-        ASSERT_TRUE(kitetest::writeAudioFile(dir / track.name, track.spec, samples, &error)) << error;
+        ASSERT_TRUE(kitetest::writeAudioFile(dir / track.name, track.kind, samples, &error)) << error;
         // What the decoder makes of the file is what must repeat.
         kite::KSDecodedSound decoded;
         ASSERT_TRUE(kite::KSConvertSoundFile(dir / track.name, decoded));
