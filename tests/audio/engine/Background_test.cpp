@@ -66,14 +66,15 @@ TEST_F(BackgroundTest, NoSourceAdvancesWhileTheProgramIsAway) {
                                          kitetest::noise(44100, 2, 4.0, 0.2, 3), &error))
         << error;
     dir.write("script.txt", "0.10 background\n0.40 foreground\n0.70 quit\n");
-    const char* argv[] = {"game", "--offscreen", "--size=320x200", "--scale=1", "--frames=200",
-                          nullptr, nullptr, nullptr};
-    std::string data = "--data=" + dir / "data";
-    std::string script = dir / "script.txt";
-    argv[5] = data.c_str();
-    argv[6] = "--touch-script";
-    argv[7] = script.c_str();
-    std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(8, argv);
+    kite::ApplicationHost::Options options;
+    options.surface = kite::ApplicationHost::Options::Surface::Offscreen;
+    options.pixelWidth = 320;
+    options.pixelHeight = 200;
+    options.scale = 1.0f;
+    options.frames = 200;
+    options.touchScript = dir / "script.txt";
+    options.dataDirectory = dir / "data";
+    std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(options);
     ASSERT_NE(host, nullptr);
 
     unsigned int effect = 0;
