@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -28,14 +29,21 @@ std::string describe(int code) {
     return text;
 }
 
-// Failures are reported through the engine's own log line; FFmpeg's chatter
-// about the same bad file would only repeat it. A level someone chose stays.
-void quietLibraryLog() {
+// No single block FFmpeg allocates for a sound file is anywhere near this:
+// a larger one comes from a header's claim (a damaged WAV can ask for a
+// gigabyte in its first bytes), and is refused.
+constexpr size_t kLargestLibraryBlock = 64u * 1024u * 1024u;
+
+// Once per process. Failures are reported through the engine's own log
+// line; FFmpeg's chatter about the same bad file would only repeat it (a
+// level someone chose stays).
+void configureLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (av_log_get_level() == AV_LOG_INFO) {
             av_log_set_level(AV_LOG_QUIET);
         }
+        av_max_alloc(kLargestLibraryBlock);
     });
 }
 
@@ -115,7 +123,7 @@ void KSAudioFile::close() {
 
 bool KSAudioFile::open(const std::string& path, std::string& error) {
     close();
-    quietLibraryLog();
+    configureLibrary();
     if (path.empty()) {
         error = "no file name";
         return false;

@@ -3,8 +3,11 @@
 // and never read another file. Clean under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,24 @@ TEST_F(BadFilesTest, MoreThan64MiBOfSamplesFail) {
     }
     expectFailure("huge.wav", "64 MiB");
     expectFailure("huge.caf", "64 MiB");
+}
+
+TEST_F(BadFilesTest, AHeaderClaimingAGigabyteDoesNotGetIt) {
+    // 297 bytes the fuzzer made: a damaged WAV for which FFmpeg would set
+    // a gigabyte aside (and clear it) before reading a sample.
+    std::ifstream in(std::string(KITE_TEST_DATA_DIR) + "/../../fuzz/regressions/sound/wav-header-claims-a-gigabyte",
+                     std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 297u);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    for (const char* name : {"claims.wav", "claims.caf"}) {
+        dir.write(name, bytes);
+        kite::KSDecodedSound sound;
+        kite::KSDecodeSoundFile(dir / name, sound);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
 }
 
 TEST_F(BadFilesTest, AFailingFileIsLoggedOncePerPath) {
