@@ -90,8 +90,12 @@
 #include "platform/KTDirectorCaller.h"
 #include "platform/KTEAGLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/OneShotTimer.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
+#include "platform/ShareSheet.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefault.h"
 
 // Audio: the interface the game calls

@@ -7,6 +7,7 @@
 #include "platform/device/DisplayLink.h"
 #include "platform/device/MainThreadQueue.h"
 #include "platform/device/Surface.h"
+#include "platform/device/TimerQueue.h"
 
 namespace kite {
 namespace device {
@@ -48,6 +49,9 @@ bool RunLoop::runOnce() {
     if (_quit) {
         return false;
     }
+    // One-shot timers (platform services' retries and delays) fire whatever
+    // the director is doing, before the frame.
+    TimerQueue::main().fireDue(now);
     // Callbacks may add, invalidate or drop links: fire from a snapshot that
     // keeps every link alive, and skip those no longer scheduled here. The
     // snapshot reuses one buffer from refresh to refresh (a nested runOnce
@@ -106,6 +110,7 @@ void RunLoop::reset() {
         link->invalidate();
     }
     _events.clear();
+    TimerQueue::main().clear();
     _surface = nullptr;
     _handler = nullptr;
     _quit = false;
