@@ -78,6 +78,11 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 
 // Platform layer
 #include "platform/Application.h"
