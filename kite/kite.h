@@ -78,6 +78,11 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 
 // Platform layer
 #include "platform/Application.h"
@@ -90,9 +95,16 @@
 #include "platform/KTDirectorCaller.h"
 #include "platform/KTEAGLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/OneShotTimer.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
+#include "platform/ShareSheet.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefault.h"
+
+// Audio: the interface the game calls
+#include "audio/SimpleAudioEngine.h"
 
 // Layers, lights, mesh command, device services
 #include "2d/BlendProtocol.h"
@@ -100,6 +112,18 @@
 #include "2d/Light.h"
 #include "platform/Device.h"
 #include "renderer/MeshCommand.h"
+
+// Sprites, sprite sheets, animations and menus
+#include "2d/Animate.h"
+#include "2d/Animation.h"
+#include "2d/AnimationCache.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "2d/TextureProtocol.h"
 
 // Interface widgets
 #include "ui/Layout.h"

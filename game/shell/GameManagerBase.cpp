@@ -1,9 +1,13 @@
 // The manager's life, its settings load and the platform event hooks.
 #include "shell/GameManagerBase.h"
 
+#include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/UserDefault.h"
+#include "services/AdManager.h"
+#include "services/PlatformBridge.h"
+#include "shell/AppConfig.h"
 #include "shell/CommonLayer.h"
 #include "shell/CommonScene.h"
 #include "shell/GameManager.h"
@@ -60,6 +64,9 @@ bool GameManagerBase::LoadSettings() {
     m_soundsOn = store->getBoolForKey("SoundsOn", true);
     m_replayFaceCamState = store->getIntegerForKey("KinograbFaceCamState", 0);
     UpdateResourceScale();
+    AppConfig* config = AppConfig::GetInstance();
+    if (config->IsInterstitialEnabled()) AdManager::GetInstance()->LoadInterstitial();
+    if (config->IsExtraInterstitialEnabled()) AdManager::GetInstance()->LoadExtraInterstitial();
     return true;
 }
 
@@ -95,6 +102,7 @@ void GameManagerBase::OnApplicationEnterBackground() {
 void GameManagerBase::OnApplicationEnterForeground() {
     kite::log("GameManagerBase::OnApplicationEnterForeground()");
     m_inBackground = false;
+    if (AppConfig::GetInstance()->IsRatingPromptEnabled()) RatingPromptAppEnteredForeground();
     if (CommonScene* scene = GetRunningGameOrMenuScene()) scene->OnApplicationEnterForeground();
 }
 
@@ -120,9 +128,19 @@ void GameManagerBase::OnCrossPromotionClosed() {
 
 void GameManagerBase::PauseForOverlay() {
     kite::Director::getInstance()->pause();
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) {
+        audio->pauseAllEffects();
+        audio->pauseBackgroundMusic();
+    }
 }
 
 void GameManagerBase::ResumeAfterOverlay() {
+    // The music is resumed whatever the switch says: stopped music stays
+    // silent, and a track paused by the overlay must come back.
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) {
+        audio->resumeBackgroundMusic();
+        audio->resumeAllEffects();
+    }
     kite::Director::getInstance()->resume();
 }
 

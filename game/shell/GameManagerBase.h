@@ -31,6 +31,10 @@ namespace kite {
 class Node;
 } // namespace kite
 
+namespace KiteSound {
+class SimpleAudioEngine;
+} // namespace KiteSound
+
 class CommonLayer;
 class CommonScene;
 class GameObject;
@@ -80,6 +84,10 @@ public:
     virtual void ChangeScene(int sceneType, int layerTag);
     virtual void PlayMenuMusic() = 0;
     virtual void PlayGameMusic() = 0;
+    // Makes `language` the localization manager's current language and tells
+    // the menu scene, then the game scene (each when it exists), with the old
+    // and the new language.
+    virtual void SetLanguage(int language);
 
     // Writes "GameManagerBase::OnApplicationEnterBackground()", marks the game
     // in the background and tells the running game scene, else the running
@@ -164,6 +172,32 @@ public:
     // Called after the sounds switch changed; nothing by default.
     virtual void OnSoundsSwitched() {}
 
+    // ---- sounds and music ----
+    // The sound id PlaySoundEffect answers while sounds are off.
+    static constexpr unsigned int kNoSound = 0xFFFFFFFFu;
+    // The two switches. A change is written to the settings store at once
+    // (not flushed); setting the current value does nothing. Switching music
+    // off stops it (its data kept), switching it on plays the running scene's
+    // music; switching sounds off stops every effect.
+    void SetMusicOn(bool on);
+    void SetSoundsOn(bool on);
+    // Names are given without extension; the platform's is added. Preloading
+    // happens whatever the sounds switch says.
+    void PreloadSoundEffect(const std::string& name);
+    // The audio interface's sound id, or kNoSound (nothing asked of the audio
+    // interface) while sounds are off.
+    unsigned int PlaySoundEffect(const std::string& name, bool loop = false);
+    // Stops the current track (its data kept) and plays this one; nothing
+    // while music is off.
+    void PlayMusic(const std::string& name, bool loop);
+    // Pausing ignores the switch; resuming happens only while music is on.
+    void PauseMusic();
+    void ResumeMusic();
+    // ".wav", ".caf", ".m4a" or ".mp3" by platform number; "" for a platform
+    // without a row.
+    static const char* GetSoundEffectExtension(int platform);
+    static const char* GetMusicExtension(int platform);
+
     // ---- design table, whatever the current design mode ----
     float GetMode3DesignWidth();
     float GetMode3DesignHeight();
@@ -184,6 +218,34 @@ public:
     bool HitTestPoint(const kite::Vec2& point, kite::Node* node, int scaleMode, bool visibleOnly,
                       bool relativeToParent);
     bool HitTest(kite::Vec2 point, kite::Node* node, int scaleMode, bool visibleOnly, bool relativeToParent);
+
+    // ---- platform services (Game Center, rating prompt, share, store) ----
+    // The font file of the current language, and of any language: 1
+    // "font_cn.fnt", 7 "font_ru.fnt", 8 "font_kr.fnt", 9 "font_jp.fnt", any
+    // other "font.fnt".
+    std::string GetFontName();
+    static std::string GetFontNameForLanguage(int language);
+    // percent = value x (100 / target), at most 100, at least 0, then
+    // ReportAchievement. A target of 0 or below reports nothing.
+    void ReportAchievementProgress(const char* achievementId, int value, int target, bool onlyWhenComplete);
+    // Reports to Game Center unless percent <= 0, or the flag is set and
+    // percent < 100, or Game Center is switched off or unavailable.
+    void ReportAchievement(const char* achievementId, bool onlyWhenComplete, float percent);
+    // Hands the six settings to the rating-prompt package unchanged.
+    void ConfigureRatingPrompt(const char* appId, int daysUntilPrompt, int usesUntilPrompt,
+                               int significantEventsUntilPrompt, bool debug, int daysBeforeReminding);
+    // The user did something that counts towards the rating prompt.
+    void ReportSignificantEvent();
+    // Shares through the platform's share sheet; url and imageName may be
+    // null. The result comes back through OnShareFinished.
+    void SocialShare(const std::string& text, const std::string& facebookText, const std::string& twitterText,
+                     const std::string& emailText, const std::string& emailSubject, const char* url,
+                     const char* imageName);
+    // Opens the store page of one of the maker's titles (1 to 12; others open
+    // nothing) from list 0 (the cross-promotion's) or list 1. True always.
+    bool OpenPromotedTitlePage(int titleNumber, bool secondList);
+    // Seconds since 1 January 1970.
+    double GetCurrentTime();
 
     // ---- small services that are fixed on this platform ----
     bool IsRatingPromptSupported() const { return true; }
@@ -261,6 +323,12 @@ protected:
     // The director, effects and music pause; the reverse order resumes.
     void PauseForOverlay();
     void ResumeAfterOverlay();
+    // The audio interface every sound goes through (tests put a recording
+    // one in its place).
+    virtual KiteSound::SimpleAudioEngine* GetAudioEngine();
+    // Init's service steps: the advertising networks, the rating prompt's
+    // launch notice (when switched on) and the notification permission.
+    void StartPlatformServices();
     // The design size in one mode, for one of the two orientations.
     bool IsPortrait() const { return m_orientation == 1; }
     // "big" of the mode-4 table: desktop, a large phone or a high-resolution
@@ -289,5 +357,10 @@ protected:
     CommonScene* m_gameScene = nullptr;
     CommonLayer* m_crossPromotionLayer = nullptr;
     int m_replayFaceCamState = 0;
+    // The platform the effects are named for, read at the first preload and
+    // the first play respectively and kept for the manager's life.
+    static constexpr int kPlatformUnread = -1000;
+    int m_preloadPlatform = kPlatformUnread;
+    int m_playPlatform = kPlatformUnread;
     bool m_inBackground = false;
 };

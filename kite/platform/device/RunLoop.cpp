@@ -5,7 +5,9 @@
 #include "base/Log.h"
 #include "platform/device/Clock.h"
 #include "platform/device/DisplayLink.h"
+#include "platform/device/MainThreadQueue.h"
 #include "platform/device/Surface.h"
+#include "platform/device/TimerQueue.h"
 
 namespace kite {
 namespace device {
@@ -42,9 +44,14 @@ bool RunLoop::runOnce() {
     if (_events.deliverDue(now, _handler)) {
         _quit = true;
     }
+    // Notices other threads posted (a music player reached its end).
+    runMainThreadTasks();
     if (_quit) {
         return false;
     }
+    // One-shot timers (platform services' retries and delays) fire whatever
+    // the director is doing, before the frame.
+    TimerQueue::main().fireDue(now);
     // Callbacks may add, invalidate or drop links: fire from a snapshot that
     // keeps every link alive, and skip those no longer scheduled here. The
     // snapshot reuses one buffer from refresh to refresh (a nested runOnce
@@ -103,6 +110,7 @@ void RunLoop::reset() {
         link->invalidate();
     }
     _events.clear();
+    TimerQueue::main().clear();
     _surface = nullptr;
     _handler = nullptr;
     _quit = false;
