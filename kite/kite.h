@@ -131,4 +131,5 @@
 #include "ui/LayoutParameter.h"
 #include "ui/LayoutProtocol.h"
 #include "ui/ProtectedNode.h"
+#include "ui/Scale9Sprite.h"
 #include "ui/Widget.h"

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "2d/Layer.h"  // the background layers follow the size
+#include "ui/Scale9Sprite.h"  // and so does the background image
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/ScriptSupport.h"
@@ -167,6 +168,10 @@ void Layout::onSizeChanged() {
     Widget::onSizeChanged();
     _doLayoutDirty = true;
     _clippingRectDirty = true;
+    if (_backGroundImage != nullptr) {
+        centreBackGroundImage();
+        if (_backGroundScale9Enabled) _backGroundImage->setPreferredSize(_contentSize);
+    }
     if (_colorRender != nullptr) _colorRender->setContentSize(_contentSize);
     if (_gradientRender != nullptr) _gradientRender->setContentSize(_contentSize);
 }
@@ -205,6 +210,11 @@ void Layout::copyClonedWidgetChildren(Widget* model) { Widget::copyClonedWidgetC
 void Layout::copySpecialProperties(Widget* model) {
     auto* layout = dynamic_cast<Layout*>(model);
     if (layout == nullptr) return;
+    setBackGroundImageScale9Enabled(layout->_backGroundScale9Enabled);
+    setBackGroundImage(layout->_backGroundImageFileName, layout->_bgImageTexType);
+    setBackGroundImageCapInsets(layout->_backGroundImageCapInsets);
+    setBackGroundImageColor(layout->_backGroundImageColor);
+    setBackGroundImageOpacity(layout->_backGroundImageOpacity);
     setBackGroundColorType(layout->_colorType);
     setBackGroundColor(layout->_color);
     setBackGroundColor(layout->_startColor, layout->_endColor);

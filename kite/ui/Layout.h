@@ -1,6 +1,7 @@
 // kite::ui::Layout: the container widget. It arranges its widget children
 // with a layout manager (absolute, vertical, horizontal or relative), paints
-// a background (solid colour or gradient), can clip its children to its
+// a background (solid colour, gradient and an image, optionally stretched as
+// a nine-slice sprite), can clip its children to its
 // rectangle (stencil buffer or scissor test) and moves focus between its
 // children. Layout is lazy: changes mark the container and the next visit
 // arranges the children once.
@@ -14,8 +15,9 @@
 // - Children are the node's (retained by the child list). A widget child
 //   added to a vertical, horizontal or relative container is given a fitting
 //   layout parameter (retained by the child) when it has none.
-// - The colour and gradient layers are protected children (z-order -2, tag
-//   -1), owned through the protected list.
+// - The colour and gradient layers (z-order -2) and the background image
+//   (z-order -1), all tag -1, are protected children, owned through the
+//   protected list; the accessors' pointers stay valid while they are there.
 //
 // Main thread only.
 #pragma once
@@ -35,6 +37,8 @@ class LayerColor;
 class LayerGradient;
 
 namespace ui {
+
+class Scale9Sprite;
 
 class Layout : public Widget, public LayoutProtocol {
 public:
@@ -92,6 +96,25 @@ public:
     const Vec2& getBackGroundColorVector() const { return _alongVector; }
     LayerColor* getBackGroundColorLayer() const { return _colorRender; }
     LayerGradient* getBackGroundGradientLayer() const { return _gradientRender; }
+
+    // ---- background image ----
+    // A file or a sprite-frame name; an empty name is ignored. The image is
+    // centred; with nine-slicing on it is stretched to the container's size.
+    void setBackGroundImage(const std::string& name, BackGroundImageSource source = BackGroundImageSource::LOCAL_FILE);
+    const std::string& getBackGroundImageName() const { return _backGroundImageFileName; }
+    BackGroundImageSource getBackGroundImageSource() const { return _bgImageTexType; }
+    void setBackGroundImageScale9Enabled(bool enabled);
+    bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
+    void setBackGroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackGroundImageCapInsets() const { return _backGroundImageCapInsets; }
+    // Also given to the image when present.
+    void setBackGroundImageColor(const Color3B& color);
+    const Color3B& getBackGroundImageColor() const { return _backGroundImageColor; }
+    void setBackGroundImageOpacity(uint8_t opacity);
+    uint8_t getBackGroundImageOpacity() const { return _backGroundImageOpacity; }
+    // The image's nine-slice sprite, or null before the first image or
+    // nine-slice switch.
+    Scale9Sprite* getBackGroundImage() const { return _backGroundImage; }
 
     // ---- clipping ----
     virtual void setClippingEnabled(bool enabled);
@@ -162,6 +185,17 @@ private:
     Widget* focusChild(FocusDirection direction, Widget* current, Widget* child);
 
     // ---- background ----
+    // Makes the image node: nine-slicing off, centred, a protected child.
+    void addBackGroundImage();
+    void centreBackGroundImage();
+
+    bool _backGroundScale9Enabled = false;
+    Scale9Sprite* _backGroundImage = nullptr;  // protected child, or null
+    std::string _backGroundImageFileName;
+    Rect _backGroundImageCapInsets;
+    BackGroundImageSource _bgImageTexType = BackGroundImageSource::LOCAL_FILE;
+    Color3B _backGroundImageColor = Color3B::WHITE;
+    uint8_t _backGroundImageOpacity = 255;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
     LayerColor* _colorRender = nullptr;        // protected child, or null
     LayerGradient* _gradientRender = nullptr;  // protected child, or null
