@@ -54,9 +54,13 @@
 #include "2d/Action.h"
 #include "2d/ActionInterval.h"
 #include "2d/ActionManager.h"
+#include "2d/AtlasNode.h"
 #include "2d/Camera.h"
 #include "2d/Component.h"
 #include "2d/ComponentContainer.h"
+#include "2d/DrawNode.h"
+#include "2d/DrawPrimitives.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 

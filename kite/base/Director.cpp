@@ -5,6 +5,8 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/DrawPrimitives.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
@@ -624,29 +626,8 @@ void Director::drawScene() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Statistics
-
-void Director::createStatsLabel() {
-    // The labels need the character-map label, which does not exist yet;
-    // nothing is drawn until then.
-}
-
-void Director::showStats() {
-    _accumDt += _deltaTime;
-    // The frame-rate, draw-call and vertex labels are updated here once they
-    // exist.
-}
-
-void Director::calculateMPF() {
-    TimeValue now;
-    if (!readClock(now)) {
-        return;
-    }
-    const float spentInFrame = static_cast<float>(now.seconds - _lastUpdate.seconds) +
-                               static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
-    _secondsPerFrame = _secondsPerFrame * 0.9f + spentInFrame * 0.1f;
-}
+// The statistics display (createStatsLabel, showStats, calculateMPF) is in
+// DirectorStats.cpp.
 
 // ---------------------------------------------------------------------------
 // Caches
@@ -684,6 +665,11 @@ void Director::purgeDirector() {
     _scenesStack.clear();
 
     stopAnimation();
+
+    KT_SAFE_RELEASE_NULL(_FPSLabel);
+    KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    DrawPrimitives::free();
 
     // The statistics labels and the font, animation and sprite-frame caches
     // belong here, in that order, once the engine has them.
