@@ -1,10 +1,9 @@
-// kite::TextureProtocol: the interface of nodes that draw one texture and
-// blend it with a pair callers may read and replace (sprites, sprite batch
-// nodes, atlas nodes and the labels built on them).
+// kite::TextureProtocol: the interface of nodes that draw one texture with a
+// blend-factor pair (sprites, sprite batch nodes, labels), so callers can read
+// and replace both without knowing the node's kind.
 //
-// A pure interface: it owns nothing. Implementations retain the texture
-// they are given; getTexture() returns it without a reference for the
-// caller, valid while the node keeps it.
+// A pure interface: it owns nothing. Implementations retain the texture they
+// are given and release the one they replace.
 #pragma once
 
 #include "2d/BlendProtocol.h"
@@ -15,6 +14,8 @@ class Texture2D;
 
 class TextureProtocol : public BlendProtocol {
 public:
+    ~TextureProtocol() override = default;
+
     virtual Texture2D* getTexture() const = 0;
     virtual void setTexture(Texture2D* texture) = 0;
 };
