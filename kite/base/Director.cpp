@@ -5,9 +5,11 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/AnimationCache.h"
 #include "2d/DrawPrimitives.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -669,10 +671,10 @@ void Director::purgeDirector() {
     KT_SAFE_RELEASE_NULL(_FPSLabel);
     KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
     KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    // The font cache's purge belongs here, once the engine has one.
     DrawPrimitives::free();
-
-    // The statistics labels and the font, animation and sprite-frame caches
-    // belong here, in that order, once the engine has them.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
 
     // The loader thread reads files through the file utilities: it ends
     // before they go. The cache itself goes after the GL state below.
