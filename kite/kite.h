@@ -61,6 +61,7 @@
 #include "2d/DrawNode.h"
 #include "2d/DrawPrimitives.h"
 #include "2d/LabelAtlas.h"
+#include "2d/PhysicsSprite.h"
 #include "2d/Node.h"
 #include "2d/Scene.h"
 
