@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "2d/DrawNode.h"  // the stencil shape follows the size
 #include "2d/Layer.h"  // the background layers follow the size
 #include "ui/Scale9Sprite.h"  // and so does the background image
 #include "base/Log.h"
@@ -55,7 +56,7 @@ bool Layout::init() {
     return true;
 }
 
-Layout::~Layout() = default;
+Layout::~Layout() { KT_SAFE_RELEASE_NULL(_clippingStencil); }
 
 std::string Layout::getDescription() const { return "Layout"; }
 
@@ -166,6 +167,7 @@ void Layout::doLayout() {
 
 void Layout::onSizeChanged() {
     Widget::onSizeChanged();
+    setStencilClippingSize(_contentSize);
     _doLayoutDirty = true;
     _clippingRectDirty = true;
     if (_backGroundImage != nullptr) {
@@ -184,11 +186,15 @@ void Layout::onEnter() {
         return;
     }
     Widget::onEnter();
+    if (_clippingStencil != nullptr) _clippingStencil->onEnter();
     _doLayoutDirty = true;
     _clippingRectDirty = true;
 }
 
-void Layout::onExit() { Widget::onExit(); }
+void Layout::onExit() {
+    Widget::onExit();
+    if (_clippingStencil != nullptr) _clippingStencil->onExit();
+}
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
@@ -196,6 +202,8 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     doLayout();
     if (_clippingEnabled && _clippingType == ClippingType::SCISSOR) {
         scissorClippingVisit(renderer, parentTransform, parentFlags);
+    } else if (_clippingEnabled && _clippingStencil != nullptr) {
+        stencilClippingVisit(renderer, parentTransform, parentFlags);
     } else {
         Widget::visit(renderer, parentTransform, parentFlags);
     }

@@ -33,6 +33,7 @@
 
 namespace kite {
 
+class DrawNode;
 class LayerColor;
 class LayerGradient;
 
@@ -157,6 +158,17 @@ private:
     void supplyTheLayoutParameterLackToChild(Widget* child);
 
     // ---- clipping ----
+    // Stencil clipping: the container's rectangle marks this container's
+    // stencil bit; its children draw only where this bit and every
+    // enclosing stencil container's bit are set.
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void onBeforeVisitStencil();
+    void onAfterDrawStencil();
+    void onAfterVisitStencil();
+    // Clears this container's stencil bit over the whole screen.
+    void drawFullScreenQuadClearStencil();
+    // The stencil shape: the content rectangle.
+    void setStencilClippingSize(const Size& size);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
@@ -219,7 +231,24 @@ private:
     bool _scissorOldEnabled = false;
     int _scissorOldBox[4] = {0, 0, 0, 0};
 
+    DrawNode* _clippingStencil = nullptr;  // retained while stencil clipping is on
+    // Stencil state found before this container's clipping, given back after.
+    bool _currentStencilEnabled = false;
+    uint32_t _currentStencilWriteMask = ~0u;
+    uint32_t _currentStencilFunc = 0x0207;  // GL_ALWAYS
+    int32_t _currentStencilRef = 0;
+    uint32_t _currentStencilValueMask = ~0u;
+    uint32_t _currentStencilFail = 0x1E00;  // GL_KEEP
+    uint32_t _currentStencilPassDepthFail = 0x1E00;
+    uint32_t _currentStencilPassDepthPass = 0x1E00;
+    bool _currentDepthWriteMask = true;
+    // This container's bit and every lower one.
+    uint32_t _mask_layer_le = 0;
+
     GroupCommand _groupCommand;
+    CustomCommand _beforeVisitCmdStencil;
+    CustomCommand _afterDrawStencilCmd;
+    CustomCommand _afterVisitCmdStencil;
     CustomCommand _beforeVisitCmdScissor;
     CustomCommand _afterVisitCmdScissor;
 
