@@ -18,6 +18,8 @@
 // - The colour and gradient layers (z-order -2) and the background image
 //   (z-order -1), all tag -1, are protected children, owned through the
 //   protected list; the accessors' pointers stay valid while they are there.
+// - The stencil shape (a draw node) is retained while stencil clipping is on;
+//   it is not a child.
 //
 // Main thread only.
 #pragma once

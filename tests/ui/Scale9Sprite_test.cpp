@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/sprites/SpriteTestSupport.h"
 #include "renderer/Texture2D.h"
@@ -299,6 +300,14 @@ TEST_F(Scale9SpriteTest, ImagesThatCannotBeLoadedOrFoundGiveNull) {
     EXPECT_FALSE(empty->updateWithSprite(nullptr, Rect::ZERO, false, Rect::ZERO));
     place(empty, 10, 10);
     frame();  // draws nothing, and does not fail
+
+    // The batch-node form needs a batch node with a texture.
+    EXPECT_FALSE(empty->initWithBatchNode(nullptr, Rect(0, 0, 10, 10), Rect::ZERO));
+    Texture2D* grid = texture(gridPixels(10, 10, 0), 30, 30);
+    kite::SpriteBatchNode* batch = kite::SpriteBatchNode::createWithTexture(grid);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(empty->initWithBatchNode(batch, Rect(0, 0, 30, 30), Rect::ZERO));
+    EXPECT_EQ(empty->getSlices().size(), 9);
 
     // A file that loads works by name.
     writeBytes("grid.png", kitetest::encodeRgbaPng(30, 30, gridPixels(10, 10, 0)));
