@@ -1,0 +1,49 @@
+#include "shell/GameManager.h"
+
+#include "base/Director.h"
+#include "shell/CommonScene.h"
+#include "shell/GameCheck.h"
+
+GameManager* GameManager::s_instance = nullptr;
+
+GameManager* GameManager::GetInstance() {
+    if (s_instance == nullptr) new GameManager();
+    return s_instance;
+}
+
+void GameManager::DestroyInstance() { delete s_instance; }
+
+GameManager::GameManager() {
+    const void* Singleton = s_instance;
+    GAME_CHECK(0 == Singleton, "GameManager::GameManager");
+    s_instance = this;
+}
+
+GameManager::~GameManager() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void GameManager::OnApplicationEnterForeground() {
+    kite::Scene* running = kite::Director::getInstance()->getRunningScene();
+    if (m_menuScene != nullptr && running == m_menuScene) {
+        PlayMenuMusic();
+    } else if (m_gameScene != nullptr && running == m_gameScene) {
+        PlayGameMusic();
+    }
+    GameManagerBase::OnApplicationEnterForeground();
+}
+
+void GameManager::OnSceneEntered(CommonScene* scene) {
+    if (scene != nullptr && scene == m_menuScene) ShowCrossPromotion(95);
+}
+
+void GameManager::AddObjectNode(kite::Node* node) {
+    if (node == nullptr || m_gameScene == nullptr) return;
+    if (kite::Node* playLayer = m_gameScene->getChildByTag(0)) playLayer->addChild(node, 85);
+}
+
+float GameManager::GetDesignScaleFactor() {
+    const int p = GetPlatform();
+    if (p >= kPlatformWindows && p <= kPlatformAndroid) return 1.0f;
+    return GetFrameHeight() / 768.0f;
+}

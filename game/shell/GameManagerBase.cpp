@@ -1,0 +1,178 @@
+// The manager's life, its settings load and the platform event hooks.
+#include "shell/GameManagerBase.h"
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "platform/UserDefault.h"
+#include "shell/CommonLayer.h"
+#include "shell/CommonScene.h"
+#include "shell/GameManager.h"
+
+GameManagerBase* GameManagerBase::GetInstance() { return GameManager::GetInstance(); }
+
+GameManagerBase::GameManagerBase() = default;
+
+GameManagerBase::~GameManagerBase() {
+    if (m_crossPromotionLayer != nullptr) m_crossPromotionLayer->release();
+    if (m_gameScene != nullptr) m_gameScene->release();
+    if (m_menuScene != nullptr) m_menuScene->release();
+    if (m_loadingScene != nullptr) m_loadingScene->release();
+}
+
+namespace {
+
+template <typename T>
+void replaceRetained(T*& field, T* value) {
+    if (field == value) return;
+    if (value != nullptr) value->retain();
+    if (field != nullptr) field->release();
+    field = value;
+}
+
+bool isRunning(CommonScene* scene) {
+    return scene != nullptr && kite::Director::getInstance()->getRunningScene() == scene;
+}
+
+} // namespace
+
+void GameManagerBase::SetLoadingScene(CommonScene* scene) { replaceRetained(m_loadingScene, scene); }
+void GameManagerBase::SetMenuScene(CommonScene* scene) { replaceRetained(m_menuScene, scene); }
+void GameManagerBase::SetGameScene(CommonScene* scene) { replaceRetained(m_gameScene, scene); }
+void GameManagerBase::SetCrossPromotionLayer(CommonLayer* layer) { replaceRetained(m_crossPromotionLayer, layer); }
+
+CommonScene* GameManagerBase::GetRunningMenuOrGameScene() {
+    if (isRunning(m_menuScene)) return m_menuScene;
+    if (isRunning(m_gameScene)) return m_gameScene;
+    return nullptr;
+}
+
+CommonScene* GameManagerBase::GetRunningGameOrMenuScene() {
+    if (isRunning(m_gameScene)) return m_gameScene;
+    if (isRunning(m_menuScene)) return m_menuScene;
+    return nullptr;
+}
+
+// ---- settings ----
+
+bool GameManagerBase::LoadSettings() {
+    kite::UserDefault* store = kite::UserDefault::getInstance();
+    m_musicOn = store->getBoolForKey("MusicOn", true);
+    m_soundsOn = store->getBoolForKey("SoundsOn", true);
+    m_replayFaceCamState = store->getIntegerForKey("KinograbFaceCamState", 0);
+    UpdateResourceScale();
+    return true;
+}
+
+void GameManagerBase::SaveSettings(bool flush) {
+    if (flush) kite::UserDefault::getInstance()->flush();
+}
+
+void GameManagerBase::SaveAndFlush() { SaveSettings(true); }
+
+void GameManagerBase::ChangeScene(int sceneType, int layerTag) {
+    // The loading, menu and game scenes and their switch come with the scenes
+    // themselves; until then there is nothing to switch to.
+    kite::log("GameManagerBase::ChangeScene(%d, %d): no scenes to switch between", sceneType, layerTag);
+}
+
+void GameManagerBase::PlayCurrentSceneMusic() {
+    if (!m_musicOn) return;
+    if (isRunning(m_menuScene)) {
+        PlayMenuMusic();
+    } else if (isRunning(m_gameScene)) {
+        PlayGameMusic();
+    }
+}
+
+// ---- application life cycle ----
+
+void GameManagerBase::OnApplicationEnterBackground() {
+    kite::log("GameManagerBase::OnApplicationEnterBackground()");
+    m_inBackground = true;
+    if (CommonScene* scene = GetRunningGameOrMenuScene()) scene->OnApplicationEnterBackground();
+}
+
+void GameManagerBase::OnApplicationEnterForeground() {
+    kite::log("GameManagerBase::OnApplicationEnterForeground()");
+    m_inBackground = false;
+    if (CommonScene* scene = GetRunningGameOrMenuScene()) scene->OnApplicationEnterForeground();
+}
+
+void GameManagerBase::OnSceneEntered(CommonScene* /*scene*/) {}
+
+// ---- cross-promotion ----
+
+void GameManagerBase::ShowCrossPromotion(int z) {
+    if (m_crossPromotionLayer == nullptr) return;
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->addChild(m_crossPromotionLayer, z);
+    m_crossPromotionLayer->OnShow();
+}
+
+void GameManagerBase::OnCrossPromotionClosed() {
+    if (m_crossPromotionLayer == nullptr) return;
+    m_crossPromotionLayer->removeFromParent();
+    m_crossPromotionLayer->OnHide();
+    // The touch that closed it must not reach the screen below.
+    IgnoreNextTouch();
+}
+
+// ---- pause and resume around full-screen advertising ----
+
+void GameManagerBase::PauseForOverlay() {
+    kite::Director::getInstance()->pause();
+}
+
+void GameManagerBase::ResumeAfterOverlay() {
+    kite::Director::getInstance()->resume();
+}
+
+// ---- advertising and sharing ----
+
+void GameManagerBase::OnRewardedVideoFetched() {
+    if (m_menuScene != nullptr) m_menuScene->OnRewardedVideoAvailabilityChanged();
+    if (m_gameScene != nullptr) m_gameScene->OnRewardedVideoAvailabilityChanged();
+}
+
+void GameManagerBase::OnRewardedVideoFetchFailed() { OnRewardedVideoFetched(); }
+
+void GameManagerBase::OnRewardedVideoStarted() { PauseForOverlay(); }
+
+void GameManagerBase::OnRewardedVideoClosed() {
+    ResumeAfterOverlay();
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnRewardedVideoClosed();
+}
+
+void GameManagerBase::OnRewardedVideoCompleted(bool skipped) {
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnRewardedVideoCompleted(skipped);
+}
+
+void GameManagerBase::OnShareFinished(bool completed) {
+    if (m_menuScene != nullptr) m_menuScene->OnShareFinished(completed);
+    if (m_gameScene != nullptr) m_gameScene->OnShareFinished(completed);
+}
+
+void GameManagerBase::OnScreenSizeChanged() {
+    // Nothing calls this before both scenes exist; skip a missing one rather
+    // than crash.
+    if (m_menuScene != nullptr) m_menuScene->OnScreenSizeChanged();
+    if (m_gameScene != nullptr) m_gameScene->OnScreenSizeChanged();
+}
+
+void GameManagerBase::OnBannerAdActionBegan() {
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnBannerAdActionBegan();
+}
+
+void GameManagerBase::OnBannerAdActionFinished() {
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnBannerAdActionFinished();
+}
+
+void GameManagerBase::OnInterstitialAdLoaded() {
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnInterstitialAdLoaded();
+}
+
+void GameManagerBase::OnInterstitialAdWillPresent() { PauseForOverlay(); }
+
+void GameManagerBase::OnInterstitialAdDismissed() {
+    ResumeAfterOverlay();
+    if (CommonScene* scene = GetRunningMenuOrGameScene()) scene->OnInterstitialDismissed();
+}

@@ -1,0 +1,293 @@
+// GameManagerBase: the base of the game's manager, the one object every game
+// class asks for sizes and scale, sounds and music, fonts, floating texts and
+// settings, and the one place platform events reach the game through.
+//
+// Device metrics: the game sets no design resolution on the GL view, so node
+// coordinates are frame pixels. Every layer takes the design size (768 units
+// high in landscape, the width following the screen's aspect ratio) as its
+// content size and GetScale() as its node scale, so layouts are written in
+// design units. Sizes and scales are computed from the GL view's frame size
+// at every call; nothing is cached. The device class flags are set once by
+// Init(), the resource scale once by LoadSettings().
+//
+// Platform events: the hooks below have the running menu or game scene
+// broadcast the event to its layers (CommonScene). "The running menu or game
+// scene" is the menu scene when it is the director's running scene, else the
+// game scene when it is, else nobody.
+//
+// Ownership: the manager retains each scene it holds (loading, menu, game) and
+// the cross-promotion layer, and releases them when it is destroyed. The
+// instance is GameManager's singleton (GetInstance); it lives until
+// GameManager::DestroyInstance. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/Types.h"
+#include "base/math/Vec2.h"
+
+namespace kite {
+class Node;
+} // namespace kite
+
+class CommonLayer;
+class CommonScene;
+class GameObject;
+
+class GameManagerBase {
+public:
+    // Platform numbers as kite::Application::getTargetPlatform reports them.
+    enum Platform {
+        kPlatformWindows = 0,
+        kPlatformLinux = 1,
+        kPlatformMac = 2,
+        kPlatformAndroid = 3,
+        kPlatformPhone = 4,
+        kPlatformTablet = 5,
+    };
+    // Scene types of ChangeScene.
+    enum SceneType { kSceneLoading = 0, kSceneMenu = 1, kSceneGame = 2 };
+    // Scale modes of HitTestPoint: the current design mode's scale, or that of
+    // one design mode whatever the current one is. Others use 1.
+    enum ScaleMode { kScaleCurrent = 1, kScaleModeOther = 2, kScaleMode3 = 3, kScaleMode4 = 4 };
+
+    // The game manager (GameManager::GetInstance), made on first use.
+    static GameManagerBase* GetInstance();
+
+    // The running platform's number; -1 when no application object exists
+    // (then no platform row applies).
+    static int GetPlatform();
+    // The GL view's frame size in pixels; (0, 0) without a GL view.
+    static float GetFrameWidth();
+    static float GetFrameHeight();
+
+    virtual ~GameManagerBase();
+
+    // ---- hooks, in the order every subclass sees them ----
+
+    // Sets the device class from the frame size.
+    virtual void Init();
+    // The base part of the settings load: the music and sounds switches and
+    // the replay face-camera state from the settings store, then the resource
+    // scale. Returns true.
+    virtual bool LoadSettings();
+    // Flushes the settings store when asked to.
+    virtual void SaveSettings(bool flush);
+    // Switches between the loading (0), menu (1) and game (2) scenes; the
+    // layer tag picks the menu scene's layer (-1: its default one). Arrives
+    // with the scenes.
+    virtual void ChangeScene(int sceneType, int layerTag);
+    virtual void PlayMenuMusic() = 0;
+    virtual void PlayGameMusic() = 0;
+
+    // Writes "GameManagerBase::OnApplicationEnterBackground()", marks the game
+    // in the background and tells the running game scene, else the running
+    // menu scene (its visible layers hear it).
+    virtual void OnApplicationEnterBackground();
+    // The same for the return, with "...EnterForeground()".
+    virtual void OnApplicationEnterForeground();
+    virtual void OnLoadingSceneExited() {}
+    // A scene's first entry (CommonScene::onEnter sends it once per scene).
+    virtual void OnSceneEntered(CommonScene* scene);
+    virtual bool IsGamePaused() = 0;
+    // A finished play-field object goes back to its pool.
+    virtual void RecycleObject(GameObject* object) = 0;
+    // A game object's extra node (a debug collision box) joins the play field.
+    virtual void AddObjectNode(kite::Node* node) = 0;
+
+    // ---- device metrics ----
+    // 2.0 when the double-size artwork is used, else 1.0.
+    virtual float GetResourceScale();
+    // Gameplay lengths written for a 1024-unit-wide design are scaled by it.
+    virtual float GetDesignScaleFactor() = 0;
+    // The node scale of every layer and the factor of touch hit tests.
+    virtual float GetScale();
+    virtual float GetDesignWidth();
+    virtual float GetDesignHeight();
+    // The space beside a centred 4:3 area, in design units, and its right edge.
+    virtual float GetLeftMargin();
+    virtual float GetRightEdge();
+    // Frame pixels; 0 except in a fixed-aspect portrait desktop window.
+    virtual float GetBottomMargin();
+
+    // Adds the cross-promotion layer (when there is one) to the running menu
+    // scene, else the running game scene, at z, and shows it.
+    virtual void ShowCrossPromotion(int z);
+    // Takes the cross-promotion layer down and ignores the touch that closed it.
+    virtual void OnCrossPromotionClosed();
+    // The next touch on the running menu or game scene is swallowed.
+    // Forwarded to the scenes once they exist.
+    virtual void IgnoreNextTouch() {}
+
+    // Rewarded-video availability reaches both scenes (each when it exists).
+    virtual void OnRewardedVideoFetched();
+    virtual void OnRewardedVideoFetchFailed();
+    // A video on screen pauses the director, the effects and the music...
+    virtual void OnRewardedVideoStarted();
+    // ...and its end resumes them, then tells the running menu or game scene.
+    virtual void OnRewardedVideoClosed();
+    virtual void OnRewardedVideoCompleted(bool skipped);
+    // Both scenes, each when it exists.
+    virtual void OnShareFinished(bool completed);
+    virtual void OnGameCenterAuthenticationChanged() {}
+    virtual void OnAchievementReported(const char* /*achievementId*/, float /*percent*/) {}
+    virtual void OnLeaderboardViewDismissed() {}
+    virtual void OnAchievementsViewDismissed() {}
+    virtual void OnGameCenterViewDismissed() {}
+    virtual void ReservedHook40() {}
+    virtual void ReservedHook41() {}
+    // Notices for the menu and game scenes' own forwarders; no sender in this
+    // game. Forwarded once those scenes exist.
+    virtual void ForwardSecondMenuNotice(intptr_t /*value*/) {}
+    virtual void ReservedHook43() {}
+    virtual void ForwardFourthMenuNotice() {}
+    virtual void ReservedHook45() {}
+    virtual void ReservedHook46() {}
+    virtual void ReservedHook47() {}
+    virtual void ReservedHook48() {}
+    virtual void ForwardFirstNotice(intptr_t /*value*/) {}
+    virtual void ForwardSecondNotice(intptr_t /*value*/) {}
+    virtual void ForwardThirdNotice(const kite::Vec2& /*value*/) {}
+    // The menu scene, then the game scene; both must exist.
+    virtual void OnScreenSizeChanged();
+    virtual void OnBannerAdActionBegan();
+    virtual void OnBannerAdActionFinished();
+    virtual void OnInterstitialAdLoaded();
+    // Pause while an interstitial is on screen; resume when it goes.
+    virtual void OnInterstitialAdWillPresent();
+    virtual void OnInterstitialAdDismissed();
+    // SaveSettings with a flush.
+    virtual void SaveAndFlush();
+    // The running scene's music, when music is on.
+    virtual void PlayCurrentSceneMusic();
+    // Called after the sounds switch changed; nothing by default.
+    virtual void OnSoundsSwitched() {}
+
+    // ---- design table, whatever the current design mode ----
+    float GetMode3DesignWidth();
+    float GetMode3DesignHeight();
+    float GetMode3Scale();
+    float GetMode4DesignWidth();
+    float GetMode4DesignHeight();
+    float GetMode4Scale();
+    float GetModeOtherDesignWidth();
+    float GetModeOtherDesignHeight();
+    float GetModeOtherScale();
+
+    // Windows, Linux or Mac.
+    bool IsDesktopPlatform();
+
+    // Whether the screen point (pixels) lies in the node's box scaled by the
+    // scale mode's factor, edges included. An invisible node misses only when
+    // visibleOnly is set. relativeToParent adds the parent's position.
+    bool HitTestPoint(const kite::Vec2& point, kite::Node* node, int scaleMode, bool visibleOnly,
+                      bool relativeToParent);
+    bool HitTest(kite::Vec2 point, kite::Node* node, int scaleMode, bool visibleOnly, bool relativeToParent);
+
+    // ---- small services that are fixed on this platform ----
+    bool IsRatingPromptSupported() const { return true; }
+    bool IsSocialShareSupported() const { return true; }
+    // 0: no advertising break between waves nor before the return to the menu.
+    int GetAdPlacementMode() const { return 0; }
+    bool HasPlatformTouchHook() const { return false; }
+    void RunPlatformTouchHook() {}
+    // Called before the Game Center views are shown; nothing to prepare.
+    void PrepareGameCenterView() {}
+
+    // Replay recording: this platform has no screen-recording service, so
+    // every call does nothing and every query answers false. Only the
+    // face-camera state is kept (never saved, never read here).
+    bool IsReplaySupported() const { return false; }
+    bool IsReplayFaceCamSupported() const { return false; }
+    bool IsReplayRecording() const { return false; }
+    bool IsReplayRecordingPaused() const { return false; }
+    void StartReplayRecording() {}
+    void StopReplayRecording() {}
+    void PauseReplayRecording() {}
+    void ResumeReplayRecording() {}
+    void TakeReplayThumbnail() {}
+    void PlayLastReplay() {}
+    void SetReplayThumbnailTexture(unsigned int /*textureId*/) {}
+    void SetReplayThumbnailWidth(int /*width*/) {}
+    void SetReplayThumbnailHeight(int /*height*/) {}
+    void SetReplayRecordingLimit(int /*seconds*/) {}
+    // 0 off, 1 microphone only, 2 camera.
+    void SetReplayFaceCamState(int state) { m_replayFaceCamState = state; }
+    int GetReplayFaceCamState() const { return m_replayFaceCamState; }
+    void SetReplayFaceCamPreviewVisible(bool /*visible*/) {}
+    void SetReplayFaceCamPreviewOrigin(int /*corner*/, int /*value*/) {}
+    void SetReplayFaceCamPreviewSize(int /*size*/) {}
+    void SetReplayFaceCamPreviewBorderWidth(int /*width*/) {}
+    void SetReplayFaceCamPreviewOffset(int /*x*/, int /*y*/) {}
+    void SetReplayFaceCamPreviewBorderColor(const kite::Color4B& /*colour*/) {}
+    void SetReplayFaceCamAudioOnly(bool /*audioOnly*/) {}
+    void StartReplayFaceCamSession() {}
+    void StopReplayFaceCamSession() {}
+    bool IsReplayFaceCamSessionRunning() const { return false; }
+    void RequestReplayFaceCamPermission() {}
+    bool HasReplayFaceCamPermission() const { return false; }
+
+    // ---- state read directly by other classes ----
+    bool IsLoaded() const { return m_loaded; }
+    bool IsMusicOn() const { return m_musicOn; }
+    bool IsSoundsOn() const { return m_soundsOn; }
+    bool IsHighResolutionDevice() const { return m_highResolution; }
+    bool IsTallPhone() const { return m_tallPhone; }
+    bool IsLargePhone() const { return m_largePhone; }
+    // 0 landscape (the game's), 1 portrait.
+    int GetOrientation() const { return m_orientation; }
+    // 3 (the game's), 4, or any other value.
+    int GetDesignMode() const { return m_designMode; }
+    bool IsInBackground() const { return m_inBackground; }
+    CommonScene* GetLoadingScene() const { return m_loadingScene; }
+    CommonScene* GetMenuScene() const { return m_menuScene; }
+    CommonScene* GetGameScene() const { return m_gameScene; }
+    CommonLayer* GetCrossPromotionLayer() const { return m_crossPromotionLayer; }
+
+    GameManagerBase(const GameManagerBase&) = delete;
+    GameManagerBase& operator=(const GameManagerBase&) = delete;
+
+protected:
+    GameManagerBase();
+
+    // The AppDelegate's fixed-aspect desktop window (always on).
+    static constexpr bool kFixedAspectWindow = true;
+
+    // The running menu or game scene (see above), or null.
+    CommonScene* GetRunningMenuOrGameScene();
+    // The running game scene, else the running menu scene, or null.
+    CommonScene* GetRunningGameOrMenuScene();
+    // The director, effects and music pause; the reverse order resumes.
+    void PauseForOverlay();
+    void ResumeAfterOverlay();
+    // The design size in one mode, for one of the two orientations.
+    bool IsPortrait() const { return m_orientation == 1; }
+    // "big" of the mode-4 table: desktop, a large phone or a high-resolution
+    // tablet.
+    bool IsBigScreen();
+    // The resource scale from the frame height (part of LoadSettings).
+    void UpdateResourceScale();
+
+    // Each setter retains the new object and releases the old one.
+    void SetLoadingScene(CommonScene* scene);
+    void SetMenuScene(CommonScene* scene);
+    void SetGameScene(CommonScene* scene);
+    void SetCrossPromotionLayer(CommonLayer* layer);
+
+    bool m_loaded = false;
+    bool m_musicOn = true;
+    bool m_soundsOn = true;
+    bool m_highResolution = false;
+    bool m_tallPhone = false;
+    bool m_largePhone = false;
+    float m_resourceScale = 1.0f;
+    int m_orientation = 0;
+    int m_designMode = 3;
+    CommonScene* m_loadingScene = nullptr;
+    CommonScene* m_menuScene = nullptr;
+    CommonScene* m_gameScene = nullptr;
+    CommonLayer* m_crossPromotionLayer = nullptr;
+    int m_replayFaceCamState = 0;
+    bool m_inBackground = false;
+};

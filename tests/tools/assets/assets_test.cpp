@@ -1,0 +1,494 @@
+// The generated resources: every name the game loads exists, and every file
+// is in the form the engine reads. Sheets and fonts are read with the
+// engine's property-list parser and a line parser of the descriptor form;
+// pictures by their PVR headers, PNG and JPEG files with libpng and libjpeg;
+// sounds and music by probing and decoding them with FFmpeg. One check per
+// resource kind (checkSheet, checkPicture, checkFont, checkSound), each the
+// place where the engine's own loader for that kind is asked as well.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/PropertyList.h"
+#include "support/Pixels.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kResources = std::string(KITE_RESOURCE_DIR) + "/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+// The required names by kind ("frame", "sheet", "image", "font", "sound", "music").
+std::map<std::string, std::vector<std::string>> requirements() {
+    std::map<std::string, std::vector<std::string>> kinds;
+    std::ifstream in(KITE_ASSET_REQUIREMENTS);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        kinds[line.substr(0, space)].push_back(line.substr(space + 1));
+    }
+    return kinds;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// "{{x,y},{w,h}}" or "{w,h}" into numbers; false when malformed.
+bool numbersIn(const std::string& text, std::vector<int>* out) {
+    out->clear();
+    std::string digits;
+    for (char c : text + ",") {
+        if ((c >= '0' && c <= '9') || c == '-') {
+            digits += c;
+        } else if (!digits.empty()) {
+            out->push_back(std::atoi(digits.c_str()));
+            digits.clear();
+        }
+    }
+    return !out->empty();
+}
+
+kite::ValueMap parsePlist(const std::string& path) {
+    const std::string bytes = readFile(path);
+    kite::ValueMap map;
+    std::string error;
+    EXPECT_TRUE(kite::PropertyList::parseMap(bytes.data(), bytes.size(), map, error)) << path << ": " << error;
+    return map;
+}
+
+// ---- Sprite sheets -------------------------------------------------------
+
+struct Sheet {
+    std::string texture;
+    int width = 0, height = 0;
+    std::map<std::string, Rect> frames;
+};
+
+// A sheet of format 2 or 3 whose frames are whole (not rotated, not
+// trimmed) rectangles inside a PNG texture of at most 2048 x 2048.
+Sheet checkSheet(const std::string& plist) {
+    SCOPED_TRACE(plist);
+    Sheet sheet;
+    const kite::ValueMap root = parsePlist(kResources + plist);
+    const kite::ValueMap& metadata = root.at("metadata").asValueMap();
+    const int format = metadata.at("format").asInt();
+    EXPECT_TRUE(format == 2 || format == 3) << format;
+    sheet.texture = metadata.at("textureFileName").asString();
+    kitetest::PngImage png;
+    EXPECT_TRUE(kitetest::readPng(kResources + sheet.texture, &png));
+    sheet.width = png.width;
+    sheet.height = png.height;
+    EXPECT_LE(png.width, 2048);
+    EXPECT_LE(png.height, 2048);
+    std::vector<int> n;
+    for (const auto& entry : root.at("frames").asValueMap()) {
+        SCOPED_TRACE(entry.first);
+        const kite::ValueMap& frame = entry.second.asValueMap();
+        if (!numbersIn(frame.at("frame").asString(), &n) || n.size() != 4) {
+            ADD_FAILURE() << "malformed frame rectangle";
+            continue;
+        }
+        const Rect r{n[0], n[1], n[2], n[3]};
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, png.width);
+        EXPECT_LE(r.y + r.h, png.height);
+        EXPECT_FALSE(frame.at("rotated").asBool());
+        numbersIn(frame.at("offset").asString(), &n);
+        EXPECT_EQ(n, (std::vector<int>{0, 0}));
+        numbersIn(frame.at("sourceSize").asString(), &n);
+        EXPECT_EQ(n, (std::vector<int>{r.w, r.h})) << "a trimmed frame";
+        sheet.frames[entry.first] = r;
+    }
+    // Frames never overlap, except that two frames with the same pixels may
+    // share one rectangle.
+    std::vector<Rect> rects;
+    for (const auto& f : sheet.frames) rects.push_back(f.second);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            const Rect& a = rects[i];
+            const Rect& b = rects[j];
+            const bool same = a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(same || apart) << "overlapping frames in " << plist;
+        }
+    }
+    return sheet;
+}
+
+std::map<std::string, Rect> allFrames() {
+    std::map<std::string, Rect> frames;
+    auto required = requirements();
+    for (const std::string& plist : required["sheet"]) {
+        for (const auto& f : checkSheet(plist).frames) {
+            EXPECT_TRUE(frames.emplace(f.first, f.second).second) << f.first << " is in two sheets";
+        }
+    }
+    return frames;
+}
+
+TEST(GeneratedAssets, EveryRequiredNameExists) {
+    auto required = requirements();
+    ASSERT_EQ(required["frame"].size(), 480u);
+    const std::map<std::string, Rect> frames = allFrames();
+    for (const std::string& name : required["frame"]) EXPECT_TRUE(frames.count(name)) << "no frame " << name;
+    for (const char* kind : {"sheet", "image", "font"}) {
+        for (const std::string& name : required[kind]) EXPECT_TRUE(exists(kResources + name)) << name;
+    }
+    for (const std::string& name : required["sound"]) EXPECT_TRUE(exists(kResources + name + ".caf")) << name;
+    for (const std::string& name : required["music"]) EXPECT_TRUE(exists(kResources + name + ".m4a")) << name;
+}
+
+// Frames that the game places on one point must share their canvas size.
+TEST(GeneratedAssets, FramesThatLineUpShareTheirCanvas) {
+    const std::map<std::string, Rect> frames = allFrames();
+    auto size = [&](const std::string& name) {
+        auto it = frames.find(name);
+        EXPECT_NE(it, frames.end()) << name;
+        return it == frames.end() ? std::make_pair(0, 0) : std::make_pair(it->second.w, it->second.h);
+    };
+    const auto player = size("player_idle_legs_01.psd");
+    for (const auto& f : frames) {
+        const std::string& name = f.first;
+        const std::pair<int, int> s{f.second.w, f.second.h};
+        if (name.rfind("player_", 0) == 0 && name.find("_part") == std::string::npos) {
+            EXPECT_EQ(s, player) << name << ": legs, body and hands share one canvas";
+        }
+        if (name.rfind("grenade_explosion", 0) == 0) {
+            EXPECT_EQ(s, size("grenade_explosion01.png")) << name;
+        }
+    }
+    for (int look = 1; look <= 3; ++look) {
+        const std::string z = "zombie" + std::to_string(look) + "_";
+        // Upper body and legs are both centred on the zombie's position.
+        EXPECT_EQ(size(z + "walk_upper_01.psd").second, size(z + "walk_lower_01.psd").second);
+        EXPECT_EQ(size(z + "walk_upper_01_eye.psd"), size(z + "walk_upper_01.psd"));
+        EXPECT_EQ(size(z + "head_eye.psd"), size(z + "head.psd"));
+        for (int i = 2; i <= 8; ++i) EXPECT_EQ(size(z + "falling_0" + std::to_string(i) + ".psd"), size(z + "falling_01.psd"));
+        // Standing, the body spans the game's 210-unit hit zones.
+        EXPECT_GE(size(z + "walk_upper_01.psd").second, 210);
+    }
+}
+
+TEST(GeneratedAssets, ManifestListsWhatIsThere) {
+    std::ifstream in(kResources + "asset_manifest.txt");
+    ASSERT_TRUE(in.good());
+    const std::map<std::string, Rect> frames = allFrames();
+    int files = 0, listedFrames = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind, name;
+        words >> kind >> name;
+        if (kind == "file") {
+            long bytes = -1;
+            words >> bytes;
+            EXPECT_EQ(static_cast<long>(readFile(kResources + name).size()), bytes) << name;
+            ++files;
+        } else if (kind == "frame") {
+            EXPECT_TRUE(frames.count(name)) << name;
+            ++listedFrames;
+        }
+    }
+    EXPECT_EQ(listedFrames, static_cast<int>(frames.size()));
+    EXPECT_GT(files, 90);
+}
+
+// ---- Pictures ------------------------------------------------------------
+
+uint32_t u32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+struct Pvr {
+    int width = 0, height = 0;
+    bool rgba = false;
+};
+
+// Uncompressed PVR version 3: RGBA8888 (premultiplied, flagged) or RGB565,
+// one surface, one level, and exactly the bytes its size calls for.
+Pvr checkPicture(const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::string b = readFile(kResources + name);
+    Pvr pvr;
+    if (b.size() < 52) {
+        ADD_FAILURE() << "too short";
+        return pvr;
+    }
+    EXPECT_EQ(u32(b, 0), 0x03525650u);
+    const uint64_t format = u32(b, 8) | static_cast<uint64_t>(u32(b, 12)) << 32;
+    pvr.rgba = format == 0x0808080861626772ull;
+    EXPECT_TRUE(pvr.rgba || format == 0x0005060500626772ull) << std::hex << format;
+    EXPECT_EQ((u32(b, 4) & 2) != 0, pvr.rgba) << "premultiplied flag";
+    pvr.height = static_cast<int>(u32(b, 24));
+    pvr.width = static_cast<int>(u32(b, 28));
+    EXPECT_EQ(u32(b, 44), 1u) << "mipmap levels";
+    const size_t bytes = static_cast<size_t>(pvr.width) * pvr.height * (pvr.rgba ? 4 : 2);
+    EXPECT_EQ(b.size(), 52 + u32(b, 48) + bytes);
+    return pvr;
+}
+
+TEST(GeneratedAssets, FullScreenPicturesAreUncompressedPvr) {
+    auto required = requirements();
+    for (const std::string& name : required["image"]) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pvr") != 0) continue;
+        const Pvr pvr = checkPicture(name);
+        if (name.rfind("ad_", 0) == 0) {
+            EXPECT_GE(pvr.width, 400) << name;
+        } else {
+            EXPECT_GE(pvr.width, 1366) << name;
+            EXPECT_GE(pvr.height, 768) << name;
+        }
+    }
+}
+
+TEST(GeneratedAssets, PlainImagesDecode) {
+    kitetest::PngImage white;
+    ASSERT_TRUE(kitetest::readPng(kResources + "empty_texture.png", &white));
+    for (size_t i = 0; i < white.rgba.size(); ++i) ASSERT_EQ(white.rgba[i], 255) << "empty_texture.png is opaque white";
+    for (const char* name : {"ad_close.png", "qbkad_playnow.png"}) {
+        kitetest::PngImage png;
+        EXPECT_TRUE(kitetest::readPng(kResources + name, &png)) << name;
+        EXPECT_GT(png.width, 32) << name;
+    }
+    for (int stage = 1; stage <= 3; ++stage) {
+        const std::string path = kResources + "share_stage" + std::to_string(stage) + ".jpg";
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << path;
+        jpeg_decompress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK) << path;
+        jpeg_start_decompress(&info);
+        std::vector<unsigned char> row(info.output_width * info.output_components);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_read_scanlines(&info, rows, 1);
+        }
+        EXPECT_GE(info.output_width, 800u);
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+    }
+}
+
+// ---- Bitmap fonts --------------------------------------------------------
+
+struct Font {
+    int lineHeight = 0;
+    std::set<unsigned> characters;
+};
+
+std::string valueOf(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 2;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+// The text descriptor form with one page whose image has the stated size
+// and holds every glyph rectangle.
+Font checkFont(const std::string& name) {
+    SCOPED_TRACE(name);
+    Font font;
+    std::istringstream in(readFile(kResources + name));
+    int pageW = 0, pageH = 0, declared = -1, pages = 0;
+    kitetest::PngImage page;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("common ", 0) == 0) {
+            font.lineHeight = std::atoi(valueOf(line, "lineHeight").c_str());
+            pageW = std::atoi(valueOf(line, "scaleW").c_str());
+            pageH = std::atoi(valueOf(line, "scaleH").c_str());
+        } else if (line.rfind("page ", 0) == 0) {
+            ++pages;
+            const size_t q = line.find('"');
+            const std::string file = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+            EXPECT_TRUE(kitetest::readPng(kResources + file, &page)) << file;
+            EXPECT_EQ(page.width, pageW);
+            EXPECT_EQ(page.height, pageH);
+        } else if (line.rfind("chars ", 0) == 0) {
+            declared = std::atoi(valueOf(line, "count").c_str());
+        } else if (line.rfind("char ", 0) == 0) {
+            const unsigned id = static_cast<unsigned>(std::atol(valueOf(line, "id").c_str()));
+            const int x = std::atoi(valueOf(line, "x").c_str()), y = std::atoi(valueOf(line, "y").c_str());
+            const int w = std::atoi(valueOf(line, "width").c_str()), h = std::atoi(valueOf(line, "height").c_str());
+            EXPECT_LE(x + w, pageW) << id;
+            EXPECT_LE(y + h, pageH) << id;
+            EXPECT_GT(std::atoi(valueOf(line, "xadvance").c_str()), 0) << id;
+            EXPECT_LT(id, 0x10000u) << "ids are UTF-16 code units";
+            font.characters.insert(id);
+        }
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(font.lineHeight, 20);
+    EXPECT_EQ(declared, static_cast<int>(font.characters.size()));
+    for (unsigned c = 32; c <= 126; ++c) EXPECT_TRUE(font.characters.count(c)) << "ASCII " << c;
+    return font;
+}
+
+TEST(GeneratedAssets, FontsCoverTheirScripts) {
+    struct Case {
+        const char* name;
+        unsigned from, to; // a block the font must draw from
+        size_t least;      // characters of that block, at least
+    };
+    const Case cases[] = {
+        {"font.fnt", 0, 0, 0},
+        {"font_ru.fnt", 0x0410, 0x044F, 64},
+        {"font_cn.fnt", 0x4E00, 0x9FFF, 150},
+        {"font_jp.fnt", 0x30A0, 0x30FF, 40},
+        {"font_kr.fnt", 0xAC00, 0xD7A3, 150},
+    };
+    for (const Case& c : cases) {
+        const Font font = checkFont(c.name);
+        size_t inBlock = 0;
+        for (unsigned ch : font.characters) inBlock += ch >= c.from && ch <= c.to;
+        if (c.least == 0) {
+            EXPECT_EQ(font.characters.size(), 95u) << "printable ASCII only";
+        }
+        EXPECT_GE(inBlock, c.least) << c.name;
+    }
+}
+
+// ---- Sounds and music ----------------------------------------------------
+
+struct Sound {
+    std::string container;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    double seconds = 0;
+    double rms = 0;
+};
+
+// Opened and decoded with FFmpeg, as the device layer's decoder reads it.
+Sound checkSound(const std::string& path) {
+    SCOPED_TRACE(path);
+    Sound sound;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open";
+        return sound;
+    }
+    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    EXPECT_GE(index, 0);
+    if (index >= 0) {
+        sound.container = format->iformat->name;
+        const AVCodecParameters* params = format->streams[index]->codecpar;
+        sound.codec = params->codec_id;
+        const AVCodec* codec = avcodec_find_decoder(params->codec_id);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, params);
+        EXPECT_EQ(avcodec_open2(decoder, codec, nullptr), 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        double sum = 0;
+        long count = 0;
+        auto take = [&] {
+            while (avcodec_receive_frame(decoder, frame) == 0) {
+                for (int ch = 0; ch < decoder->ch_layout.nb_channels; ++ch) {
+                    for (int i = 0; i < frame->nb_samples; ++i) {
+                        double v = 0;
+                        if (frame->format == AV_SAMPLE_FMT_S16) {
+                            v = reinterpret_cast<int16_t*>(frame->data[0])[i * decoder->ch_layout.nb_channels + ch] / 32768.0;
+                        } else if (frame->format == AV_SAMPLE_FMT_FLTP) {
+                            v = reinterpret_cast<float*>(frame->data[ch])[i];
+                        }
+                        sum += v * v;
+                        ++count;
+                    }
+                }
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(decoder, packet) == 0) take();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(decoder, nullptr);
+        take();
+        if (count > 0) {
+            sound.rms = std::sqrt(sum / count);
+            sound.seconds = static_cast<double>(count) / decoder->ch_layout.nb_channels / decoder->sample_rate;
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+    }
+    avformat_close_input(&format);
+    return sound;
+}
+
+TEST(GeneratedAssets, SoundEffectsAreShortPcmCaf) {
+    auto required = requirements();
+    for (const std::string& name : required["sound"]) {
+        const Sound s = checkSound(kResources + name + ".caf");
+        EXPECT_EQ(s.container, "caf") << name;
+        EXPECT_EQ(s.codec, AV_CODEC_ID_PCM_S16LE) << name;
+        EXPECT_GT(s.seconds, 0.04) << name;
+        EXPECT_LT(s.seconds, 3.0) << name;
+        EXPECT_GT(s.rms, 0.01) << name << " is silent";
+    }
+}
+
+TEST(GeneratedAssets, MusicIsAacInM4a) {
+    auto required = requirements();
+    for (const std::string& name : required["music"]) {
+        const Sound s = checkSound(kResources + name + ".m4a");
+        EXPECT_NE(s.container.find("m4a"), std::string::npos) << name << ": " << s.container;
+        EXPECT_EQ(s.codec, AV_CODEC_ID_AAC) << name;
+        EXPECT_GT(s.seconds, 5.0) << name;
+        EXPECT_LT(s.seconds, 40.0) << name;
+        EXPECT_GT(s.rms, 0.02) << name << " is silent";
+    }
+}
+
+// ---- Repeatability -------------------------------------------------------
+
+// A second run of the generator gives the same bytes for one file of each
+// kind.
+TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
+    kitetest::TempDir dir;
+    const std::vector<std::string> names = {"misc.plist", "misc.png", "font_ru.fnt", "font_ru.png",
+                                            "playscreen2.pvr", "share_stage1.jpg", "zombie03.caf", "music_game3.m4a"};
+    std::string only;
+    for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
+                                "' --jobs=2 --output='" + dir.path() + "' --only=" + only;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const std::string& n : names) {
+        const std::string again = readFile(dir.path() + n);
+        EXPECT_FALSE(again.empty()) << n;
+        EXPECT_TRUE(again == readFile(kResources + n)) << n << " differs between runs";
+    }
+}
+
+} // namespace

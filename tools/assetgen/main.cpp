@@ -1,0 +1,229 @@
+// kite_assetgen: draws, writes and encodes every resource the game loads
+// into one folder, the bundle the device layer reads resources from.
+//
+//   kite_assetgen --output=DIR [--latin-font=FILE] [--cjk-font=FILE]
+//                 [--jobs=N] [--only=NAME,...]
+//                 [--contact-sheet=FILE [--contact-filter=TEXT]]
+//                 [--previews=DIR]
+//
+// Writes the five sprite sheets (property list and PNG texture each), the
+// full-screen pictures (PVR), the other images (PNG, JPEG), the bitmap fonts
+// (.fnt and PNG page), the sound effects (CAF) and the music (M4A), then
+// "asset_manifest.txt" listing every file and every sprite frame. --only
+// writes just the named files (a sheet by its .plist or .png name) and no
+// manifest. --contact-sheet also writes one PNG with every frame and its
+// name (only those whose name contains --contact-filter); --previews writes
+// the full-screen pictures as PNG files too. The same sources always give
+// the same bytes. Exit status 0 when everything was written, 1 otherwise.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "BitmapFonts.h"
+#include "ContactSheet.h"
+#include "Draw.h"
+#include "Frames.h"
+#include "ImageFiles.h"
+#include "Outputs.h"
+#include "Parallel.h"
+#include "SpriteSheets.h"
+
+#ifndef ASSETGEN_LATIN_FONT
+#define ASSETGEN_LATIN_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+#ifndef ASSETGEN_CJK_FONT
+#define ASSETGEN_CJK_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+#endif
+
+using namespace assetgen;
+
+namespace {
+
+struct Settings {
+    std::string output;
+    std::string latinFont = ASSETGEN_LATIN_FONT;
+    std::string cjkFont = ASSETGEN_CJK_FONT;
+    unsigned jobs = 0;
+    std::set<std::string> only;
+    std::string contactSheet;
+    std::string contactFilter;
+    std::string previews;
+};
+
+bool startsWith(const std::string& s, const char* prefix, std::string* rest) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (s.compare(0, n, prefix) != 0) return false;
+    *rest = s.substr(n);
+    return true;
+}
+
+bool parse(int argc, char** argv, Settings* settings) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string value;
+        if (startsWith(arg, "--output=", &value)) {
+            settings->output = value;
+        } else if (startsWith(arg, "--latin-font=", &value)) {
+            settings->latinFont = value;
+        } else if (startsWith(arg, "--cjk-font=", &value)) {
+            settings->cjkFont = value;
+        } else if (startsWith(arg, "--jobs=", &value)) {
+            settings->jobs = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        } else if (startsWith(arg, "--only=", &value)) {
+            std::stringstream list(value);
+            for (std::string name; std::getline(list, name, ',');) {
+                if (!name.empty()) settings->only.insert(name);
+            }
+        } else if (startsWith(arg, "--contact-sheet=", &value)) {
+            settings->contactSheet = value;
+        } else if (startsWith(arg, "--contact-filter=", &value)) {
+            settings->contactFilter = value;
+        } else if (startsWith(arg, "--previews=", &value)) {
+            settings->previews = value;
+        } else {
+            std::fprintf(stderr, "assetgen: unknown argument %s\n", arg.c_str());
+            return false;
+        }
+    }
+    return !settings->output.empty();
+}
+
+bool makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+    std::fprintf(stderr, "assetgen: cannot create the folder %s\n", path.c_str());
+    return false;
+}
+
+long fileSize(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+int run(const Settings& settings) {
+    if (!makeFolder(settings.output)) return 1;
+    if (!settings.previews.empty() && !makeFolder(settings.previews)) return 1;
+    if (!loadPictureFont(settings.latinFont)) return 1;
+    setPicturePreviewFolder(settings.previews);
+    const unsigned threads = settings.jobs ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
+    auto wanted = [&](const std::string& name) { return settings.only.empty() || settings.only.count(name) > 0; };
+
+    const FrameList frames = allFrames();
+    std::vector<Pixels> drawn(frames.size());
+    std::vector<std::function<bool()>> tasks;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        tasks.push_back([i, &frames, &drawn] {
+            Canvas canvas(frames[i].width, frames[i].height);
+            frames[i].draw(canvas.cr());
+            drawn[i] = canvas.pixels();
+            return true;
+        });
+    }
+    runParallel(tasks, threads);
+    std::vector<SheetLayout> sheets;
+    std::string error;
+    if (!packSheets(frames, findDuplicates(drawn), 2048, &sheets, &error)) {
+        std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<bool> sheetWanted;
+    for (const SheetLayout& sheet : sheets) sheetWanted.push_back(wanted(sheet.plist) || wanted(sheet.texture));
+
+    // Every file that stands alone, the slow ones first.
+    std::vector<OutputFile> outputs;
+    addMusic(outputs);
+    addPictures(outputs);
+    addSounds(outputs);
+    tasks.clear();
+    for (const OutputFile& file : outputs) {
+        if (!wanted(file.name)) continue;
+        const std::string path = settings.output + "/" + file.name;
+        tasks.push_back([file, path] { return file.write(path); });
+    }
+    for (const FontJob& font : fontJobs(settings.latinFont, settings.cjkFont)) {
+        if (!wanted(font.descriptor) && !wanted(font.page)) continue;
+        tasks.push_back([font, &settings] { return writeBitmapFont(settings.output, font); });
+    }
+    bool ok = runParallel(tasks, threads);
+
+    // Then the sheets from the drawn frames.
+    tasks.clear();
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        if (!sheetWanted[s]) continue;
+        tasks.push_back([s, &sheets, &frames, &drawn, &settings] {
+            const SheetLayout& sheet = sheets[s];
+            return writePng(settings.output + "/" + sheet.texture, composeSheet(sheet, drawn)) &&
+                   writeFile(settings.output + "/" + sheet.plist, sheetPlist(sheet, frames));
+        });
+    }
+    if (!settings.contactSheet.empty()) {
+        tasks.push_back([&] { return writeContactSheet(settings.contactSheet, frames, drawn, settings.contactFilter); });
+    }
+    ok = runParallel(tasks, threads) && ok;
+    releasePictureFont();
+    if (!ok) return 1;
+    if (!settings.only.empty()) return 0;
+
+    // The manifest last: the build takes it as the sign that all is written.
+    std::vector<std::string> files;
+    for (const OutputFile& file : outputs) files.push_back(file.name);
+    for (const FontJob& font : fontJobs(settings.latinFont, settings.cjkFont)) {
+        files.push_back(font.descriptor);
+        files.push_back(font.page);
+    }
+    for (const SheetLayout& sheet : sheets) {
+        files.push_back(sheet.plist);
+        files.push_back(sheet.texture);
+    }
+    std::sort(files.begin(), files.end());
+    std::ostringstream manifest;
+    manifest << "# Made by kite_assetgen. \"file NAME BYTES\" for every file, "
+                "\"frame NAME SHEET X Y WIDTH HEIGHT\" for every sprite frame.\n";
+    for (const std::string& name : files) {
+        const long size = fileSize(settings.output + "/" + name);
+        if (size < 0) {
+            std::fprintf(stderr, "assetgen: %s was not written\n", name.c_str());
+            return 1;
+        }
+        manifest << "file " << name << ' ' << size << '\n';
+    }
+    std::vector<std::string> frameLines;
+    for (const SheetLayout& sheet : sheets) {
+        for (const PlacedFrame& placed : sheet.frames) {
+            const FrameSpec& f = frames[placed.frame];
+            std::ostringstream line;
+            line << "frame " << f.name << ' ' << sheet.plist << ' ' << placed.x << ' ' << placed.y << ' ' << f.width
+                 << ' ' << f.height;
+            frameLines.push_back(line.str());
+        }
+    }
+    std::sort(frameLines.begin(), frameLines.end());
+    for (const std::string& line : frameLines) manifest << line << '\n';
+    return writeFile(settings.output + "/asset_manifest.txt", manifest.str()) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    av_log_set_level(AV_LOG_ERROR);
+    Settings settings;
+    if (!parse(argc, argv, &settings)) {
+        std::fprintf(stderr,
+                     "usage: kite_assetgen --output=DIR [--latin-font=FILE] [--cjk-font=FILE] [--jobs=N]\n"
+                     "       [--only=NAME,...] [--contact-sheet=FILE [--contact-filter=TEXT]] [--previews=DIR]\n");
+        return 1;
+    }
+    return run(settings);
+}
