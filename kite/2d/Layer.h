@@ -95,7 +95,15 @@ public:
 
     virtual void legacyRegisterWithTouchDispatcher();
 
-    // Turns the touch listener on or off (see Layer.cpp).
+    // On: makes the layer's touch listener and registers it with the event
+    // dispatcher at scene-graph priority (it hears touches while the layer
+    // is in the running scene). In touch mode ALL_AT_ONCE, the default, the
+    // listener calls the onTouches* handlers; in any other mode (set
+    // ONE_BY_ONE first) it calls onTouchBegan/Moved/Ended/Cancelled, one
+    // touch at a time, swallowing the touches it claims when
+    // isSwallowsTouches(). Off: removes and releases the listener. Setting
+    // the current value does nothing; when the listener cannot be made,
+    // touch stays off (logged).
     virtual void setTouchEnabled(bool enabled);
     virtual bool isTouchEnabled() const { return _touchEnabled; }
     // Store the value; while touch is on, the listener is replaced by one
@@ -176,7 +184,8 @@ public:
     void changeHeight(float height);
     void changeWidthAndHeight(float width, float height);
 
-    // Queues one custom command that draws the rectangle (see Layer.cpp).
+    // Queues one custom command that draws the rectangle with the corner
+    // colours, at the node's global z order, blended with getBlendFunc().
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
@@ -243,7 +252,8 @@ public:
     void setCompressedInterpolation(bool compressed);
     bool isCompressedInterpolation() const { return _compressedInterpolation; }
 
-    // The corner colours of the gradient (see Layer.cpp).
+    // Sets the corner colours: start colour and opacity blended into the end
+    // ones along the direction vector, each scaled by the displayed opacity.
     void updateColor() override;
 
 protected:

@@ -60,12 +60,14 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.screenshotInterval = options.screenshotInterval;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
+    out.gameName = options.name;
+    out.windowTitle = options.windowTitle;
     out.showHelp = options.showHelp;
     return out;
 }
 
-ApplicationHost::Options fromDevice(const device::Options& options) {
-    ApplicationHost::Options out;
+// Over `out`: the name and title are not on the command line and stay.
+void fromDevice(const device::Options& options, ApplicationHost::Options& out) {
     out.surface = fromDevice(options.surface);
     out.device = options.model == device::DeviceModel::Tablet ? ApplicationHost::Options::Device::Tablet
                                                               : ApplicationHost::Options::Device::Phone;
@@ -79,7 +81,6 @@ ApplicationHost::Options fromDevice(const device::Options& options) {
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.showHelp = options.showHelp;
-    return out;
 }
 
 // The ranges the command line accepts; options made in code are held to them
@@ -110,8 +111,8 @@ bool inRange(const ApplicationHost::Options& options) {
 } // namespace
 
 bool ApplicationHost::parseArguments(int argc, const char* const argv[], Options& out) {
-    const device::Options parsed = device::parseOptions(argc, argv);
-    out = fromDevice(parsed);
+    const device::Options parsed = device::parseOptions(argc, argv, toDevice(out));
+    fromDevice(parsed, out);
     return parsed.rejectedArguments == 0;
 }
 
@@ -119,18 +120,27 @@ const char* ApplicationHost::argumentsHelp() {
     return device::optionsHelp();
 }
 
-std::unique_ptr<ApplicationHost> ApplicationHost::create(int argc, const char* const argv[]) {
-    Options options;
-    if (!parseArguments(argc, argv, options)) {
-        log("ApplicationHost: not starting: the command line has arguments it cannot use");
-        return nullptr;
-    }
+std::unique_ptr<ApplicationHost> ApplicationHost::create(int argc, const char* const argv[],
+                                                         const Options& defaults, int& exitStatus) {
+    Options options = defaults;
+    const bool usable = parseArguments(argc, argv, options);
+    // Asked for, the list is shown whatever else the line holds.
     if (options.showHelp) {
+        const char* program = argc > 0 && argv[0] ? argv[0] : defaults.name.c_str();
+        std::printf("Usage: %s [options]\n", program);
         std::fputs(argumentsHelp(), stdout);
-        log("ApplicationHost: the options were shown; nothing is run");
+        std::fflush(stdout);
+        exitStatus = EXIT_HELP_SHOWN;
         return nullptr;
     }
-    return create(options);
+    if (!usable) {
+        log("ApplicationHost: not starting: the command line has arguments it cannot use (see --help)");
+        exitStatus = EXIT_BAD_ARGUMENTS;
+        return nullptr;
+    }
+    std::unique_ptr<ApplicationHost> host = create(options);
+    exitStatus = host ? 0 : EXIT_START_FAILED;
+    return host;
 }
 
 std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options) {

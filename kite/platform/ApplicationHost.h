@@ -6,8 +6,12 @@
 //
 //   int main(int argc, char** argv) {
 //       AppDelegate app;                       // made first, destroyed last
-//       std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv);
-//       if (!host) return 1;                   // the reason is logged
+//       kite::ApplicationHost::Options options;
+//       options.name = "mygame";               // data in $XDG_DATA_HOME/mygame/, window "mygame"
+//       int status = 0;
+//       std::unique_ptr<kite::ApplicationHost> host =
+//           kite::ApplicationHost::create(argc, argv, options, status);
+//       if (!host) return status;              // 0 after --help, else the reason is logged
 //       return host->run(app);
 //   }
 //
@@ -51,8 +55,17 @@ class DeviceSession;
 
 class ApplicationHost {
 public:
-    // The run, as the command line describes it (see argumentsHelp()).
+    // The run, as the program and its command line describe it (see
+    // argumentsHelp()).
     struct Options {
+        // The program's name: its data folder ($XDG_DATA_HOME/<name>/, or
+        // ~/.local/share/<name>/, where the settings store keeps its file)
+        // and, without a windowTitle, its window's title. Set in code; empty,
+        // ".", ".." or a name holding "/" cannot start a run.
+        std::string name = "kite";
+        // The window's title; empty for the name.
+        std::string windowTitle;
+
         enum class Surface {
             Auto,      // a window when a display is present, else off-screen
             Window,    // an SDL2 window on the real clock
@@ -68,12 +81,16 @@ public:
         int pixelHeight = 0;
         // Pixels per point, 1..4; 0 for the device's own (2).
         float scale = 0.0f;
-        // Frames to run; 0 for unlimited in a window and 600 off-screen.
+        // Frames to show (presented on the surface; the director's first
+        // firing only measures time and shows nothing); 0 for unlimited in a
+        // window and 600 off-screen.
         int64_t frames = 0;
         // A file of timed touches and keys to play (empty: none).
         std::string touchScript;
-        // A folder to write every screenshotInterval-th frame into as PNG
-        // (empty: none); the interval is at least 1.
+        // A folder to write every screenshotInterval-th frame shown into as
+        // PNG, "frame_000060.png" for the 60th (empty: none); the interval is
+        // at least 1. A folder that cannot be made or written into stops the
+        // start.
         std::string screenshotDirectory;
         int screenshotInterval = 60;
         // The data root (documents, caches, settings) and the resource
@@ -96,20 +113,34 @@ public:
     // Receives each presented frame; the frame is valid during the call only.
     using FrameCallback = std::function<void(const Frame& frame)>;
 
-    // Reads the command line (argv[0] is the program). False, with a log
-    // line for each, when an argument is unknown or has a bad or missing
-    // value; `out` then holds the defaults for those.
+    // What main() returns when create() gave no host: after --help (the
+    // list was printed), for a command line that cannot be used, and when
+    // the engine cannot start.
+    static constexpr int EXIT_HELP_SHOWN = 0;
+    static constexpr int EXIT_BAD_ARGUMENTS = 2;
+    static constexpr int EXIT_START_FAILED = 1;
+
+    // Reads the command line (argv[0] is the program) into `out`, over the
+    // values it holds: what the command line does not set is kept. False,
+    // with a log line naming each, when an argument is unknown or has a bad
+    // or missing value.
     static bool parseArguments(int argc, const char* const argv[], Options& out);
     // The option list, one option a line, for --help.
     static const char* argumentsHelp();
 
     // Starts the engine for a run. Null, with a log line, when the options
-    // are out of range, the touch script cannot be read, there is no surface
-    // to draw on or the views cannot be made.
+    // are out of range, the name cannot name a folder, the touch script
+    // cannot be read, the screenshot folder cannot be made or written, there
+    // is no surface to draw on or the views cannot be made.
     static std::unique_ptr<ApplicationHost> create(const Options& options);
-    // The same from the command line. Null, with a log line, also for bad
-    // arguments, and for --help after printing argumentsHelp() to stdout.
-    static std::unique_ptr<ApplicationHost> create(int argc, const char* const argv[]);
+    // The same from the command line over `defaults` (the program's name and
+    // whatever it sets in code). Null, with `exitStatus` set, when nothing is
+    // to run: --help printed argumentsHelp() to standard output
+    // (EXIT_HELP_SHOWN); an argument could not be used (EXIT_BAD_ARGUMENTS,
+    // each logged with a pointer to --help); the start failed
+    // (EXIT_START_FAILED, logged). With a host, `exitStatus` is 0.
+    static std::unique_ptr<ApplicationHost> create(int argc, const char* const argv[], const Options& defaults,
+                                                   int& exitStatus);
 
     ~ApplicationHost();
     ApplicationHost(const ApplicationHost&) = delete;

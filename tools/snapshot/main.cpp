@@ -4,9 +4,9 @@
 //
 //   kite_snapshot [--output=FILE] [--size=WxH] [--frames=N]
 //
-// Defaults: snapshot.png, 1136x640 pixels, 3 frames (the first frame only
-// measures time; the scene is entered and drawn from the second on). Exit
-// status 0 when the file was written, 1 otherwise (with a message).
+// Defaults: snapshot.png, 1136x640 pixels, 2 frames shown (the last one is
+// written). Exit status 0 when the file was written, 1 otherwise (with a
+// message).
 //
 // The scene, in fractions of the window (W x H), origin at the lower left:
 // - a window-sized gradient from (20, 40, 90) at the top to (200, 120, 40) at
@@ -36,7 +36,7 @@ struct Settings {
     std::string output = "snapshot.png";
     int width = 1136;
     int height = 640;
-    int frames = 3;
+    int frames = 2;
 };
 
 bool parseInt(const char* text, int* value) {
@@ -61,7 +61,7 @@ bool parseArguments(int argc, char** argv, Settings* settings) {
                 return false;
             }
         } else if (arg.rfind("--frames=", 0) == 0) {
-            if (!parseInt(arg.c_str() + 9, &settings->frames) || settings->frames < 2) return false;
+            if (!parseInt(arg.c_str() + 9, &settings->frames)) return false;
         } else {
             return false;
         }
@@ -124,7 +124,7 @@ public:
 int main(int argc, char** argv) {
     Settings settings;
     if (!parseArguments(argc, argv, &settings)) {
-        std::fprintf(stderr, "usage: kite_snapshot [--output=FILE] [--size=WxH] [--frames=N (at least 2)]\n");
+        std::fprintf(stderr, "usage: kite_snapshot [--output=FILE] [--size=WxH] [--frames=N (at least 1)]\n");
         return 1;
     }
 
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     // Off-screen frames on a virtual clock; one point per pixel, so that any
     // size is drawn and written exactly.
     kite::ApplicationHost::Options options;
+    options.name = "kite_snapshot";
     options.surface = kite::ApplicationHost::Options::Surface::Offscreen;
     options.pixelWidth = settings.width;
     options.pixelHeight = settings.height;

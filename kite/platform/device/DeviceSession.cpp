@@ -10,7 +10,10 @@ namespace kite {
 namespace device {
 
 std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
-    applyOptions(options);
+    if (!applyOptions(options)) {
+        log("DeviceSession: the program's name cannot be used");
+        return nullptr;
+    }
     std::unique_ptr<DeviceSession> session(new DeviceSession(options));
 
     std::vector<InputEvent> script;
@@ -18,12 +21,24 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
         log("DeviceSession: the touch script cannot be used");
         return nullptr;
     }
+    // Before any window opens: a run asked to record that cannot record is
+    // refused rather than run without pictures.
+    if (!options.screenshotDirectory.empty()) {
+        session->_screenshots.reset(
+            new ScreenshotRecorder(options.screenshotDirectory, options.screenshotInterval));
+        if (!session->_screenshots->isEnabled()) {
+            log("DeviceSession: not starting: screenshots cannot be written into %s",
+                options.screenshotDirectory.c_str());
+            return nullptr;
+        }
+    }
 
     const DeviceFacts& facts = deviceFacts();
     SurfaceConfig config;
     config.pixelWidth = facts.pixelWidth();
     config.pixelHeight = facts.pixelHeight();
     config.pointScale = facts.scale;
+    config.title = options.windowTitle.empty() ? options.gameName : options.windowTitle;
     session->_surface = createSurface(config, options.surface);
     if (!session->_surface) {
         log("DeviceSession: no surface to draw on");
@@ -37,12 +52,11 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
     RunLoop& loop = RunLoop::main();
     loop.reset();
     loop.setSurface(session->_surface.get());
+    loop.setFrameCount(FrameCount::Presentations);
     loop.setFrameLimit(options.frameLimit(session->_surface->isWindowed()));
     scheduleTouchScript(script, clock().now(), loop.events());
 
-    if (!options.screenshotDirectory.empty()) {
-        session->_screenshots.reset(
-            new ScreenshotRecorder(options.screenshotDirectory, options.screenshotInterval));
+    if (session->_screenshots) {
         session->_screenshots->attach(*session->_surface);
     }
     return session;

@@ -1,7 +1,9 @@
 // One run of the program on this device, set up from the command-line
-// options: device facts and folders applied, the clock chosen (virtual
-// off-screen, real in a window), the surface made and connected to the main
-// run loop, the touch script queued and screenshots attached.
+// options: device facts, the program's name and folders applied, the clock
+// chosen (virtual off-screen, real in a window), the surface made (a window
+// titled with the program's title) and connected to the main run loop, the
+// touch script queued and screenshots attached. The run's frames are the
+// frames the surface presents.
 //
 // kite::ApplicationHost (platform/ApplicationHost.h) is what a program's
 // main() uses: it starts a session, creates the engine's GL view on
@@ -31,8 +33,9 @@ class RunLoop;
 
 class DeviceSession {
 public:
-    // Null, with a log line, when the surface cannot be made or the touch
-    // script cannot be read.
+    // Null, with a log line, when the program's name cannot name a folder,
+    // the touch script cannot be read, the screenshot folder cannot be made
+    // or written, or the surface cannot be made.
     static std::unique_ptr<DeviceSession> start(const Options& options);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
@@ -45,7 +48,7 @@ public:
     ScreenshotRecorder* screenshots() { return _screenshots.get(); }
 
     // Runs the main run loop until quit or the options' frame limit; returns
-    // the frames run.
+    // the frames presented.
     int64_t run();
 
 private:

@@ -54,9 +54,10 @@ bool parseScale(const std::string& text, float& out) {
     return true;
 }
 
+// Every refusal names the argument and where the list of options is.
 void badValue(Options& options, const std::string& option, const std::string& value) {
     ++options.rejectedArguments;
-    log("Options: bad value \"%s\" for %s; keeping the default", value.c_str(), option.c_str());
+    log("Options: bad value \"%s\" for %s (see --help)", value.c_str(), option.c_str());
 }
 
 } // namespace
@@ -76,8 +77,9 @@ int64_t Options::frameLimit(bool windowed) const {
     return windowed ? 0 : DEFAULT_OFFSCREEN_FRAMES;
 }
 
-Options parseOptions(int argc, const char* const argv[]) {
-    Options options;
+Options parseOptions(int argc, const char* const argv[], const Options& defaults) {
+    Options options = defaults;
+    options.rejectedArguments = 0;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i] ? argv[i] : "";
         std::string name = argument;
@@ -93,7 +95,8 @@ Options parseOptions(int argc, const char* const argv[]) {
         if (name == "--window" || name == "--offscreen" || name == "--help" || name == "-h") {
             if (hasValue) {
                 ++options.rejectedArguments;
-                log("Options: %s takes no value; ignoring \"%s\"", name.c_str(), value.c_str());
+                log("Options: %s takes no value, but was given \"%s\" (see --help)", name.c_str(), value.c_str());
+                continue;
             }
             if (name == "--window") {
                 options.surface = SurfaceKind::Window;
@@ -113,13 +116,13 @@ Options parseOptions(int argc, const char* const argv[]) {
         }
         if (!known) {
             ++options.rejectedArguments;
-            log("Options: unknown argument \"%s\" ignored", argument.c_str());
+            log("Options: unknown argument \"%s\" (see --help for the options)", argument.c_str());
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= argc || !argv[i + 1]) {
                 ++options.rejectedArguments;
-                log("Options: %s needs a value", name.c_str());
+                log("Options: %s needs a value (see --help)", name.c_str());
                 continue;
             }
             value = argv[++i];
@@ -143,7 +146,8 @@ Options parseOptions(int argc, const char* const argv[]) {
                 badValue(options, name, value);
             }
         } else if (name == "--frames") {
-            if (parseInteger(value, 1, INT64_MAX, number)) {
+            // 0 asks for the default, as in the options made in code.
+            if (parseInteger(value, 0, INT64_MAX, number)) {
                 options.frames = number;
             } else {
                 badValue(options, name, value);
@@ -170,21 +174,29 @@ Options parseOptions(int argc, const char* const argv[]) {
 }
 
 const char* optionsHelp() {
+    static_assert(DEFAULT_OFFSCREEN_FRAMES == 600, "the list below names the default");
     return "Options:\n"
-           "  --window | --offscreen        surface kind (default: window when a display is present)\n"
-           "  --device=phone|tablet         device model (default phone)\n"
-           "  --size=WxH                    screen size in pixels, landscape\n"
-           "  --scale=S                     pixels per point, 1 to 4 (default 2)\n"
-           "  --frames=N                    stop after N frames\n"
-           "  --touch-script=FILE           touches and keys to play\n"
-           "  --screenshots=DIR             write frames as PNG files into DIR\n"
-           "  --screenshot-every=N          frames between screenshots (default 60)\n"
-           "  --data=DIR                    folder for documents, caches and settings\n"
-           "  --resources=DIR               resource folder\n"
-           "  --help                        show this list\n";
+           "  --window | --offscreen     a window, or an off-screen surface on a virtual clock\n"
+           "                             (default: a window when a display is present)\n"
+           "  --device=phone|tablet      phone: 568x320 points (default); tablet: 1024x768 points\n"
+           "  --size=WxH                 screen size in pixels, landscape (default: points x scale)\n"
+           "  --scale=S                  pixels per point, 1 to 4 (default 2)\n"
+           "  --frames=N                 stop after N frames shown on the screen; 0 is the default:\n"
+           "                             unlimited in a window, 600 off-screen\n"
+           "  --touch-script=FILE        timed touches and keys to play, positions in points\n"
+           "                             from the top left\n"
+           "  --screenshots=DIR          write every N-th frame shown as DIR/frame_<number>.png\n"
+           "  --screenshot-every=N       frames between screenshots (default 60)\n"
+           "  --data=DIR                 folder for documents, caches and settings\n"
+           "                             (default $XDG_DATA_HOME/<program name>/)\n"
+           "  --resources=DIR            resource folder (default Resources/ beside the program)\n"
+           "  --help, -h                 show this list and exit\n";
 }
 
-void applyOptions(const Options& options) {
+bool applyOptions(const Options& options) {
+    if (!setGameName(options.gameName)) {
+        return false;
+    }
     setDeviceFacts(options.deviceFacts());
     if (!options.dataDirectory.empty()) {
         setDataDirectory(options.dataDirectory);
@@ -192,6 +204,7 @@ void applyOptions(const Options& options) {
     if (!options.resourceDirectory.empty()) {
         setBundleDirectory(options.resourceDirectory);
     }
+    return true;
 }
 
 } // namespace device

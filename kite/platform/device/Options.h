@@ -5,18 +5,21 @@
 //   --device=phone|tablet         device model (default phone)
 //   --size=WxH                    screen size in pixels, landscape (default by model)
 //   --scale=S                     pixels per point, 1 to 4 (default 2)
-//   --frames=N                    stop after N frames (default: unlimited in a
-//                                 window, DEFAULT_OFFSCREEN_FRAMES off-screen)
+//   --frames=N                    stop after N frames shown (presented); 0 is
+//                                 the default: unlimited in a window,
+//                                 DEFAULT_OFFSCREEN_FRAMES off-screen
 //   --touch-script=FILE           input to play (see TouchScript.h)
 //   --screenshots=DIR             write frames as PNG files into DIR
 //   --screenshot-every=N          frames between screenshots (default 60)
 //   --data=DIR                    data root (documents, caches, settings)
 //   --resources=DIR               resource (bundle) directory
 //   --help                        print the list and do nothing else
-// Values may follow the option after "=" or as the next argument. A bad
-// value is logged and the default kept; unknown arguments are logged and
-// ignored. Either counts in rejectedArguments, so that a caller that wants a
-// strict command line can refuse it.
+// Values may follow the option after "=" or as the next argument. Every
+// argument that cannot be used (an unknown one, a bad or missing value, a
+// value given to an option that takes none) is logged, naming it, and
+// counted in rejectedArguments; a run must not start with any (the
+// application host refuses it). The program's name and window title are not
+// on the command line: the program sets them in code.
 #pragma once
 
 #include <cstdint>
@@ -36,15 +39,19 @@ struct Options {
     int pixelWidth = 0;  // 0: the model's default
     int pixelHeight = 0;
     float scale = 0.0f;  // 0: the model's default
-    int64_t frames = 0;  // 0: the default for the surface kind
+    int64_t frames = 0;  // presented frames; 0: the default for the surface kind
     std::string touchScript;
     std::string screenshotDirectory;
     int screenshotInterval = 60;
     std::string dataDirectory;
     std::string resourceDirectory;
+    // The program's folder name under the data root (see Folders.h) and its
+    // window's title (empty: the name). Set in code, never from the command line.
+    std::string gameName = "kite";
+    std::string windowTitle;
     bool showHelp = false;
-    // Arguments that were logged and ignored (bad or missing values,
-    // unknown arguments, a value given to an option that takes none).
+    // Arguments that could not be used (bad or missing values, unknown
+    // arguments, a value given to an option that takes none), each logged.
     int rejectedArguments = 0;
 
     // The device these options describe: the model's defaults with the size
@@ -54,13 +61,17 @@ struct Options {
     int64_t frameLimit(bool windowed) const;
 };
 
-Options parseOptions(int argc, const char* const argv[]);
+// Reads the command line (argv[0] is the program) over `defaults`: what the
+// command line does not set keeps its value there.
+Options parseOptions(int argc, const char* const argv[], const Options& defaults = Options());
 
-// The option list for --help.
+// The option list for --help, one option a line, ending in a line feed.
 const char* optionsHelp();
 
-// Installs the options' device facts and folder overrides.
-void applyOptions(const Options& options);
+// Installs the options' device facts, game name and folder overrides. False,
+// with a log line, when the game name cannot name a folder (nothing else is
+// installed then).
+bool applyOptions(const Options& options);
 
 } // namespace device
 } // namespace kite

@@ -49,6 +49,8 @@ bool RunLoop::runOnce() {
     // keeps every link alive, and skip those no longer scheduled here. The
     // snapshot reuses one buffer from refresh to refresh (a nested runOnce
     // from a callback finds it taken and makes its own).
+    Surface* const watched = _surface;
+    const uint64_t presentedBefore = watched ? watched->presentedFrames() : 0;
     std::vector<std::shared_ptr<DisplayLink>> snapshot;
     snapshot.swap(_snapshot);
     snapshot.assign(_links.begin(), _links.end());
@@ -60,8 +62,13 @@ bool RunLoop::runOnce() {
     }
     snapshot.clear();
     _snapshot.swap(snapshot);
-    if (fired) {
+    // A link may have replaced the surface: only the one watched counts.
+    const bool presented = watched && watched == _surface && watched->presentedFrames() != presentedBefore;
+    if (_frameCount == FrameCount::Presentations ? presented : fired) {
         ++_frames;
+        _refreshesSinceFrame = 0;
+    } else {
+        ++_refreshesSinceFrame;
     }
     return !_quit && !(_frameLimit > 0 && _frames >= _frameLimit);
 }
@@ -76,6 +83,12 @@ int64_t RunLoop::run() {
         // the director ended): on the virtual clock or in a window alike.
         if (_links.empty() && _events.empty()) {
             log("RunLoop: nothing is scheduled and no input is pending; ending the run");
+            break;
+        }
+        if (_frameCount == FrameCount::Presentations && _refreshesSinceFrame >= STALL_REFRESHES &&
+            clock().isVirtual() && _events.empty()) {
+            log("RunLoop: nothing was shown for %lld refreshes and no input is pending; ending the run",
+                static_cast<long long>(_refreshesSinceFrame));
             break;
         }
     }
@@ -93,9 +106,11 @@ void RunLoop::reset() {
     _surface = nullptr;
     _handler = nullptr;
     _quit = false;
+    _frameCount = FrameCount::Firings;
     _frameLimit = 0;
     _frames = 0;
     _refreshes = 0;
+    _refreshesSinceFrame = 0;
 }
 
 } // namespace device

@@ -6,8 +6,11 @@
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
 // and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop
 // stops on a quit request (window closed, requestQuit()), after a set
-// number of frames (a frame being a refresh in which some link fired), or
-// when no link is scheduled and no input is pending.
+// number of frames (see FrameCount for what a frame is), or when no link is
+// scheduled and no input is pending. Counting presentations on the virtual
+// clock, it also stops when nothing was presented for STALL_REFRESHES
+// refreshes with no input pending: nothing could change the picture any
+// more, and a run without sleeping would otherwise never end.
 //
 // Surface and input handler are not owned and must outlive their use here.
 // Scheduled display links are held (shared) until invalidated or reset().
@@ -25,6 +28,12 @@ namespace device {
 
 class DisplayLink;
 class Surface;
+
+// What the loop counts as a frame (frames() and the frame limit).
+enum class FrameCount {
+    Firings,       // a refresh in which some link fired (the default)
+    Presentations, // a refresh in which the surface presented a picture
+};
 
 class RunLoop {
 public:
@@ -51,6 +60,11 @@ public:
     void requestQuit() { _quit = true; }
     bool isQuitRequested() const { return _quit; }
 
+    // 10 s of device time.
+    static constexpr int64_t STALL_REFRESHES = 600;
+
+    void setFrameCount(FrameCount count) { _frameCount = count; }
+    FrameCount frameCount() const { return _frameCount; }
     // Stops run() once this many frames have run in total (0: no limit).
     void setFrameLimit(int64_t frames) { _frameLimit = frames; }
     int64_t frameLimit() const { return _frameLimit; }
@@ -65,7 +79,7 @@ public:
     int64_t run();
 
     // Invalidates every scheduled link and forgets queue, surface, handler,
-    // quit request, limit and counters.
+    // quit request, limit, counters and what a frame is.
     void reset();
 
 private:
@@ -80,9 +94,11 @@ private:
     Surface* _surface = nullptr;
     InputHandler* _handler = nullptr;
     bool _quit = false;
+    FrameCount _frameCount = FrameCount::Firings;
     int64_t _frameLimit = 0;
     int64_t _frames = 0;
     int64_t _refreshes = 0;
+    int64_t _refreshesSinceFrame = 0;
 };
 
 } // namespace device

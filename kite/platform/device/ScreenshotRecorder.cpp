@@ -1,6 +1,12 @@
 #include "platform/device/ScreenshotRecorder.h"
 
+#include <unistd.h> // close, unlink
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib> // mkstemp
+#include <cstring>
+#include <vector>
 
 #include "base/Log.h"
 #include "platform/device/Folders.h"
@@ -9,10 +15,30 @@
 namespace kite {
 namespace device {
 
+namespace {
+
+// Whether a file can be made in the directory: made and removed again, as
+// permissions alone do not tell (a read-only mount, a full disk of inodes).
+bool canWriteInto(const std::string& directory) {
+    std::string pattern = directory + ".write-test-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = mkstemp(path.data());
+    if (fd < 0) {
+        log("Screenshots: cannot write into %s (%s)", directory.c_str(), std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    unlink(path.data());
+    return true;
+}
+
+} // namespace
+
 ScreenshotRecorder::ScreenshotRecorder(const std::string& directory, int everyFrames)
     : _directory(directory.empty() || directory.back() == '/' ? directory : directory + "/"),
       _every(everyFrames > 0 ? everyFrames : 1),
-      _enabled(makeDirectories(_directory)) {
+      _enabled(!_directory.empty() && makeDirectories(_directory) && canWriteInto(_directory)) {
     if (!_enabled) {
         log("Screenshots: not recording into %s", _directory.c_str());
     }

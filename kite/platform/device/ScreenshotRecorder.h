@@ -13,7 +13,9 @@ class Surface;
 
 class ScreenshotRecorder {
 public:
-    // Creates the directory; when that fails the recorder logs and stays off.
+    // Creates the directory and checks that a file can be written into it;
+    // when either fails the recorder logs and stays off (isEnabled() false:
+    // a run then refuses to start).
     ScreenshotRecorder(const std::string& directory, int everyFrames);
     ~ScreenshotRecorder();
     ScreenshotRecorder(const ScreenshotRecorder&) = delete;

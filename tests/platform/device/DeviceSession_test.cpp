@@ -132,13 +132,86 @@ TEST_F(SessionTest, WithoutALinkTheOffscreenRunEndsAtOnce) {
     EXPECT_TRUE(log.contains("nothing is scheduled"));
 }
 
+TEST_F(SessionTest, AScreenshotFolderThatCannotBeWrittenStopsTheStart) {
+    std::ofstream(dir + "/taken") << "a file";
+    for (const std::string& folder : {dir + "/taken", dir + "/taken/shots"}) {
+        Options options = offscreenOptions(dir);
+        options.screenshotDirectory = folder;
+        kitetest::LogCapture log;
+        EXPECT_EQ(DeviceSession::start(options), nullptr) << folder;
+        EXPECT_TRUE(log.contains("screenshots cannot be written into " + folder)) << folder;
+        EXPECT_FALSE(kite::device::clock().isVirtual());
+        EXPECT_EQ(RunLoop::main().surface(), nullptr);
+    }
+}
+
+TEST_F(SessionTest, TheFrameLimitCountsFramesPresented) {
+    Options options = offscreenOptions(dir);
+    options.frames = 10;
+    auto session = DeviceSession::start(options);
+    ASSERT_NE(session, nullptr);
+    // Presents on every other firing, as a director that skips a frame
+    // without measurable time does.
+    Surface& surface = session->surface();
+    int firings = 0;
+    auto link = DisplayLink::create([&](DisplayLink&) {
+        if (++firings % 2 == 0) {
+            surface.makeCurrent();
+            glClear(GL_COLOR_BUFFER_BIT);
+            surface.present();
+        }
+    });
+    link->addToRunLoop(session->runLoop());
+    EXPECT_EQ(session->run(), 10);
+    EXPECT_EQ(surface.presentedFrames(), 10u);
+    EXPECT_EQ(firings, 20);
+}
+
+TEST_F(SessionTest, AnOffscreenRunThatShowsNothingEnds) {
+    auto session = DeviceSession::start(offscreenOptions(dir));
+    ASSERT_NE(session, nullptr);
+    // Fires forever and never presents (a director whose animation stopped).
+    auto link = DisplayLink::create([](DisplayLink&) {});
+    link->addToRunLoop(session->runLoop());
+    kitetest::LogCapture log;
+    EXPECT_EQ(session->run(), 0);
+    EXPECT_EQ(RunLoop::main().refreshes(), RunLoop::STALL_REFRESHES);
+    EXPECT_TRUE(log.contains("nothing was shown"));
+}
+
+TEST_F(SessionTest, TheProgramsNameNamesItsDataFolderAndWindow) {
+    Options options = offscreenOptions(dir);
+    options.dataDirectory.clear();
+    options.gameName = "counter";
+    struct Case {
+        const char* title;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"", "counter"}, Case{"Counter!", "Counter!"}}) {
+        options.windowTitle = c.title;
+        auto session = DeviceSession::start(options);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(gameName(), "counter");
+        EXPECT_EQ(session->surface().config().title, c.expected);
+    }
+    options.gameName = "../elsewhere";
+    kitetest::LogCapture log;
+    EXPECT_EQ(DeviceSession::start(options), nullptr);
+    EXPECT_TRUE(log.contains("name cannot be used"));
+}
+
 TEST(ScreenshotRecorder, AnUnusableFolderTurnsRecordingOff) {
     kitetest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     dir.write("file", "x");
-    const std::string file = dir / "file";
-    kitetest::LogCapture log;
-    ScreenshotRecorder recorder(file, 1);
-    EXPECT_FALSE(recorder.isEnabled());
-    EXPECT_TRUE(log.contains("not recording"));
+    for (const std::string& folder : {dir / "file", dir / "file/below", std::string()}) {
+        kitetest::LogCapture log;
+        ScreenshotRecorder recorder(folder, 1);
+        EXPECT_FALSE(recorder.isEnabled()) << folder;
+        EXPECT_TRUE(log.contains("not recording")) << folder;
+    }
+    // A usable folder is made, and the check leaves nothing in it.
+    ScreenshotRecorder recorder(dir / "shots/deep", 1);
+    EXPECT_TRUE(recorder.isEnabled());
+    EXPECT_TRUE(dir.list("shots/deep").empty());
 }

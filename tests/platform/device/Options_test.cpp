@@ -1,5 +1,7 @@
-// Command-line options: accepted forms, bad values keeping defaults, and what
-// the options make of the device.
+// Command-line options: accepted forms, refused arguments (each named, with
+// a pointer to --help, and counted so that the run is refused), the values a
+// program sets in code kept under the command line, and what the options
+// make of the device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,13 +16,13 @@ using namespace kite::device;
 
 namespace {
 
-Options parse(std::vector<std::string> args) {
+Options parse(std::vector<std::string> args, const Options& defaults = Options()) {
     args.insert(args.begin(), "game");
     std::vector<const char*> argv;
     for (const std::string& a : args) {
         argv.push_back(a.c_str());
     }
-    return parseOptions(static_cast<int>(argv.size()), argv.data());
+    return parseOptions(static_cast<int>(argv.size()), argv.data(), defaults);
 }
 
 } // namespace
@@ -68,7 +70,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_TRUE(parse({"-h"}).showHelp);
 }
 
-TEST(Options, BadValuesAreLoggedAndKeepTheDefaults) {
+TEST(Options, RefusedArgumentsAreNamedAndCounted) {
     struct Case {
         std::vector<std::string> args;
         const char* logged;
@@ -83,21 +85,26 @@ TEST(Options, BadValuesAreLoggedAndKeepTheDefaults) {
         {{"--scale=0.5"}, "--scale"},
         {{"--scale=two"}, "--scale"},
         {{"--scale=nan"}, "--scale"},
-        {{"--frames=0"}, "--frames"},
         {{"--frames=-5"}, "--frames"},
         {{"--frames=12abc"}, "--frames"},
         {{"--frames=99999999999999999999999"}, "--frames"},
         {{"--screenshot-every=0"}, "--screenshot-every"},
         {{"--data="}, "--data"},
-        {{"--frames"}, "needs a value"},
+        {{"--frames"}, "--frames needs a value"},
         {{"--fullscreen"}, "unknown argument \"--fullscreen\""},
         {{"extra"}, "unknown argument \"extra\""},
-        {{"--window=yes"}, "takes no value"},
+        {{"--window=yes"}, "--window takes no value"},
     };
     for (const Case& c : cases) {
         kitetest::LogCapture log;
         Options o = parse(c.args);
         EXPECT_TRUE(log.contains(c.logged)) << c.args[0];
+        // One thing said: the argument is refused, not "ignored" while the
+        // run is refused after all.
+        EXPECT_TRUE(log.contains("see --help")) << c.args[0];
+        EXPECT_FALSE(log.contains("ignor")) << c.args[0];
+        EXPECT_FALSE(log.contains("keeping")) << c.args[0];
+        EXPECT_EQ(o.surface, SurfaceKind::Auto) << c.args[0];
         EXPECT_EQ(o.model, DeviceModel::Phone) << c.args[0];
         EXPECT_EQ(o.pixelWidth, 0) << c.args[0];
         EXPECT_EQ(o.pixelHeight, 0) << c.args[0];
@@ -107,6 +114,44 @@ TEST(Options, BadValuesAreLoggedAndKeepTheDefaults) {
         EXPECT_TRUE(o.dataDirectory.empty()) << c.args[0];
         EXPECT_EQ(o.rejectedArguments, 1) << c.args[0];
     }
+}
+
+TEST(Options, ZeroFramesIsTheDefault) {
+    kitetest::LogCapture log;
+    Options o = parse({"--frames=5", "--frames=0"});
+    EXPECT_EQ(o.rejectedArguments, 0);
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_EQ(o.frameLimit(true), 0);
+    EXPECT_EQ(o.frameLimit(false), DEFAULT_OFFSCREEN_FRAMES);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(Options, TheCommandLineGoesOverTheValuesSetInCode) {
+    Options defaults;
+    defaults.surface = SurfaceKind::Offscreen;
+    defaults.frames = 30;
+    defaults.gameName = "counter";
+    defaults.windowTitle = "Counter!";
+    Options o = parse({"--frames=7"}, defaults);
+    EXPECT_EQ(o.surface, SurfaceKind::Offscreen);
+    EXPECT_EQ(o.frames, 7);
+    EXPECT_EQ(o.gameName, "counter");
+    EXPECT_EQ(o.windowTitle, "Counter!");
+    // Refusals are counted for this command line only.
+    defaults.rejectedArguments = 3;
+    EXPECT_EQ(parse({}, defaults).rejectedArguments, 0);
+}
+
+TEST(Options, TheHelpNamesEveryOptionAndWhatIsCounted) {
+    const std::string help = optionsHelp();
+    for (const char* option : {"--window", "--offscreen", "--device=", "--size=", "--scale=", "--frames=",
+                               "--touch-script=", "--screenshots=", "--screenshot-every=", "--data=",
+                               "--resources=", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(help.find("frames shown"), std::string::npos);
+    EXPECT_NE(help.find("points"), std::string::npos);
+    EXPECT_EQ(help.back(), '\n');
 }
 
 TEST(Options, ABadValueDoesNotSwallowTheNextOption) {
@@ -121,10 +166,26 @@ TEST(Options, ApplyingInstallsDeviceAndFolders) {
     kitetest::TempDir dir;
     ASSERT_TRUE(dir.ok());
     Options o = parse({"--device=tablet", "--data=" + dir / "data", "--resources=" + dir / "res"});
-    applyOptions(o);
+    o.gameName = "counter";
+    EXPECT_TRUE(applyOptions(o));
     EXPECT_EQ(deviceFacts().targetPlatform(), 5);
+    EXPECT_EQ(gameName(), "counter");
     EXPECT_EQ(bundleDirectory(), dir / "res/");
     EXPECT_EQ(dataDirectory(), dir / "data/");
+    resetDeviceFacts();
+    resetFolders();
+}
+
+TEST(Options, ANameThatCannotNameAFolderInstallsNothing) {
+    for (const char* name : {"", "..", "a/b"}) {
+        Options o = parse({"--device=tablet"});
+        o.gameName = name;
+        kitetest::LogCapture log;
+        EXPECT_FALSE(applyOptions(o)) << name;
+        EXPECT_TRUE(log.contains("cannot be a folder name")) << name;
+        EXPECT_EQ(gameName(), "kite") << name;
+        EXPECT_EQ(deviceFacts().targetPlatform(), 4) << name;
+    }
     resetDeviceFacts();
     resetFolders();
 }

@@ -1,9 +1,11 @@
 // The application host as a program's main() uses it: an off-screen run
-// started from the command line (virtual time, the frame limit, the touch
-// script reaching the engine), frames handed to a callback and written as
-// PNG beside the screenshots, a run in a window (under Xvfb when no display
-// is present), refused command lines and options, a launch
-// that fails, and a shut-down that leaves no engine behind.
+// started from the command line (virtual time, the frames shown counted as
+// asked, the touch script reaching the engine), frames handed to a callback
+// and written as PNG beside the screenshots, a run in a window (under Xvfb
+// when no display is present), the answers main() returns (--help, refused
+// command lines and options, an unusable screenshot folder), the program's
+// name naming its data folder, a launch that fails, and a shut-down that
+// leaves no engine behind.
 #include <gtest/gtest.h>
 
 
@@ -30,7 +32,9 @@
 #include "platform/device/Clock.h"       // what the run did to the device's clock
 #include "platform/device/DeviceFacts.h" // reset after each test
 #include "platform/device/Folders.h"     // reset after each test
+#include "platform/UserDefault.h"
 #include "platform/device/RunLoop.h"     // what the run left in the main run loop
+#include "platform/device/Surface.h"     // the window title the run was given
 #include "support/HeadlessApp.h"         // TestApplication
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
@@ -40,13 +44,21 @@ using kite::ApplicationHost;
 
 namespace {
 
-std::unique_ptr<ApplicationHost> createFrom(std::vector<std::string> args) {
+std::unique_ptr<ApplicationHost> createFrom(std::vector<std::string> args, int* status = nullptr,
+                                            const ApplicationHost::Options& defaults = ApplicationHost::Options()) {
     args.insert(args.begin(), "game");
     std::vector<const char*> argv;
     for (const std::string& a : args) {
         argv.push_back(a.c_str());
     }
-    return ApplicationHost::create(static_cast<int>(argv.size()), argv.data());
+    int exitStatus = -1;
+    std::unique_ptr<ApplicationHost> host =
+        ApplicationHost::create(static_cast<int>(argv.size()), argv.data(), defaults, exitStatus);
+    EXPECT_EQ(exitStatus == 0, host != nullptr || exitStatus == ApplicationHost::EXIT_HELP_SHOWN);
+    if (status) {
+        *status = exitStatus;
+    }
+    return host;
 }
 
 // The launch hook of a minimal game: a scene filled with one colour.
@@ -57,6 +69,31 @@ bool launchFilledScene() {
     kite::Director::getInstance()->runWithScene(scene);
     return true;
 }
+
+// Sets an environment variable for its lifetime.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : _name(name) {
+        const char* previous = std::getenv(name);
+        _had = previous != nullptr;
+        _previous = previous ? previous : "";
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable() {
+        if (_had) {
+            setenv(_name, _previous.c_str(), 1);
+        } else {
+            unsetenv(_name);
+        }
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* _name;
+    bool _had = false;
+    std::string _previous;
+};
 
 // Nothing of the engine or of the run is left.
 void expectNothingLeft() {
@@ -119,13 +156,13 @@ TEST_F(ApplicationHostTest, RunsTheRequestedFramesOnTheVirtualClock) {
 
         EXPECT_EQ(host->run(application), 0);
         EXPECT_EQ(application.launches, 1);
+        // Twelve frames shown: the first firing only measures time, so the
+        // run takes one refresh more, 13 / 60 s of device time.
         EXPECT_EQ(host->framesRun(), 12);
-        // One refresh per frame, nothing more: 12 / 60 s of device time.
-        EXPECT_EQ(kite::device::RunLoop::main().refreshes(), 12);
-        EXPECT_DOUBLE_EQ(kite::device::clock().now(), 12.0 / 60.0);
-        // The first firing only measures time; each other one draws and presents.
-        EXPECT_EQ(kite::Director::getInstance()->getTotalFrames(), 11u);
-        EXPECT_EQ(frames, 11);
+        EXPECT_EQ(frames, 12);
+        EXPECT_EQ(kite::Director::getInstance()->getTotalFrames(), 12u);
+        EXPECT_EQ(kite::device::RunLoop::main().refreshes(), 13);
+        EXPECT_DOUBLE_EQ(kite::device::clock().now(), 13.0 / 60.0);
         ASSERT_NE(kite::Director::getInstance()->getRunningScene(), nullptr);
     }
     expectNothingLeft();
@@ -197,34 +234,118 @@ TEST_F(ApplicationHostTest, ScriptedInputReachesTheSceneAndTheApplication) {
     };
 
     EXPECT_EQ(host->run(application), 0);
-    // The quit at 0.5 s (refresh 30) ends the run before that refresh's frame.
-    EXPECT_EQ(host->framesRun(), 29);
+    // The quit at 0.5 s (refresh 30) ends the run before that refresh's
+    // frame. Refreshes 2 to 29 showed one each, but for the background
+    // (0.25 s to 0.30 s: refreshes 15 to 17) and the first firing after it,
+    // which measures time again.
+    EXPECT_EQ(host->framesRun(), 28 - 3 - 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "ended 0"}));
     EXPECT_EQ(application.backgrounds, 1);
     EXPECT_EQ(application.foregrounds, 1);
 }
 
 TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
+    dir.write("taken", "a file where the screenshot folder would be");
     struct Case {
         std::vector<std::string> args;
-        const char* logged;
+        int status;
+        std::vector<std::string> logged;
     };
     const Case cases[] = {
-        {{"--size=big"}, "--size"},
-        {{"--colour=red"}, "unknown argument"},
-        {{"--frames"}, "needs a value"},
-        {{"--offscreen=yes"}, "takes no value"},
-        {{"--touch-script=" + dir / "missing.txt"}, "missing.txt"},
-        {{"--help"}, "nothing is run"},
+        {{"--size=big"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"\"big\" for --size", "see --help"}},
+        {{"--colour=red"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"unknown argument \"--colour=red\"", "see --help"}},
+        {{"--frames"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"--frames needs a value"}},
+        {{"--offscreen=yes"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"--offscreen takes no value"}},
+        {{"--touch-script=" + dir / "missing.txt"}, ApplicationHost::EXIT_START_FAILED, {"missing.txt"}},
+        {{"--screenshots=" + dir / "taken"}, ApplicationHost::EXIT_START_FAILED,
+         {"screenshots cannot be written into " + dir / "taken"}},
     };
     for (const Case& c : cases) {
         kitetest::LogCapture log;
         std::vector<std::string> args{"--offscreen", "--size=64x64", "--data=" + dir / "data"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(createFrom(args), nullptr) << c.args[0];
-        EXPECT_TRUE(log.contains(c.logged)) << c.args[0];
+        int status = -1;
+        EXPECT_EQ(createFrom(args, &status), nullptr) << c.args[0];
+        EXPECT_EQ(status, c.status) << c.args[0];
+        for (const std::string& text : c.logged) {
+            EXPECT_TRUE(log.contains(text)) << c.args[0] << ": " << text;
+        }
+        EXPECT_FALSE(log.contains("ignored")) << c.args[0];
         expectNothingLeft();
     }
+}
+
+TEST_F(ApplicationHostTest, HelpPrintsTheListAndExitsZero) {
+    // Shown whatever else the line holds; nothing is started.
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"--offscreen", "--help"},
+                                          {"--frames=oops", "--help"}}) {
+        testing::internal::CaptureStdout();
+        int status = -1;
+        std::unique_ptr<ApplicationHost> host = createFrom(args, &status);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(host, nullptr) << args.back();
+        EXPECT_EQ(status, 0) << args.back();
+        EXPECT_NE(out.find("Usage: game [options]\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(ApplicationHost::argumentsHelp()), std::string::npos) << out;
+        expectNothingLeft();
+    }
+}
+
+TEST_F(ApplicationHostTest, FramesCountWhatIsShown) {
+    application.onLaunch = &launchFilledScene;
+    {
+        // The picture of the last frame asked for is written.
+        std::unique_ptr<ApplicationHost> host =
+            createFrom(offscreen({"--frames=60", "--screenshot-every=60", "--screenshots=" + dir / "shots"}));
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->run(application), 0);
+        EXPECT_EQ(host->framesRun(), 60);
+        EXPECT_EQ(dir.list("shots"), std::vector<std::string>{"frame_000060.png"});
+    }
+    expectNothingLeft();
+    {
+        // 0 is the default, as the options made in code say: 600 off-screen.
+        std::unique_ptr<ApplicationHost> host = createFrom({"--offscreen", "--size=16x16", "--frames=0",
+                                                            "--data=" + dir / "data"});
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(host->run(application), 0);
+        EXPECT_EQ(host->framesRun(), 600);
+    }
+    expectNothingLeft();
+}
+
+TEST_F(ApplicationHostTest, TheProgramsNameNamesItsDataFolder) {
+    // The default data root, under a temporary XDG_DATA_HOME.
+    EnvironmentVariable xdg("XDG_DATA_HOME", dir / "xdg");
+
+    ApplicationHost::Options defaults;
+    defaults.name = "counter";
+    defaults.windowTitle = "Counter!";
+    {
+        std::unique_ptr<ApplicationHost> host =
+            createFrom({"--offscreen", "--size=16x16", "--frames=2"}, nullptr, defaults);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(kite::device::dataDirectory(), dir / "xdg/counter/");
+        EXPECT_EQ(kite::device::RunLoop::main().surface()->config().title, "Counter!");
+        application.onLaunch = [] {
+            kite::UserDefault::getInstance()->setIntegerForKey("count", 3);
+            return launchFilledScene();
+        };
+        ASSERT_EQ(host->run(application), 0);
+    }
+    expectNothingLeft();
+    // The shut-down wrote the settings into the program's own folder.
+    EXPECT_EQ(dir.list("xdg"), std::vector<std::string>{"counter"});
+    EXPECT_EQ(dir.list("xdg/counter/Documents"), std::vector<std::string>{"UserDefault.plist"});
+
+    // A name that cannot name a folder starts nothing.
+    defaults.name = "../counter";
+    kitetest::LogCapture log;
+    int status = -1;
+    EXPECT_EQ(createFrom({"--offscreen", "--size=16x16"}, &status, defaults), nullptr);
+    EXPECT_EQ(status, ApplicationHost::EXIT_START_FAILED);
+    EXPECT_TRUE(log.contains("cannot be a folder name"));
+    expectNothingLeft();
 }
 
 TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {

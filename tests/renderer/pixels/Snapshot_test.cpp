@@ -81,7 +81,7 @@ TEST_F(SnapshotProgram, WritesAFrameOfItsLayers) {
 TEST_F(SnapshotProgram, RefusesBadArgumentsWithoutWritingAnything) {
     const std::string path = dir + "/frame.png";
     EXPECT_EQ(run("--size=big --output=" + path), 1);
-    EXPECT_EQ(run("--frames=1 --output=" + path), 1);
+    EXPECT_EQ(run("--frames=0 --output=" + path), 1);
     EXPECT_EQ(run("--colour=red"), 1);
     struct stat info;
     EXPECT_NE(stat(path.c_str(), &info), 0);

@@ -1,0 +1,120 @@
+# Builds tests/data/consumer, a program that adds the engine with
+# add_subdirectory, and runs it off-screen: the answers of its command line
+# (--help, an unknown argument, an unusable screenshot folder), a run with a
+# touch script that writes a screenshot and keeps a count in its own data
+# folder, and a second run that finds the count again.
+#
+#   cmake -DENGINE_DIR=... -DCONSUMER_DIR=... -DBUILD_DIR=... -DSANITIZE=ON|OFF
+#         -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=... [-DJOBS=N]
+#         -P ConsumerTest.cmake
+#
+# The build folder is kept, so that a later run rebuilds only what changed.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var ENGINE_DIR CONSUMER_DIR BUILD_DIR SANITIZE GENERATOR C_COMPILER CXX_COMPILER)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ConsumerTest: ${var} is not set")
+  endif()
+endforeach()
+if(NOT JOBS)
+  set(JOBS 2)
+endif()
+
+# check(<message> <condition>...): fails the test with the message unless
+# the condition (as if() reads it) holds.
+function(check message)
+  if(NOT (${ARGN}))
+    message(FATAL_ERROR "ConsumerTest: ${message}")
+  endif()
+endfunction()
+
+# Runs a command; its exit status and everything it printed (both streams)
+# go to <prefix>_status and <prefix>_output.
+function(run prefix)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${prefix}_status "${status}" PARENT_SCOPE)
+  set(${prefix}_output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect_output prefix text)
+  string(FIND "${${prefix}_output}" "${text}" at)
+  check("\"${text}\" not in the output of ${prefix}:\n${${prefix}_output}" NOT at EQUAL -1)
+endfunction()
+
+# expect_touches(<prefix> x y ...): the program printed "touch at X,Y" (to
+# a tenth of a pixel) for each point in turn, each within a pixel: the
+# director maps view points to GL through the inverse projection, in float.
+function(expect_touches prefix)
+  string(REGEX MATCHALL "touch at [0-9]+\\.[0-9],[0-9]+\\.[0-9]" seen "${${prefix}_output}")
+  list(LENGTH seen count)
+  list(LENGTH ARGN expected)
+  math(EXPR expected "${expected} / 2")
+  check("${count} touches in the output of ${prefix}, not ${expected}:\n${${prefix}_output}" count EQUAL expected)
+  set(i 0)
+  foreach(touch IN LISTS seen)
+    string(REGEX MATCH "([0-9]+)\\.([0-9]),([0-9]+)\\.([0-9])" _ "${touch}")
+    math(EXPR xi "${i} * 2")
+    math(EXPR yi "${i} * 2 + 1")
+    list(GET ARGN ${xi} x)
+    list(GET ARGN ${yi} y)
+    math(EXPR dx "${CMAKE_MATCH_1}${CMAKE_MATCH_2} - ${x}0")
+    math(EXPR dy "${CMAKE_MATCH_3}${CMAKE_MATCH_4} - ${y}0")
+    check("${touch} is not at ${x},${y}" dx GREATER_EQUAL -10 AND dx LESS_EQUAL 10 AND dy GREATER_EQUAL -10 AND
+          dy LESS_EQUAL 10)
+    math(EXPR i "${i} + 1")
+  endforeach()
+endfunction()
+
+# An empty build type: the engine must not choose one for its parent, and
+# unoptimised code without debug information builds fastest.
+run(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
+    -DKITE_ENGINE_DIR=${ENGINE_DIR} -DKITE_SANITIZE=${SANITIZE} -DCMAKE_BUILD_TYPE=
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+check("configuring the consumer failed:\n${configure_output}" configure_status EQUAL 0)
+run(build ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${JOBS})
+check("building the consumer failed:\n${build_output}" build_status EQUAL 0)
+
+set(program ${BUILD_DIR}/counter)
+set(work ${BUILD_DIR}/run)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+# The program's data goes under this XDG_DATA_HOME, never the user's.
+set(env ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${work}/xdg)
+
+run(help ${env} ${program} --help)
+check("--help exited with ${help_status}:\n${help_output}" help_status EQUAL 0)
+expect_output(help "Usage: ${program} [options]")
+expect_output(help "--frames=N")
+expect_output(help "--touch-script=FILE")
+
+run(unknown ${env} ${program} --offscreen --frmes=10)
+check("an unknown argument exited with ${unknown_status}:\n${unknown_output}" unknown_status EQUAL 2)
+expect_output(unknown "unknown argument \"--frmes=10\"")
+expect_output(unknown "--help")
+
+file(WRITE ${work}/taken "a file where the screenshot folder would be")
+run(shots ${env} ${program} --offscreen --screenshots=${work}/taken)
+check("an unusable screenshot folder exited with ${shots_status}:\n${shots_output}" shots_status EQUAL 1)
+expect_output(shots "screenshots cannot be written into ${work}/taken")
+
+# Positions in the script are points from the top left: at scale 2 the
+# taps at (100, 50) and (284, 160) points reach the program at these pixels
+# from the bottom left of the 1136 x 640 window.
+set(args --offscreen --frames=60 --touch-script=${CONSUMER_DIR}/touches.txt
+    --screenshots=${work}/shots --screenshot-every=60)
+run(first ${env} ${program} ${args})
+check("the run exited with ${first_status}:\n${first_output}" first_status EQUAL 0)
+expect_touches(first 200 540 568 320)
+expect_output(first "counter: frames=60 touches=2 taps=2 total=2 ")
+check("no screenshot of the 60th frame:\n${first_output}" EXISTS ${work}/shots/frame_000060.png)
+check("no settings in the program's data folder" EXISTS ${work}/xdg/counter/Documents/UserDefault.plist)
+check("a data folder named after the engine" NOT EXISTS ${work}/xdg/kite)
+string(REGEX MATCH "ticks=([0-9]+) updates=([0-9]+)" _ "${first_output}")
+check("the repeating timer never fired:\n${first_output}" CMAKE_MATCH_1 GREATER 0)
+check("the per-frame update never ran:\n${first_output}" CMAKE_MATCH_2 GREATER 0)
+
+run(second ${env} ${program} ${args})
+check("the second run exited with ${second_status}:\n${second_output}" second_status EQUAL 0)
+expect_output(second "counter: frames=60 touches=2 taps=2 total=4 ")
+
+message(STATUS "ConsumerTest: the consumer (KITE_SANITIZE=${SANITIZE}) builds and answers as documented")
