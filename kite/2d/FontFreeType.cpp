@@ -21,6 +21,10 @@ namespace kite {
 
 namespace {
 
+// Glyphs larger than an atlas page on a side are not rendered: no page
+// could hold them, and a damaged font could ask for any size.
+constexpr long kMaxGlyphSide = kFontAtlasPageSize;
+
 float contentScale() {
     return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
 }
@@ -335,11 +339,18 @@ bool FontFreeType::renderGlyph(char16_t ch, GlyphBitmap& out) const {
     if (!_face) return false;
     const FT_UInt index = FT_Get_Char_Index(_face, ch);
     if (index == 0) return false;
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+    FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (_distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Glyph(_face, index, flags) != 0) return false;
-
     const FT_GlyphSlot slot = _face->glyph;
+    // A damaged font can describe glyphs of any size: refuse them before
+    // FreeType renders them.
+    if ((slot->metrics.width >> 6) > kMaxGlyphSide || (slot->metrics.height >> 6) > kMaxGlyphSide) {
+        log("FontFreeType: the glyph of U+%04X in '%s' is too large to render", static_cast<unsigned>(ch),
+            _fontName.c_str());
+        return false;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
     out.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
     out.rect = Rect(static_cast<float>(slot->metrics.horiBearingX >> 6),
                     static_cast<float>(-(slot->metrics.horiBearingY >> 6)),
@@ -436,7 +447,12 @@ bool FontFreeType::renderGlyphBorder(char16_t ch, std::vector<unsigned char>& ou
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &box);
     const long w = static_cast<long>((box.xMax - box.xMin) >> 6);
     const long h = static_cast<long>((box.yMax - box.yMin) >> 6);
-    bool ok = true;
+    bool ok = w <= kMaxGlyphSide && h <= kMaxGlyphSide;
+    if (!ok) {
+        log("FontFreeType: the outline of U+%04X is too large to render", static_cast<unsigned>(ch));
+        FT_Done_Glyph(glyph);
+        return false;
+    }
     if (w > 0 && h > 0) {
         try {
             out.assign(static_cast<size_t>(w * h), 0);

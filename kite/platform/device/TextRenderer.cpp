@@ -264,6 +264,13 @@ void blend(TextBitmap& out, const FT_Bitmap& bitmap, long left, long top, const 
     }
 }
 
+// A glyph (26.6 sizes) no larger than the bitmap with room to spare; a
+// damaged font could otherwise have FreeType render glyphs of any size.
+bool withinBitmap(FT_Pos width, FT_Pos height, const TextBitmap& out) {
+    const FT_Pos limit = static_cast<FT_Pos>(std::max(out.width, out.height)) * 2 + 64;
+    return (width >> 6) <= limit && (height >> 6) <= limit;
+}
+
 void drawStroke(TextBitmap& out, FT_Stroker stroker, const PlacedGlyph& g, long penX,
                 long baseline, const Color3B& color) {
     if (FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP) != 0 || g.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -271,7 +278,14 @@ void drawStroke(TextBitmap& out, FT_Stroker stroker, const PlacedGlyph& g, long 
     }
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(g.face->glyph, &glyph) != 0) return;
-    if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+    bool drawable = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
+    if (drawable) {
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_SUBPIXELS, &box);
+        drawable = withinBitmap(box.xMax - box.xMin, box.yMax - box.yMin, out) &&
+                   FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
+    }
+    if (drawable) {
         const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
         blend(out, bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top, color);
     }
@@ -279,8 +293,12 @@ void drawStroke(TextBitmap& out, FT_Stroker stroker, const PlacedGlyph& g, long 
 }
 
 void drawFill(TextBitmap& out, const PlacedGlyph& g, long penX, long baseline, const Color3B& color) {
-    if (FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0) return;
+    if (FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP) != 0) return;
     const FT_GlyphSlot slot = g.face->glyph;
+    if (!withinBitmap(slot->metrics.width, slot->metrics.height, out) ||
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        return;
+    }
     blend(out, slot->bitmap, penX + slot->bitmap_left, baseline - slot->bitmap_top, color);
 }
 
