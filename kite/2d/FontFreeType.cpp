@@ -12,10 +12,12 @@
 #include <new>
 #include <unordered_map>
 
+#include "2d/FontAtlas.h"
 #include "2d/FontDistanceField.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 
 namespace kite {
 
@@ -343,15 +345,19 @@ bool FontFreeType::renderGlyph(char16_t ch, GlyphBitmap& out) const {
     if (_distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Glyph(_face, index, flags) != 0) return false;
     const FT_GlyphSlot slot = _face->glyph;
-    // A damaged font can describe glyphs of any size: refuse them before
-    // FreeType renders them.
+    out.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
+    // A glyph larger than a page (a huge size, or a damaged font that may
+    // describe any size) is not rendered: it keeps its advance, as a gap.
     if ((slot->metrics.width >> 6) > kMaxGlyphSide || (slot->metrics.height >> 6) > kMaxGlyphSide) {
         log("FontFreeType: the glyph of U+%04X in '%s' is too large to render", static_cast<unsigned>(ch),
             _fontName.c_str());
+        if (_outlineSize > 0.0f) out.advance += static_cast<int>(2.0f * _outlineSize);
+        return true;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        out = GlyphBitmap();
         return false;
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
-    out.advance = static_cast<int>(slot->metrics.horiAdvance >> 6);
     out.rect = Rect(static_cast<float>(slot->metrics.horiBearingX >> 6),
                     static_cast<float>(-(slot->metrics.horiBearingY >> 6)),
                     static_cast<float>(slot->metrics.width >> 6), static_cast<float>(slot->metrics.height >> 6));
@@ -496,8 +502,22 @@ void FontFreeType::copyGlyphToPage(unsigned char* page, int pageHeight, int x, i
 }
 
 FontAtlas* FontFreeType::createFontAtlas() {
-    // Atlas pages are textures; they come with the texture support.
-    return nullptr;
+    FontAtlas* atlas = new (std::nothrow) FontAtlas(*this);
+    if (!atlas) {
+        log("FontFreeType: out of memory for an atlas of '%s'", _fontName.c_str());
+        release();
+        return nullptr;
+    }
+    if (_glyphSetKind != GlyphSetKind::DYNAMIC) {
+        std::u16string glyphs;
+        const char* collection = getCurrentGlyphCollection();
+        if (collection && StringUtils::UTF8ToUTF16(collection, glyphs)) {
+            atlas->renderMissingLetters(glyphs);
+        }
+    }
+    // The creation reference passes to the atlas, which holds the font now.
+    release();
+    return atlas;
 }
 
 } // namespace kite

@@ -22,6 +22,7 @@
 #include "base/Utils.h"
 #include "platform/GLView.h"
 #include "renderer/Configuration.h"
+#include "renderer/TextureCache.h"
 
 namespace kite {
 
@@ -143,6 +144,8 @@ Console::Console() : _touchIds(std::random_device{}()) {
     addCommand("resolution", "Change or print the window resolution. Args: [width height resolution_policy | ]",
                std::bind(&Console::commandResolution, this, _1, _2));
     addCommand("scenegraph", "Print the scene graph", std::bind(&Console::commandSceneGraph, this, _1, _2));
+    addCommand("texture", "Flush or print the TextureCache info. Args: [flush | ] ",
+               std::bind(&Console::commandTextures, this, _1, _2));
     addCommand("director", "director commands, type -h or [director help] to list supported directives",
                std::bind(&Console::commandDirector, this, _1, _2));
     addCommand("touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
@@ -400,6 +403,23 @@ void Console::commandSceneGraph(int fd, const std::string&) {
         sendFormat(fd, "Total Nodes: %d\n", count);
         sendPrompt(fd);
     });
+}
+
+void Console::commandTextures(int fd, const std::string& args) {
+    if (args == "flush") {
+        onMainThread([]() {
+            if (TextureCache* cache = Director::getInstance()->getTextureCache()) cache->removeUnusedTextures();
+        });
+    } else if (args.empty()) {
+        onMainThread([fd]() {
+            if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
+                sendFormat(fd, "%s", cache->getCachedTextureInfo().c_str());
+            }
+            sendPrompt(fd);
+        });
+    } else {
+        sendFormat(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str());
+    }
 }
 
 void Console::commandTouch(int fd, const std::string& args) {

@@ -78,6 +78,7 @@ public:
     void commandProjection(int fd, const std::string& args);
     void commandResolution(int fd, const std::string& args);
     void commandSceneGraph(int fd, const std::string& args);
+    void commandTextures(int fd, const std::string& args);
     void commandTouch(int fd, const std::string& args);
     void commandUpload(int fd);
     void commandVersion(int fd, const std::string& args);

@@ -67,4 +67,8 @@ struct TestFont {
 // A font of the letters A, B, V, space and two CJK ideographs, 8 pixels wide.
 TestFont smallFont();
 
+// The page image of a font: 128 x 64 pixels, transparent except for each
+// glyph's rectangle, filled with opaque white.
+std::string pagePng(const TestFont& font);
+
 } // namespace fonttest

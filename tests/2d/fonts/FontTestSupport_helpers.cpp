@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "support/ImageFiles.h"
+
 namespace fonttest {
 
 namespace {
@@ -116,6 +118,21 @@ TestFont smallFont() {
     };
     font.kernings = {{'A', 'V', -2}, {'V', 'A', -1}};
     return font;
+}
+
+std::string pagePng(const TestFont& font) {
+    const int w = 128;
+    const int h = 64;
+    kitetest::Bytes rgba(static_cast<size_t>(w * h * 4), 0);
+    for (const Glyph& g : font.glyphs) {
+        for (int y = g.y; y < g.y + g.height && y < h; ++y) {
+            for (int x = g.x; x < g.x + g.width && x < w; ++x) {
+                for (int c = 0; c < 4; ++c) rgba[static_cast<size_t>((y * w + x) * 4 + c)] = 255;
+            }
+        }
+    }
+    const kitetest::Bytes png = kitetest::encodeRgbaPng(w, h, rgba);
+    return std::string(png.begin(), png.end());
 }
 
 } // namespace fonttest

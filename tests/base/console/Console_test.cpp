@@ -122,6 +122,7 @@ TEST_F(ConsoleTest, HelpListsEveryCommandInNameOrder) {
     EXPECT_NE(text.find("\tfileutils\t\tFlush or print the FileUtils info. Args: [flush | ] \n"), std::string::npos);
     EXPECT_NE(text.find("\tscenegraph\t\tPrint the scene graph\n"), std::string::npos);
     EXPECT_NE(text.find("\tversion\t\t\tprint version string \n"), std::string::npos);
+    EXPECT_EQ(console->getCommands().size(), 14u);
     size_t last = 0;
     for (const auto& entry : console->getCommands()) {
         const size_t at = text.find("\t" + entry.first + "\t");
@@ -184,6 +185,12 @@ TEST_F(ConsoleTest, ReportsAndSwitches) {
     const std::string config = run("config");
     EXPECT_NE(config.find("kite.version"), std::string::npos);
     EXPECT_EQ(config.substr(config.size() - 2), "> ");
+
+    const std::string textures = run("texture");
+    EXPECT_NE(textures.find("TextureCache"), std::string::npos) << textures;
+    EXPECT_EQ(textures.substr(textures.size() - 2), "> ");
+    EXPECT_EQ(run("texture flush"), "");
+    EXPECT_EQ(run("texture all"), "Unsupported argument: 'all'. Supported arguments: 'flush' or nothing");
 
     EXPECT_EQ(run("jump"), "Unknown command 'jump'. Type 'help' for the list of commands.\n");
 }
