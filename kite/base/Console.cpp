@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include "2d/Node.h"
@@ -183,7 +184,11 @@ void Console::onMainThread(std::function<void()> work) {
 void Console::log(const std::string& line) {
     if (!_sendDebugStrings.load()) return;
     std::lock_guard<std::mutex> lock(_debugStringsMutex);
-    _debugStrings.push_back(line);
+    try {
+        _debugStrings.push_back(line);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the line is dropped (logging it would come back here).
+    }
 }
 
 std::vector<std::string> Console::getPendingDebugStrings() const {
