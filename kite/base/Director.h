@@ -27,8 +27,10 @@
 //   cache's loader thread and releases it. getTextureCache() is valid until
 //   then.
 //
-// Not yet present: the debug
-// console. The statistics display's members
+// - The director owns its debug console (Console.h), made in its init; the
+//   console receives every log line until the director is destroyed.
+//
+// The statistics display's members
 // (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
 // they keep their timing values but draw nothing until the statistics labels
 // exist.
@@ -48,6 +50,7 @@
 namespace kite {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -186,8 +189,11 @@ public:
     // The single texture cache (null only when it could not be allocated, or
     // once the purge has begun).
     TextureCache* getTextureCache() const { return _textureCache; }
-    // The answer to a memory warning: drops every cached texture that
-    // nothing but the cache holds. They load again when next asked for.
+    // The debug console (null only when it could not be allocated).
+    Console* getConsole() const { return _console; }
+    // The answer to a memory warning: drops the cached bitmap-font
+    // descriptors, the font atlases no label uses, then every cached texture
+    // that nothing but the cache holds. They load again when next asked for.
     void purgeCachedData();
 
     // ---- Frame facts ----
@@ -277,6 +283,7 @@ protected:
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
     TextureCache* _textureCache = nullptr;
+    Console* _console = nullptr;
 
 private:
     static Director* s_sharedDirector;
