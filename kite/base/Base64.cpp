@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/Log.h"
@@ -10,7 +11,7 @@ namespace kite {
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // 6-bit value of each byte, or -1 for bytes outside the alphabet.
 struct DecodeTable {
@@ -56,7 +57,8 @@ int base64Decode(const unsigned char* in, unsigned int length, unsigned char* ou
         } else if (pending == 2) {
             out[written++] = static_cast<unsigned char>(bits >> 4);
         } else if (pending == 1) {
-            kite::log("base64Decode: encoding incomplete: at least 2 bits missing");
+            // A plain diagnostic, not a log line: standard error, no line break.
+            std::fputs("base64Decode: encoding incomplete: at least 2 bits missing", stderr);
             result = 1;
         }
     }

@@ -95,9 +95,18 @@ int ZipUtils::inflateIntoGrowingBuffer(const unsigned char* in, int64_t inLength
         std::free(buffer);
         return status;
     }
+    const int64_t length = bufferSize - static_cast<int64_t>(stream.avail_out);
+    status = inflateEnd(&stream);
+    // An empty stream is valid, but a zero length reads as failure to the
+    // callers: hand out no buffer they would not know to free.
+    if (status != Z_OK || length == 0) {
+        if (length == 0) kite::log("ZipUtils: the compressed data holds no bytes");
+        std::free(buffer);
+        return status;
+    }
     *out = buffer;
-    *outLength = bufferSize - static_cast<int64_t>(stream.avail_out);
-    return inflateEnd(&stream);
+    *outLength = length;
+    return Z_OK;
 }
 
 int64_t ZipUtils::inflateWithSizeHint(const unsigned char* in, int64_t inLength,

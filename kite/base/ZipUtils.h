@@ -25,14 +25,16 @@ public:
     static constexpr int64_t MAX_INFLATED_SIZE = 256LL * 1024 * 1024;
 
     // Inflates a zlib or gzip stream (the header is recognised) into a new
-    // buffer. Returns its length, 0 on failure.
+    // buffer. Returns its length, 0 on failure; a valid stream that holds no
+    // bytes also gives 0, with *out null and nothing allocated.
     static int64_t inflateMemory(const unsigned char* in, int64_t inLength, unsigned char** out);
     // As inflateMemory, starting with a buffer of `outLengthHint` bytes that
     // doubles as needed.
     static int64_t inflateWithSizeHint(const unsigned char* in, int64_t inLength,
                                        unsigned char** out, int64_t outLengthHint);
     // The worker of both: returns zlib's status (Z_OK on success) and sets
-    // *out and *outLength. On failure *out is freed and null, *outLength 0.
+    // *out and *outLength. On failure *out is freed and null, *outLength 0;
+    // an empty stream is Z_OK with *out null and *outLength 0.
     static int inflateIntoGrowingBuffer(const unsigned char* in, int64_t inLength,
                                         unsigned char** out, int64_t* outLength,
                                         int64_t outLengthHint);

@@ -73,10 +73,18 @@ TEST(Base64, DecodeTable) {
     }
 }
 
-TEST(Base64, IncompleteGroupIsLogged) {
+TEST(Base64, IncompleteGroupIsReportedOnStandardError) {
+    // The warning is a diagnostic on standard error without a line break;
+    // standard output (where log lines go) stays clean.
     LogCapture log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(decode("T=").status, 1);
-    EXPECT_TRUE(log.contains("base64Decode: encoding incomplete: at least 2 bits missing"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, "base64Decode: encoding incomplete: at least 2 bits missing");
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(Base64, AllocatingDecoder) {

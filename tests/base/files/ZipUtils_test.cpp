@@ -130,6 +130,33 @@ TEST(Inflate, TruncatedDamagedAndEmptyInputFailWithALogLine) {
     EXPECT_EQ(out, nullptr);
 }
 
+TEST(Inflate, AnEmptyStreamHandsOutNoBuffer) {
+    // Valid zlib and gzip streams that hold no bytes: the zero result means
+    // failure to callers, so nothing may be allocated for them to leak.
+    const Bytes emptyZlib = {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01};
+    ASSERT_EQ(zlibCompress({}), emptyZlib);
+    for (const Bytes& input : {emptyZlib, gzipCompress({})}) {
+        LogCapture log;
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(ZipUtils::inflateMemory(input.data(), static_cast<int64_t>(input.size()), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(ZipUtils::inflateWithSizeHint(input.data(), static_cast<int64_t>(input.size()),
+                                                &out, 1),
+                  0);
+        EXPECT_EQ(out, nullptr);
+        int64_t length = -1;
+        out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(ZipUtils::inflateIntoGrowingBuffer(input.data(),
+                                                     static_cast<int64_t>(input.size()), &out,
+                                                     &length, 16),
+                  Z_OK);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(length, 0);
+        EXPECT_TRUE(log.contains("holds no bytes"));
+    }
+}
+
 TEST(Inflate, SignatureTests) {
     const Bytes ktz16 = ktz("KTZ!", 0, 2, 0, {});
     EXPECT_TRUE(ZipUtils::isKTZBuffer(ktz16.data(), 16));

@@ -52,7 +52,8 @@ TEST(Data, CopyDuplicatesTheBytes) {
     c = a;
     EXPECT_EQ(contents(c), "hello");
     EXPECT_NE(c.getBytes(), a.getBytes());
-    c = c;
+    const Data& self = c; // through a reference, so compilers do not flag it
+    c = self;
     EXPECT_EQ(contents(c), "hello");
 }
 

@@ -163,7 +163,8 @@ TEST(ValueCopy, SelfAssignmentKeepsTheValue) {
     v = alias;
     ASSERT_EQ(v.getType(), Type::VECTOR);
     EXPECT_EQ(v.asValueVector().at(0).asString(), "keep");
-    v = std::move(v);
+    Value& sameValue = v;
+    v = std::move(sameValue);
     EXPECT_EQ(v.asValueVector().at(0).asString(), "keep");
 }
 

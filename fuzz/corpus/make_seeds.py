@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpora (fuzz/corpus/<name>/). Run it after
+changing a seed; the files it writes are committed. Every seed is made here
+from scratch, small, and reaches a different path of its parser."""
+import gzip
+import io
+import os
+import struct
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+TEXT = b"kite fuzz seed: " + bytes(range(32, 127)) * 3
+
+
+def base64_seeds():
+    write("base64", "group", "TWFu")
+    write("base64", "fill-one", "TWE=")
+    write("base64", "fill-two", "TQ==")
+    write("base64", "lines", "SGVsbG8s\r\nIHdvcmxk\nIQ==\n")
+    write("base64", "noise", " T W*F u /+/+ ")
+    write("base64", "one-pending", "TWFuT=")
+    write("base64", "no-fill", "Zm9vYmFyYg")
+
+
+def utf8_seeds():
+    write("utf8", "mixed", "plain, caf\u00e9, \u4e2d\u6587, \U0001F600 smile".encode("utf-8"))
+    write("utf8", "bom", "\ufeffhi".encode("utf-8"))
+    write("utf8", "zero", b"before\x00after")
+    write("utf8", "ill-formed", b"ok \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82")
+    write("utf8", "utf16", "wide \U0001F600".encode("utf-16-le"))
+
+
+def ktz(signature, kind, version, declared, body):
+    return signature + struct.pack(">HHIi", kind, version, 0, declared) + body
+
+
+def inflate_seeds():
+    write("inflate", "zlib", zlib.compress(TEXT))
+    write("inflate", "zlib-empty", zlib.compress(b""))
+    write("inflate", "gzip", gzip.compress(TEXT, mtime=0))
+    # gzip header with a name, a comment and a header CRC.
+    body = zlib.compressobj(9, zlib.DEFLATED, -15)
+    raw = body.compress(TEXT) + body.flush()
+    header = b"\x1f\x8b\x08\x1e" + b"\x00" * 4 + b"\x00\x03" + b"\x04\x00abcd" + b"n.png\x00" + b"c\x00"
+    header += struct.pack("<H", zlib.crc32(header) & 0xFFFF)
+    write("inflate", "gzip-fields", header + raw + struct.pack("<II", zlib.crc32(TEXT), len(TEXT)))
+    stored = zlib.compressobj(0)
+    write("inflate", "zlib-stored", stored.compress(TEXT[:40]) + stored.flush())
+    write("inflate", "ktz", ktz(b"KTZ!", 0, 2, len(TEXT), zlib.compress(TEXT)))
+    write("inflate", "ktz-enciphered", ktz(b"KTZp", 0, 2, len(TEXT), zlib.compress(TEXT)))
+    write("inflate", "zlib-dictionary", bytes([0x78, 0xBB, 0, 0, 0, 1, 0x03, 0x00]))
+
+
+PLIST_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+              '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+              '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n')
+
+
+def plist_seeds():
+    write("plist", "every-kind", PLIST_HEAD + """<plist version="1.0">
+<dict>
+  <key>name</key><string>hero &amp; co</string>
+  <key>count</key><integer>-42</integer>
+  <key>hex</key><integer>0x7fffffff</integer>
+  <key>scale</key><real>0.5e1</real>
+  <key>nan</key><real>nan</real>
+  <key>on</key><true/>
+  <key>off</key><false/>
+  <key>when</key><date>2020-01-01T00:00:00Z</date>
+  <key>blob</key><data>AAEC</data>
+  <key>list</key><array><string>a</string><integer>1</integer><array/></array>
+  <key>inner</key><dict><key>x</key><real>-infinity</real></dict>
+</dict>
+</plist>
+""")
+    write("plist", "array-root", "<plist><array><dict/><string>&#13;</string><real>1e308</real></array></plist>")
+    write("plist", "bare-dict", "<dict><key>k</key><!-- c --><string>a<![CDATA[<b>]]>c</string><key>lonely</key></dict>")
+    write("plist", "frames", PLIST_HEAD + """<plist version="1.0"><dict>
+<key>frames</key><dict>
+<key>walk_01.png</key><dict><key>frame</key><string>{{2,2},{32,48}}</string>
+<key>rotated</key><false/><key>offset</key><string>{0,0}</string></dict>
+</dict>
+<key>metadata</key><dict><key>format</key><integer>2</integer>
+<key>textureFileName</key><string>hero.png</string></dict>
+</dict></plist>
+""")
+    write("plist", "malformed", "<plist><dict><key>a</key><string>b</dict></plist>")
+
+
+def settings_seeds():
+    # First byte: 0 = the store's file, 1 = the older XML file, 2 = both.
+    store = ("<plist><dict><key>values</key><dict>"
+             "<key>level</key><integer>3</integer><key>sound</key><true/>"
+             "<key>name</key><string>ann</string></dict>"
+             "<key>legacyKeysTaken</key><array><string>key</string></array></dict></plist>")
+    legacy = ('<?xml version="1.0" encoding="utf-8"?>\n<userDefaultRoot>'
+              "<key>value</key><name>bob</name><level>12</level><sound>true</sound><empty/>"
+              "</userDefaultRoot>")
+    write("settings", "store", b"\x00" + store.encode())
+    write("settings", "legacy", b"\x01" + legacy.encode())
+    write("settings", "both", b"\x02" + legacy.encode())
+    write("settings", "store-damaged", b"\x00<plist><dict><key>values</key><array/></dict></plist>")
+    write("settings", "legacy-empty-root", b"\x01<userDefaultRoot/>")
+
+
+def touchscript_seeds():
+    write("touchscript", "every-kind", """# a run
+0.50 began 1 100 200
+0.60 moved 1 110 200   # trailing comment
+0.70 ended 1 110 200
+0.80 cancelled 2 -5.5 1e3
+2.00 keydown 27
+2.10 keyup 27
+4.00 background
+5.00 foreground
+9.00 quit
+""")
+    write("touchscript", "bad-line", "0.1 began 1 2\n")
+    write("touchscript", "numbers", "1e-3 began 9223372036854775807 3.4e38 -3.4e38\n0x10 keydown -1\n")
+
+
+def zip_bytes(entries, zip64=False):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            with z.open(info, "w", force_zip64=zip64) as entry:
+                entry.write(data)
+    return out.getvalue()
+
+
+def zip_seeds():
+    write("zip", "stored-and-deflated", zip_bytes([
+        ("a.txt", TEXT[:20], zipfile.ZIP_STORED),
+        ("dir/b.png", TEXT, zipfile.ZIP_DEFLATED),
+        ("empty", b"", zipfile.ZIP_STORED),
+        ("dir/", b"", zipfile.ZIP_STORED),
+    ]))
+    # An entry flagged as encrypted (its bytes are not really enciphered).
+    data = bytearray(zip_bytes([("secret", TEXT[:16], zipfile.ZIP_STORED)]))
+    for signature, offset in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
+        at = data.find(signature)
+        data[at + offset] |= 1
+    write("zip", "encrypted-flag", bytes(data))
+    # Sizes that lie: the central record claims a huge uncompressed size.
+    data = bytearray(zip_bytes([("big", TEXT, zipfile.ZIP_DEFLATED)]))
+    at = data.find(b"PK\x01\x02")
+    data[at + 24:at + 28] = struct.pack("<I", 0x7FFFFFFF)
+    write("zip", "lying-size", bytes(data))
+    write("zip", "zip64", zip_bytes([("z", TEXT[:30], zipfile.ZIP_DEFLATED)], zip64=True))
+
+
+if __name__ == "__main__":
+    base64_seeds()
+    utf8_seeds()
+    inflate_seeds()
+    plist_seeds()
+    settings_seeds()
+    touchscript_seeds()
+    zip_seeds()

@@ -1,0 +1,63 @@
+// The settings store (kite::UserDefault) starting from a file of arbitrary
+// bytes: its own property list, the older XML file, or both. Whatever the
+// files held, a value set and flushed must be there after a reload.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "platform/PlatformFolders.h"
+#include "platform/UserDefault.h"
+
+namespace {
+
+std::string documents() { return kitefuzz::scratchFolder() + "documents/"; }
+std::string caches() { return kitefuzz::scratchFolder() + "caches/"; }
+
+// Empties both folders: damaged files are moved aside, not deleted.
+void clearFolders() {
+    for (const std::string& folder : {documents(), caches()}) {
+        kitefuzz::clearFolder(folder);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kite::PlatformFolders::setBundlePath(kitefuzz::scratchFolder());
+    kite::PlatformFolders::setDocumentsPath(documents());
+    kite::PlatformFolders::setCachesPath(caches());
+    // Asking for the folders creates them.
+    kite::PlatformFolders::getDocumentsPath();
+    kite::PlatformFolders::getCachesPath();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    // The first byte says which file the rest becomes.
+    const int which = data[0] % 3;
+    clearFolders();
+    if (which != 1) kitefuzz::writeFile(documents() + "UserDefault.plist", data + 1, size - 1);
+    if (which != 0) kitefuzz::writeFile(caches() + "UserDefault.xml", data + 1, size - 1);
+
+    kite::UserDefault* store = kite::UserDefault::getInstance();
+    for (const char* key : {"key", "name", "level", "sound", ""}) {
+        store->getBoolForKey(key);
+        store->getIntegerForKey(key, 7);
+        store->getStringForKey(key, "default");
+    }
+    store->setIntegerForKey("score", 1234);
+    store->setStringForKey("name", "survivor");
+    const bool flushed = store->flush();
+    kite::UserDefault::destroyInstance();
+
+    store = kite::UserDefault::getInstance();
+    if (flushed) {
+        FUZZ_CHECK(store->getIntegerForKey("score") == 1234);
+        FUZZ_CHECK(store->getStringForKey("name") == "survivor");
+    }
+    kite::UserDefault::destroyInstance();
+    return 0;
+}
