@@ -1,6 +1,7 @@
 #include "shell/GameProgress.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/Log.h"
@@ -131,6 +132,23 @@ int GameProgress::GetUnlockedMusicTrack(int k) const {
         if (m_musicTrackUnlocked[track - 1] && --k == 0) return track;
     }
     return 0;
+}
+
+int GameProgress::DrawGameMusicTrack() {
+    const int requested = m_nextMusicTrack;
+    if (requested != 0) {
+        if (IsMusicTrackUnlocked(requested)) return requested;
+        m_nextMusicTrack = 0;
+    }
+    const int unlocked = GetUnlockedMusicTrackCount();
+    // Nothing to draw from (nothing loaded yet): no track, and no division by 0.
+    if (unlocked == 0) return 0;
+    if (unlocked < 2) return GetUnlockedMusicTrack(std::rand() % unlocked + 1);
+    int track = 0;
+    do {
+        track = GetUnlockedMusicTrack(std::rand() % unlocked + 1);
+    } while (track == m_lastPlayedMusicTrack);
+    return track;
 }
 
 void GameProgress::UnlockFirstStageAndTrack() {

@@ -81,6 +81,14 @@ public:
     // 1 to 10, or 0 before any game music played.
     int GetLastPlayedMusicTrack() const { return m_lastPlayedMusicTrack; }
 
+    // The game-music track to play next, among the unlocked tracks only: the
+    // requested next track when it is unlocked (any other request is dropped
+    // and the request cleared); otherwise a draw k = rand() % N + 1 over the
+    // N unlocked tracks picks the k-th of them, drawn again while it is the
+    // last played track (when N >= 2). 0 when no track is unlocked. Does not
+    // change the last played or the next track.
+    int DrawGameMusicTrack();
+
     virtual bool GetTutorialDone() const { return m_tutorialDone; }
     virtual void SetTutorialDone(bool value) { m_tutorialDone = value; }
     virtual bool GetTutorialGrenadeDone() const { return m_tutorialGrenadeDone; }
