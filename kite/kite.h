@@ -78,6 +78,11 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 
 // Platform layer
 #include "platform/Application.h"
@@ -90,8 +95,12 @@
 #include "platform/KTDirectorCaller.h"
 #include "platform/KTEAGLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/OneShotTimer.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
+#include "platform/ShareSheet.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefault.h"
 
 // Layers, lights, mesh command, device services

@@ -9,6 +9,7 @@
 #include "base/EventListenerTouch.h"
 #include "base/EventMouse.h"
 #include "platform/GLView.h"
+#include "services/AdManager.h"
 #include "shell/GameManagerBase.h"
 
 bool CommonLayer::init() {
@@ -43,6 +44,8 @@ void CommonLayer::OnShow() {
     setVisible(true);
     m_ignoreNextTouch = false;
 }
+
+void CommonLayer::OnInterstitialDismissed() { AdManager::GetInstance()->LoadInterstitial(); }
 
 void CommonLayer::OnHide() {
     setVisible(false);

@@ -54,8 +54,8 @@ public:
     virtual void OnBannerAdActionBegan() {}
     virtual void OnBannerAdActionFinished() {}
     virtual void OnInterstitialAdLoaded() {}
-    // The next interstitial starts loading once the advertising manager exists.
-    virtual void OnInterstitialDismissed() {}
+    // The next interstitial starts loading (AdManager::LoadInterstitial).
+    virtual void OnInterstitialDismissed();
     virtual void OnRewardedVideoAvailabilityChanged() {}
     virtual void OnRewardedVideoRecheck() {}
     virtual void OnRewardedVideoClosed() {}

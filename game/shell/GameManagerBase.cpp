@@ -4,6 +4,9 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/UserDefault.h"
+#include "services/AdManager.h"
+#include "services/PlatformBridge.h"
+#include "shell/AppConfig.h"
 #include "shell/CommonLayer.h"
 #include "shell/CommonScene.h"
 #include "shell/GameManager.h"
@@ -60,6 +63,9 @@ bool GameManagerBase::LoadSettings() {
     m_soundsOn = store->getBoolForKey("SoundsOn", true);
     m_replayFaceCamState = store->getIntegerForKey("KinograbFaceCamState", 0);
     UpdateResourceScale();
+    AppConfig* config = AppConfig::GetInstance();
+    if (config->IsInterstitialEnabled()) AdManager::GetInstance()->LoadInterstitial();
+    if (config->IsExtraInterstitialEnabled()) AdManager::GetInstance()->LoadExtraInterstitial();
     return true;
 }
 
@@ -95,6 +101,7 @@ void GameManagerBase::OnApplicationEnterBackground() {
 void GameManagerBase::OnApplicationEnterForeground() {
     kite::log("GameManagerBase::OnApplicationEnterForeground()");
     m_inBackground = false;
+    if (AppConfig::GetInstance()->IsRatingPromptEnabled()) RatingPromptAppEnteredForeground();
     if (CommonScene* scene = GetRunningGameOrMenuScene()) scene->OnApplicationEnterForeground();
 }
 

@@ -80,6 +80,10 @@ public:
     virtual void ChangeScene(int sceneType, int layerTag);
     virtual void PlayMenuMusic() = 0;
     virtual void PlayGameMusic() = 0;
+    // Makes `language` the localization manager's current language and tells
+    // the menu scene, then the game scene (each when it exists), with the old
+    // and the new language.
+    virtual void SetLanguage(int language);
 
     // Writes "GameManagerBase::OnApplicationEnterBackground()", marks the game
     // in the background and tells the running game scene, else the running
@@ -185,6 +189,34 @@ public:
                       bool relativeToParent);
     bool HitTest(kite::Vec2 point, kite::Node* node, int scaleMode, bool visibleOnly, bool relativeToParent);
 
+    // ---- platform services (Game Center, rating prompt, share, store) ----
+    // The font file of the current language, and of any language: 1
+    // "font_cn.fnt", 7 "font_ru.fnt", 8 "font_kr.fnt", 9 "font_jp.fnt", any
+    // other "font.fnt".
+    std::string GetFontName();
+    static std::string GetFontNameForLanguage(int language);
+    // percent = value x (100 / target), at most 100, at least 0, then
+    // ReportAchievement. A target of 0 or below reports nothing.
+    void ReportAchievementProgress(const char* achievementId, int value, int target, bool onlyWhenComplete);
+    // Reports to Game Center unless percent <= 0, or the flag is set and
+    // percent < 100, or Game Center is switched off or unavailable.
+    void ReportAchievement(const char* achievementId, bool onlyWhenComplete, float percent);
+    // Hands the six settings to the rating-prompt package unchanged.
+    void ConfigureRatingPrompt(const char* appId, int daysUntilPrompt, int usesUntilPrompt,
+                               int significantEventsUntilPrompt, bool debug, int daysBeforeReminding);
+    // The user did something that counts towards the rating prompt.
+    void ReportSignificantEvent();
+    // Shares through the platform's share sheet; url and imageName may be
+    // null. The result comes back through OnShareFinished.
+    void SocialShare(const std::string& text, const std::string& facebookText, const std::string& twitterText,
+                     const std::string& emailText, const std::string& emailSubject, const char* url,
+                     const char* imageName);
+    // Opens the store page of one of the maker's titles (1 to 12; others open
+    // nothing) from list 0 (the cross-promotion's) or list 1. True always.
+    bool OpenPromotedTitlePage(int titleNumber, bool secondList);
+    // Seconds since 1 January 1970.
+    double GetCurrentTime();
+
     // ---- small services that are fixed on this platform ----
     bool IsRatingPromptSupported() const { return true; }
     bool IsSocialShareSupported() const { return true; }
@@ -261,6 +293,9 @@ protected:
     // The director, effects and music pause; the reverse order resumes.
     void PauseForOverlay();
     void ResumeAfterOverlay();
+    // Init's service steps: the advertising networks, the rating prompt's
+    // launch notice (when switched on) and the notification permission.
+    void StartPlatformServices();
     // The design size in one mode, for one of the two orientations.
     bool IsPortrait() const { return m_orientation == 1; }
     // "big" of the mode-4 table: desktop, a large phone or a high-resolution

@@ -65,6 +65,7 @@ void GameManagerBase::Init() {
     default:
         break;
     }
+    StartPlatformServices();
 }
 
 void GameManagerBase::UpdateResourceScale() {

@@ -23,7 +23,10 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 namespace kite {
 
@@ -110,6 +113,10 @@ bool Director::init() {
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
 
+    _textureCache = new (std::nothrow) TextureCache();
+    if (!_textureCache) {
+        log("Director: out of memory for the texture cache; no texture will load");
+    }
     initMatrixStack();
 
     _renderer = new (std::nothrow) Renderer();
@@ -142,9 +149,18 @@ void Director::setDefaultValues() {
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
-    // "kite.texture.pixel_format_for_png" and
-    // "kite.texture.pvrv2_has_alpha_premultiplied" are applied once textures
-    // and images exist.
+
+    std::string pngFormat = conf->getValue("kite.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("kite.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 Director::~Director() {
@@ -159,6 +175,8 @@ Director::~Director() {
     KT_SAFE_DELETE(_eventProjectionChanged);
 
     KT_SAFE_DELETE(_renderer);
+    // Normally gone with the purge already.
+    KT_SAFE_RELEASE_NULL(_textureCache);
 
     KT_SAFE_RELEASE_NULL(_eventDispatcher);
 
@@ -610,8 +628,8 @@ void Director::drawScene() {
 // Statistics
 
 void Director::createStatsLabel() {
-    // The labels need the character-map label and the texture cache, which
-    // do not exist yet; nothing is drawn until then.
+    // The labels need the character-map label, which does not exist yet;
+    // nothing is drawn until then.
 }
 
 void Director::showStats() {
@@ -628,6 +646,15 @@ void Director::calculateMPF() {
     const float spentInFrame = static_cast<float>(now.seconds - _lastUpdate.seconds) +
                                static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
     _secondsPerFrame = _secondsPerFrame * 0.9f + spentInFrame * 0.1f;
+}
+
+// ---------------------------------------------------------------------------
+// Caches
+
+void Director::purgeCachedData() {
+    if (_textureCache) {
+        _textureCache->removeUnusedTextures();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -661,6 +688,12 @@ void Director::purgeDirector() {
     // The statistics labels and the font, animation and sprite-frame caches
     // belong here, in that order, once the engine has them.
 
+    // The loader thread reads files through the file utilities: it ends
+    // before they go. The cache itself goes after the GL state below.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+    }
+
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
 
@@ -669,6 +702,8 @@ void Director::purgeDirector() {
     UserDefault::destroyInstance();
 
     GLStateCache::invalidateStateCache();
+
+    KT_SAFE_RELEASE_NULL(_textureCache);
 
     if (_openGLView) {
         // end() releases the view itself.

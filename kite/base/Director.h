@@ -23,7 +23,11 @@
 // Time is read from the device clock (platform/EngineTime.h): real time in a
 // window, a virtual clock off-screen and in tests, which may install any clock.
 //
-// Not yet present: the texture cache and the debug
+// - The director owns its texture cache (one reference); the purge stops the
+//   cache's loader thread and releases it. getTextureCache() is valid until
+//   then.
+//
+// Not yet present: the debug
 // console. The statistics display's members
 // (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
 // they keep their timing values but draw nothing until the statistics labels
@@ -51,6 +55,7 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // Which of the director's matrix stacks an operation addresses.
 enum class MatrixStackType : int {
@@ -178,6 +183,12 @@ public:
     // The command-queue renderer every frame draws through (null only when it
     // could not be allocated).
     Renderer* getRenderer() const { return _renderer; }
+    // The single texture cache (null only when it could not be allocated, or
+    // once the purge has begun).
+    TextureCache* getTextureCache() const { return _textureCache; }
+    // The answer to a memory warning: drops every cached texture that
+    // nothing but the cache holds. They load again when next asked for.
+    void purgeCachedData();
 
     // ---- Frame facts ----
     float getDeltaTime() const { return _deltaTime; }
@@ -265,6 +276,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
 
 private:
     static Director* s_sharedDirector;

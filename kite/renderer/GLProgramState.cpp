@@ -9,6 +9,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace kite {
 
@@ -329,6 +330,32 @@ void GLProgramState::setUniformTexture(const std::string& name, uint32_t texture
     if (UniformValue* v = getUniformValue(name)) {
         v->setTexture(textureId, textureUnit);
     }
+}
+
+void GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture, int32_t textureUnit) {
+    setUniformTexture(name, texture ? texture->getName() : 0u, textureUnit);
+}
+
+bool GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
+    UniformValue* value = getUniformValue(name);
+    if (value == nullptr) {
+        log("GLProgramState: %s is not a user uniform of the program; no texture set", name.c_str());
+        return false;
+    }
+    auto found = _textureUnits.find(name);
+    int32_t unit = 0;
+    if (found != _textureUnits.end()) {
+        unit = found->second;
+    } else {
+        unit = static_cast<int32_t>(_textureUnits.size()) + 1;
+        if (unit >= GLStateCache::MAX_TEXTURE_UNITS) {
+            log("GLProgramState: no texture unit left for %s; units 1 to %d are taken", name.c_str(),
+                GLStateCache::MAX_TEXTURE_UNITS - 1);
+            return false;
+        }
+        _textureUnits[name] = unit;
+    }
+    return value->setTexture(texture ? texture->getName() : 0u, unit);
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,

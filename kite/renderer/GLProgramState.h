@@ -28,6 +28,8 @@
 
 namespace kite {
 
+class Texture2D;
+
 // The value one user uniform is sent with. A fresh value is all zero.
 class UniformValue {
 public:
@@ -165,6 +167,16 @@ public:
     // log line). Binds the texture there and points the sampler at the unit
     // at each apply.
     void setUniformTexture(const std::string& name, uint32_t textureId, int32_t textureUnit);
+    // The same with a texture's GL name (0 for a null texture). The state
+    // keeps only the name: the caller keeps the texture alive while the
+    // state may be applied.
+    void setUniformTexture(const std::string& name, Texture2D* texture, int32_t textureUnit);
+    // The same on a unit of the state's own choosing: each sampler set this
+    // way keeps the unit it got first, counting from 1 (unit 0 is where
+    // render commands bind their main texture, KT_Texture0). False, with a
+    // log line, once units 1 to 15 are all taken or for a name that is not
+    // a user uniform.
+    bool setUniformTexture(const std::string& name, Texture2D* texture);
 
     // Each enables the value of an active attribute; an unknown name is
     // ignored.
@@ -184,6 +196,8 @@ private:
     std::unordered_map<std::string, VertexAttribValue> _attributes;
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
+    // Units handed out by setUniformTexture(name, texture), by uniform name.
+    std::unordered_map<std::string, int32_t> _textureUnits;
 };
 
 } // namespace kite

@@ -89,6 +89,18 @@ void bindTexture2DN(uint32_t textureUnit, uint32_t textureId) {
     glBindTexture(GL_TEXTURE_2D, textureId);
 }
 
+void activeTexture(uint32_t textureUnit) {
+    if (textureUnit >= static_cast<uint32_t>(MAX_TEXTURE_UNITS)) {
+        log("GLStateCache: texture unit %u refused; units 0 to %d only", textureUnit, MAX_TEXTURE_UNITS - 1);
+        return;
+    }
+    const GLint unitEnum = static_cast<GLint>(GL_TEXTURE0 + textureUnit);
+    if (s_state.activeTextureUnit != unitEnum) {
+        s_state.activeTextureUnit = unitEnum;
+        glActiveTexture(static_cast<GLenum>(unitEnum));
+    }
+}
+
 void deleteTexture(uint32_t textureId) {
     for (GLint& bound : s_state.boundTextures) {
         if (bound == static_cast<GLint>(textureId)) {

@@ -55,6 +55,11 @@ void bindTexture2D(uint32_t textureId);
 // activating the unit first when another one is active. A unit outside 0-15
 // is refused with a log line and no GL call.
 void bindTexture2DN(uint32_t textureUnit, uint32_t textureId);
+// Makes a unit (0-15) the active one unless it is already. bindTexture2DN
+// makes no call for a texture already bound on its unit, so the active unit
+// can still be another (one a sampler uniform used last); code that changes
+// a texture (parameters, uploads) calls this after binding it.
+void activeTexture(uint32_t textureUnit);
 // Forgets the texture on every unit it is bound on, then deletes it.
 void deleteTexture(uint32_t textureId);
 

@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/GL.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/Configuration.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
@@ -407,9 +408,8 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
                 processMeshCommand(static_cast<MeshCommand*>(command));
                 break;
             case RenderCommand::Type::BATCH_COMMAND:
-                // Texture-atlas commands arrive with the textures; until then
-                // they only end the pending batches.
                 flush();
+                static_cast<BatchCommand*>(command)->execute();
                 break;
             default:
                 break; // unknown kinds are skipped
@@ -440,6 +440,10 @@ void Renderer::visitTransparentRenderQueue() {
             // even when it is the one set up last.
             case RenderCommand::Type::CUSTOM_COMMAND:
                 static_cast<CustomCommand*>(command)->execute();
+                _lastMaterialID = 0;
+                break;
+            case RenderCommand::Type::BATCH_COMMAND:
+                static_cast<BatchCommand*>(command)->execute();
                 _lastMaterialID = 0;
                 break;
             case RenderCommand::Type::PRIMITIVE_COMMAND:

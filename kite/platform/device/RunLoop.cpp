@@ -6,6 +6,7 @@
 #include "platform/device/Clock.h"
 #include "platform/device/DisplayLink.h"
 #include "platform/device/Surface.h"
+#include "platform/device/TimerQueue.h"
 
 namespace kite {
 namespace device {
@@ -45,6 +46,9 @@ bool RunLoop::runOnce() {
     if (_quit) {
         return false;
     }
+    // One-shot timers (platform services' retries and delays) fire whatever
+    // the director is doing, before the frame.
+    TimerQueue::main().fireDue(now);
     // Callbacks may add, invalidate or drop links: fire from a snapshot that
     // keeps every link alive, and skip those no longer scheduled here. The
     // snapshot reuses one buffer from refresh to refresh (a nested runOnce
@@ -103,6 +107,7 @@ void RunLoop::reset() {
         link->invalidate();
     }
     _events.clear();
+    TimerQueue::main().clear();
     _surface = nullptr;
     _handler = nullptr;
     _quit = false;

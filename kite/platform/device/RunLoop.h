@@ -1,7 +1,7 @@
 // The application's run loop: once per display refresh it waits for the
 // refresh on the device clock, pumps the surface's platform events into the
-// event queue, delivers the input that is due to the input handler and fires
-// the scheduled display links.
+// event queue, delivers the input that is due to the input handler, fires the
+// one-shot timers that are due (TimerQueue), then the scheduled display links.
 //
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
 // and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop
@@ -78,8 +78,9 @@ public:
     // pending), on either clock. Returns the frames run by this call.
     int64_t run();
 
-    // Invalidates every scheduled link and forgets queue, surface, handler,
-    // quit request, limit, counters and what a frame is.
+    // Invalidates every scheduled link, drops every pending one-shot timer and
+    // forgets queue, surface, handler, quit request, limit, counters and what
+    // a frame is.
     void reset();
 
 private:

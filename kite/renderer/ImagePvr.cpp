@@ -1,0 +1,275 @@
+// Image: PVR files, versions 2 and 3 (52-byte little-endian headers; version
+// 3 adds meta-data before the levels). PVRTC levels are decoded in software
+// without GPU support, and ETC1 levels always; other formats are cut into
+// levels in place. Every level must lie wholly inside the data, and a file
+// may describe at most 16 levels.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "base/Log.h"
+#include "renderer/Configuration.h"
+#include "renderer/Etc1Decoder.h"
+#include "renderer/Image.h"
+#include "renderer/PvrtcDecoder.h"
+
+namespace kite {
+
+namespace {
+
+using PF = Texture2D::PixelFormat;
+
+constexpr int64_t kHeaderSize = 52;
+constexpr uint32_t kPvr3Version = 0x03525650;
+
+std::atomic<bool> g_pvrV2Premultiplied{false};
+
+uint32_t read32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t read64(const unsigned char* p) {
+    return static_cast<uint64_t>(read32(p)) | (static_cast<uint64_t>(read32(p + 4)) << 32);
+}
+
+const std::map<uint32_t, PF>& v2Formats() {
+    static const std::map<uint32_t, PF> formats = {
+        {0x10, PF::RGBA4444}, {0x11, PF::RGB5A1}, {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
+        {0x15, PF::RGB888},   {0x16, PF::I8},     {0x17, PF::AI88},     {0x18, PF::PVRTC2A},
+        {0x19, PF::PVRTC4A},  {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
+    };
+    return formats;
+}
+
+const std::map<uint64_t, PF>& v3Formats() {
+    static const std::map<uint64_t, PF> formats = {
+        {0, PF::PVRTC2},
+        {1, PF::PVRTC2A},
+        {2, PF::PVRTC4},
+        {3, PF::PVRTC4A},
+        {6, PF::ETC},
+        {0x0808080861726762ULL, PF::BGRA8888},
+        {0x0808080861626772ULL, PF::RGBA8888},
+        {0x0404040461626772ULL, PF::RGBA4444},
+        {0x0105050561626772ULL, PF::RGB5A1},
+        {0x0005060500626772ULL, PF::RGB565},
+        {0x0008080800626772ULL, PF::RGB888},
+        {0x0000000800000061ULL, PF::A8},
+        {0x000000080000006CULL, PF::I8},
+        {0x000008080000616CULL, PF::AI88},
+    };
+    return formats;
+}
+
+bool isPvrtc(PF format) {
+    return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
+}
+
+// The checks both versions make of the size and format before anything is
+// allocated. Logs and returns false when the file cannot be loaded here.
+bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) {
+    Configuration* conf = Configuration::getInstance();
+    if (!Image::fitsPixelLimit(width, height, 4)) {
+        log("Image: a PVR of %u x %u cannot be loaded", width, height);
+        return false;
+    }
+    // GL ES 2.0 takes sizes that are not powers of two, so they are not
+    // refused here (the configuration only knows once a GL view exists,
+    // and images may be decoded before that).
+    *deviceFormat = Image::toDeviceFormat(format);
+    if (Texture2D::formatInfo(*deviceFormat) == nullptr) {
+        log("Image: PVR pixel format %d cannot be uploaded", static_cast<int>(format));
+        return false;
+    }
+    if (format == PF::BGRA8888 && (conf == nullptr || !conf->supportsBGRA8888())) {
+        log("Image: this GPU cannot load a BGRA8888 PVR");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
+    g_pvrV2Premultiplied.store(haveAlphaPremultiplied);
+}
+
+bool Image::getPVRImagesHavePremultipliedAlpha() {
+    return g_pvrV2Premultiplied.load();
+}
+
+bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
+    if (length < kHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) {
+        return false; // not version 2; the caller tries version 3
+    }
+    const uint32_t height = read32(data + 4);
+    const uint32_t width = read32(data + 8);
+    const uint32_t code = read32(data + 16) & 0xFF;
+    const uint32_t dataLength = read32(data + 20);
+
+    auto found = v2Formats().find(code);
+    if (found == v2Formats().end()) {
+        log("Image: unknown PVR (version 2) pixel format 0x%02X", code);
+        return false;
+    }
+    PF deviceFormat = PF::NONE;
+    if (!acceptFormat(found->second, width, height, &deviceFormat)) {
+        return false;
+    }
+    if (static_cast<int64_t>(dataLength) > length - kHeaderSize) {
+        log("Image: the PVR header promises %u bytes of data; the file holds %lld", dataLength,
+            static_cast<long long>(length - kHeaderSize));
+        return false;
+    }
+    const int64_t bytes = length - kHeaderSize;
+    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+    if (copy == nullptr) {
+        log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
+        return false;
+    }
+    std::memcpy(copy, data + kHeaderSize, static_cast<size_t>(bytes));
+    releasePixels();
+    _pixels = copy;
+    _pixelBytes = bytes;
+    _width = static_cast<int32_t>(width);
+    _height = static_cast<int32_t>(height);
+    _pixelFormat = deviceFormat;
+    _premultiplied = g_pvrV2Premultiplied.load();
+    // Version 2 names no level count: levels follow while data remains.
+    return cutPvrLevels(found->second, -1, dataLength);
+}
+
+bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
+    if (length < kHeaderSize || read32(data) != kPvr3Version) {
+        log("Image: not a PVR file");
+        return false;
+    }
+    const uint32_t flags = read32(data + 4);
+    const uint64_t code = read64(data + 8);
+    const uint32_t height = read32(data + 24);
+    const uint32_t width = read32(data + 28);
+    const uint32_t mipmaps = read32(data + 44);
+    const uint32_t metaLength = read32(data + 48);
+
+    auto found = v3Formats().find(code);
+    if (found == v3Formats().end()) {
+        log("Image: unsupported PVR (version 3) pixel format 0x%016llX", static_cast<unsigned long long>(code));
+        return false;
+    }
+    PF deviceFormat = PF::NONE;
+    if (!acceptFormat(found->second, width, height, &deviceFormat)) {
+        return false;
+    }
+    if (static_cast<int64_t>(metaLength) > length - kHeaderSize) {
+        log("Image: the PVR meta-data (%u bytes) runs past the end of the file", metaLength);
+        return false;
+    }
+    // A count of 0 is read as the one level every image has.
+    const uint32_t levels = mipmaps == 0 ? 1 : mipmaps;
+    if (levels > static_cast<uint32_t>(MAX_LEVELS)) {
+        log("Image: a PVR with %u mipmap levels; at most %d are supported", levels, MAX_LEVELS);
+        return false;
+    }
+    const int64_t bytes = length - kHeaderSize - metaLength;
+    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
+    if (copy == nullptr) {
+        log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
+        return false;
+    }
+    std::memcpy(copy, data + kHeaderSize + metaLength, static_cast<size_t>(bytes));
+    releasePixels();
+    _pixels = copy;
+    _pixelBytes = bytes;
+    _width = static_cast<int32_t>(width);
+    _height = static_cast<int32_t>(height);
+    _pixelFormat = deviceFormat;
+    // The header says whether the colours are premultiplied.
+    _premultiplied = (flags & 0x02) != 0;
+    return cutPvrLevels(found->second, static_cast<int>(levels), bytes);
+}
+
+bool Image::cutPvrLevels(Texture2D::PixelFormat sourceFormat, int levels, int64_t dataLimit) {
+    Configuration* conf = Configuration::getInstance();
+    const bool pvrtc = isPvrtc(sourceFormat);
+    const bool twoBit = sourceFormat == PF::PVRTC2 || sourceFormat == PF::PVRTC2A;
+    const bool etc = sourceFormat == PF::ETC;
+    const bool software = etc || (pvrtc && (conf == nullptr || !conf->supportsPVRTC()));
+    const Texture2D::PixelFormatInfo* info = Texture2D::formatInfo(pvrtc || etc ? PF::RGBA8888 : sourceFormat);
+
+    // Software-decoded levels get buffers of their own; the copied file data
+    // is then only their source.
+    unsigned char* source = _pixels;
+    if (software) {
+        _pixels = nullptr;
+        _pixelBytes = 0;
+        _ownsLevels = true;
+    }
+    _levelCount = 0;
+
+    int w = _width;
+    int h = _height;
+    int64_t offset = 0;
+    bool ok = true;
+    while (levels < 0 ? offset < dataLimit : _levelCount < levels) {
+        if (_levelCount == MAX_LEVELS) {
+            log("Image: the PVR data holds more than %d mipmap levels", MAX_LEVELS);
+            ok = false;
+            break;
+        }
+        int64_t size = 0;
+        if (pvrtc) {
+            size = pvrtcDataSize(w, h, twoBit);
+        } else if (etc) {
+            size = etc1DataSize(w, h);
+        } else {
+            size = static_cast<int64_t>(w) * h * info->bits / 8;
+        }
+        if (size <= 0 || size > dataLimit - offset) {
+            log("Image: PVR mipmap level %d (%d x %d) runs past the end of the data", _levelCount, w, h);
+            ok = false;
+            break;
+        }
+        MipLevel& level = _levels[_levelCount];
+        if (software) {
+            const int channels = etc ? 3 : 4;
+            const int64_t decodedBytes = static_cast<int64_t>(w) * h * channels;
+            unsigned char* decoded = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(decodedBytes)));
+            if (decoded == nullptr) {
+                log("Image: out of memory decoding a %d x %d PVR level", w, h);
+                ok = false;
+                break;
+            }
+            if (etc) {
+                decodeEtc1(source + offset, decoded, w, h, 3, w * 3);
+            } else {
+                decodePvrtc(source + offset, w, h, decoded, twoBit);
+            }
+            level.bytes = decoded;
+            level.byteCount = static_cast<int32_t>(decodedBytes);
+        } else {
+            level.bytes = source + offset;
+            level.byteCount = static_cast<int32_t>(size);
+        }
+        ++_levelCount;
+        offset += size;
+        w = w > 1 ? w >> 1 : 1;
+        h = h > 1 ? h >> 1 : 1;
+    }
+
+    if (ok && _levelCount == 0) {
+        log("Image: the PVR file holds no image data");
+        ok = false;
+    }
+    if (software) {
+        std::free(source);
+        if (ok) {
+            _pixels = _levels[0].bytes;
+            _pixelBytes = _levels[0].byteCount;
+        }
+    }
+    return ok;
+}
+
+} // namespace kite

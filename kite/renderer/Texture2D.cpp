@@ -1,0 +1,342 @@
+// Texture2D: the format table, uploads, filtering and the texture's own
+// accessors. The pixel conversions live in Texture2DConvert.cpp.
+#include "renderer/Texture2D.h"
+
+#include <cstdlib>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/Macros.h"
+#include "base/StringUtils.h"
+#include "platform/GL.h"
+#include "renderer/Configuration.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
+
+namespace kite {
+
+namespace {
+
+using PixelFormat = Texture2D::PixelFormat;
+
+// Compressed rows pass neither a client format nor a type.
+constexpr uint32_t kNoGLEnum = 0xFFFFFFFFu;
+
+Texture2D::PixelFormatInfoMap makeFormatTable() {
+    using Info = Texture2D::PixelFormatInfo;
+    return {
+        {PixelFormat::BGRA8888, Info{GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32, false, true}},
+        {PixelFormat::RGBA8888, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true}},
+        {PixelFormat::RGBA4444, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true}},
+        {PixelFormat::RGB5A1, Info{GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true}},
+        {PixelFormat::RGB565, Info{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false}},
+        {PixelFormat::RGB888, Info{GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false}},
+        {PixelFormat::A8, Info{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false}},
+        {PixelFormat::I8, Info{GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false}},
+        {PixelFormat::AI88, Info{GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true}},
+        {PixelFormat::PVRTC2, Info{GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, false}},
+        {PixelFormat::PVRTC2A, Info{GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, kNoGLEnum, kNoGLEnum, 2, true, true}},
+        {PixelFormat::PVRTC4, Info{GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, false}},
+        {PixelFormat::PVRTC4A, Info{GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, kNoGLEnum, kNoGLEnum, 4, true, true}},
+    };
+}
+
+// Set once by the director at start-up; read on the main thread.
+PixelFormat g_defaultAlphaPixelFormat = PixelFormat::AUTO;
+
+// The largest power of two (8, 4, 2, 1) dividing a row's byte count.
+GLint unpackAlignmentFor(int64_t rowBytes) {
+    if (rowBytes % 8 == 0) return 8;
+    if (rowBytes % 4 == 0) return 4;
+    if (rowBytes % 2 == 0) return 2;
+    return 1;
+}
+
+void drainGLErrors() {
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+} // namespace
+
+const Texture2D::PixelFormatInfoMap& Texture2D::pixelFormatTable() {
+    static const PixelFormatInfoMap table = makeFormatTable();
+    return table;
+}
+
+const Texture2D::PixelFormatInfo* Texture2D::formatInfo(PixelFormat format) {
+    const PixelFormatInfoMap& table = pixelFormatTable();
+    auto it = table.find(format);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    g_defaultAlphaPixelFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return g_defaultAlphaPixelFormat;
+}
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {
+    KT_SAFE_RELEASE_NULL(_program);
+    deleteName();
+}
+
+void Texture2D::deleteName() {
+    if (_glName != 0) {
+        GLStateCache::deleteTexture(_glName);
+        _glName = 0;
+    }
+}
+
+void Texture2D::bindForEdit() const {
+    GLStateCache::bindTexture2D(_glName);
+    GLStateCache::activeTexture(0);
+}
+
+bool Texture2D::initWithMipmaps(const MipLevel* levels, int count, PixelFormat format, int width, int height) {
+    if (levels == nullptr || count < 1 || width < 1 || height < 1) {
+        return false;
+    }
+    const PixelFormatInfo* info = formatInfo(format);
+    if (info == nullptr) {
+        return false;
+    }
+    if (info->blockCompressed) {
+        Configuration* conf = Configuration::getInstance();
+        // Only the PVRTC formats have rows among the compressed ones.
+        if (conf == nullptr || !conf->supportsPVRTC()) {
+            return false;
+        }
+    }
+
+    // GL reads a whole level from each pointer: refuse levels that are too
+    // short rather than let the driver read past them.
+    {
+        int w = width;
+        int h = height;
+        for (int i = 0; i < count; ++i) {
+            if (levels[i].bytes == nullptr || levels[i].byteCount < 0) {
+                log("Texture2D: mipmap level %d of %d has no data", i, count);
+                return false;
+            }
+            if (!info->blockCompressed) {
+                const int64_t needed = static_cast<int64_t>(w) * h * info->bits / 8;
+                if (levels[i].byteCount < needed) {
+                    log("Texture2D: mipmap level %d (%d x %d) holds %d bytes; %lld are needed", i, w, h,
+                        static_cast<int>(levels[i].byteCount), static_cast<long long>(needed));
+                    return false;
+                }
+            }
+            w = w > 1 ? w >> 1 : 1;
+            h = h > 1 ? h >> 1 : 1;
+        }
+    }
+
+    // Rows of one uncompressed level are tightly packed, so the largest
+    // alignment dividing the row length reads them exactly; several levels
+    // (whose row lengths differ) and compressed data use 1.
+    GLint alignment = 1;
+    if (!info->blockCompressed && count == 1) {
+        alignment = unpackAlignmentFor(static_cast<int64_t>(width) * info->bits / 8);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+
+    deleteName();
+    drainGLErrors(); // an error left by someone else must not fail this upload
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    _glName = name;
+    bindForEdit();
+
+    if (count == 1) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        _smoothFiltering ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    int w = width;
+    int h = height;
+    for (int i = 0; i < count; ++i) {
+        if (info->blockCompressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info->glInternalFormat, w, h, 0, levels[i].byteCount,
+                                   levels[i].bytes);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(info->glInternalFormat), w, h, 0, info->glFormat,
+                         info->glType, levels[i].bytes);
+        }
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) {
+            log("Texture2D: GL error 0x%04X uploading mipmap level %d (%d x %d)", static_cast<unsigned>(error), i,
+                w, h);
+            // No half-made texture stays behind: a later attempt starts over.
+            deleteName();
+            return false;
+        }
+        w = w > 1 ? w >> 1 : 1;
+        h = h > 1 ? h >> 1 : 1;
+    }
+
+    _sizeInPixels = Size(static_cast<float>(width), static_cast<float>(height));
+    _widthPixels = width;
+    _heightPixels = height;
+    _format = format;
+    _maxU = 1.0f;
+    _maxV = 1.0f;
+    _premultiplied = false;
+    _mipmapped = count > 1;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    if (programs != nullptr) {
+        setGLProgram(programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    }
+    return true;
+}
+
+bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat format, int width, int height,
+                             const Size& /*contentSize*/) {
+    if (dataLen < 0 || dataLen > INT32_MAX) {
+        return false;
+    }
+    MipLevel level;
+    level.bytes = static_cast<unsigned char*>(const_cast<void*>(data));
+    level.byteCount = static_cast<int32_t>(dataLen);
+    return initWithMipmaps(&level, 1, format, width, height);
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
+    if (_glName == 0 || data == nullptr) {
+        return false;
+    }
+    const PixelFormatInfo* info = formatInfo(_format);
+    if (info == nullptr || info->blockCompressed) {
+        return false;
+    }
+    if (offsetX < 0 || offsetY < 0 || width < 1 || height < 1 || width > _widthPixels - offsetX ||
+        height > _heightPixels - offsetY) {
+        log("Texture2D: update rectangle (%d, %d) %d x %d lies outside the %d x %d texture", offsetX, offsetY,
+            width, height, _widthPixels, _heightPixels);
+        return false;
+    }
+    // The rows given here are tightly packed; the alignment left by the last
+    // upload would make GL skip bytes (and read past the data) on narrow
+    // updates.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(static_cast<int64_t>(width) * info->bits / 8));
+    bindForEdit();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->glFormat, info->glType, data);
+    return true;
+}
+
+bool Texture2D::initWithImage(Image* image) {
+    return initWithImageAndFormat(image, g_defaultAlphaPixelFormat);
+}
+
+bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
+    if (image == nullptr) {
+        return false;
+    }
+    Configuration* conf = Configuration::getInstance();
+    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
+    if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
+        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image->getWidth(), image->getHeight(),
+            maxSize);
+        return false;
+    }
+    const PixelFormat imageFormat = image->getPixelFormat();
+    const PixelFormatInfo* imageInfo = formatInfo(imageFormat);
+    if (imageInfo == nullptr) {
+        // AUTO, NONE, or a GPU-only compressed format: nothing to upload.
+        log("Texture2D: an image in pixel format %d cannot be uploaded", static_cast<int>(imageFormat));
+        return false;
+    }
+    if (format == PixelFormat::AUTO || format == PixelFormat::NONE) {
+        format = imageFormat;
+    }
+
+    bool uploaded = false;
+    if (image->getLevelCount() > 1) {
+        // Mipmapped data is uploaded as it is, never converted.
+        uploaded = initWithMipmaps(image->getLevels(), image->getLevelCount(), imageFormat, image->getWidth(),
+                                   image->getHeight());
+    } else if (imageInfo->blockCompressed) {
+        uploaded = initWithData(image->getPixels(), image->getPixelBytes(), imageFormat, image->getWidth(),
+                                image->getHeight(), Size());
+    } else {
+        unsigned char* converted = nullptr;
+        int64_t convertedLen = 0;
+        const PixelFormat uploadFormat = convertDataToFormat(image->getPixels(), image->getPixelBytes(), imageFormat,
+                                                             format, &converted, &convertedLen);
+        uploaded = initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size());
+        if (converted != image->getPixels()) {
+            std::free(converted);
+        }
+    }
+    if (uploaded) {
+        _premultiplied = image->hasPremultipliedAlpha();
+    }
+    return uploaded;
+}
+
+void Texture2D::setAliasTexParameters() {
+    if (!_smoothFiltering) {
+        return;
+    }
+    _smoothFiltering = false;
+    if (_glName == 0) {
+        return;
+    }
+    bindForEdit();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    if (_smoothFiltering) {
+        return;
+    }
+    _smoothFiltering = true;
+    if (_glName == 0) {
+        return;
+    }
+    bindForEdit();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+std::string Texture2D::description() const {
+    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
+                               _glName, static_cast<long>(_widthPixels), static_cast<long>(_heightPixels),
+                               static_cast<double>(_maxU), static_cast<double>(_maxV));
+}
+
+Size Texture2D::getContentSize() const {
+    float scale = 1.0f;
+    if (Director::hasInstance()) {
+        scale = Director::getInstance()->getContentScaleFactor();
+    }
+    if (scale <= 0.0f) {
+        scale = 1.0f;
+    }
+    return Size(_sizeInPixels.width / scale, _sizeInPixels.height / scale);
+}
+
+unsigned int Texture2D::bitsPerPixel() const {
+    const PixelFormatInfo* info = formatInfo(_format);
+    return info ? static_cast<unsigned int>(info->bits) : 0u;
+}
+
+void Texture2D::setGLProgram(GLProgram* program) {
+    KT_SAFE_RETAIN(program);
+    KT_SAFE_RELEASE(_program);
+    _program = program;
+}
+
+} // namespace kite

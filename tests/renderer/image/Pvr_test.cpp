@@ -1,0 +1,157 @@
+// PVR files of both versions, built field by field: formats, levels,
+// premultiplied flags, software-decoded PVRTC and ETC1 levels, and headers
+// whose counts or lengths do not fit the data.
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.h"
+#include "renderer/Configuration.h"
+
+using kite::Image;
+using PF = kite::Texture2D::PixelFormat;
+using imgtest::Bytes;
+using imgtest::ImageRef;
+
+namespace {
+
+constexpr uint64_t kRGBA8888 = 0x0808080861626772ULL;
+constexpr uint64_t kBGRA8888 = 0x0808080861726762ULL;
+constexpr uint64_t kRGB565 = 0x0005060500626772ULL;
+constexpr uint64_t kI8 = 0x000000080000006CULL;
+
+class PvrTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Image::setPVRImagesHavePremultipliedAlpha(false);
+        kite::Configuration::destroyInstance();
+    }
+};
+
+Bytes sequence(size_t n) {
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(i * 7 + 1);
+    return out;
+}
+
+TEST_F(PvrTest, Version2UncompressedLevelsAreCutInPlace) {
+    // RGB565 4 x 2, then 2 x 1 and 1 x 1: 16 + 4 + 2 bytes.
+    const Bytes data = sequence(22);
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr2(4, 2, 0x13, data), image));
+    EXPECT_EQ(image->getKind(), Image::Format::PVR);
+    EXPECT_EQ(image->getPixelFormat(), PF::RGB565);
+    EXPECT_FALSE(image->ownsLevels());
+    ASSERT_EQ(image->getLevelCount(), 3);
+    const int sizes[3] = {16, 4, 2};
+    int offset = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(image->getLevels()[i].byteCount, sizes[i]) << "level " << i;
+        EXPECT_EQ(image->getLevels()[i].bytes, image->getPixels() + offset) << "level " << i;
+        offset += sizes[i];
+    }
+    EXPECT_EQ(imgtest::pixelsOf(*image.image), data);
+}
+
+TEST_F(PvrTest, Version2PremultipliedFlagIsTheProcessSetting) {
+    const Bytes file = imgtest::pvr2(1, 1, 0x12, Bytes{1, 2, 3, 4});
+    ImageRef straight;
+    ASSERT_TRUE(imgtest::decode(file, straight));
+    EXPECT_FALSE(straight->hasPremultipliedAlpha());
+    Image::setPVRImagesHavePremultipliedAlpha(true);
+    ImageRef premultiplied;
+    ASSERT_TRUE(imgtest::decode(file, premultiplied));
+    EXPECT_TRUE(premultiplied->hasPremultipliedAlpha());
+}
+
+TEST_F(PvrTest, Version3FlagBitTellsPremultiplication) {
+    const Bytes pixel = {9, 8, 7, 6};
+    ImageRef with;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(1, 1, kRGBA8888, 1, pixel, 0x02), with));
+    EXPECT_TRUE(with->hasPremultipliedAlpha());
+    ImageRef without;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(1, 1, kRGBA8888, 1, pixel, 0x00), without));
+    EXPECT_FALSE(without->hasPremultipliedAlpha());
+    EXPECT_EQ(imgtest::pixelsOf(*without.image), pixel);
+}
+
+TEST_F(PvrTest, Version3SkipsMetaDataAndReadsACountOfZeroAsOneLevel) {
+    const Bytes data = sequence(6);
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(3, 2, kI8, 0, data, 0, Bytes(13, 0xEE)), image));
+    EXPECT_EQ(image->getPixelFormat(), PF::I8);
+    EXPECT_EQ(image->getLevelCount(), 1);
+    EXPECT_EQ(imgtest::pixelsOf(*image.image), data);
+}
+
+TEST_F(PvrTest, PvrtcWithoutGpuSupportIsDecodedIntoLevelsOfTheirOwn) {
+    // 8 x 8 at 4 bits: 2 x 2 blocks; 4 x 4 and smaller still take 2 x 2.
+    const Bytes block = imgtest::pvrtcBlock(0, imgtest::pvrtcOpaqueA(31, 0, 15) | imgtest::pvrtcOpaqueB(31, 0, 31));
+    const Bytes data = imgtest::repeat(block, 4 * 4);
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr2(8, 8, 0x19, data), image));
+    EXPECT_EQ(image->getPixelFormat(), PF::RGBA8888);
+    EXPECT_TRUE(image->ownsLevels());
+    ASSERT_EQ(image->getLevelCount(), 4);
+    EXPECT_EQ(image->getLevels()[0].byteCount, 8 * 8 * 4);
+    EXPECT_EQ(image->getLevels()[1].byteCount, 4 * 4 * 4);
+    EXPECT_EQ(image->getLevels()[3].byteCount, 1 * 1 * 4);
+    EXPECT_EQ(image->getPixels(), image->getLevels()[0].bytes);
+    EXPECT_EQ(image->getPixelBytes(), 8 * 8 * 4);
+    EXPECT_EQ(imgtest::rgbaAt(*image.image, 5, 6), (std::vector<int>{255, 0, 255, 255}));
+}
+
+TEST_F(PvrTest, OneByOnePvrtcLevelTakesTwoByTwoBlocks) {
+    const Bytes block = imgtest::pvrtcBlock(0, imgtest::pvrtcOpaqueA(0, 31, 0) | imgtest::pvrtcOpaqueB(0, 31, 0));
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(1, 1, 3, 1, imgtest::repeat(block, 4)), image));
+    EXPECT_EQ(image->getPixelBytes(), 4);
+    EXPECT_EQ(imgtest::rgbaAt(*image.image, 0, 0), (std::vector<int>{0, 255, 0, 255}));
+    // 31 bytes are one short of the four blocks.
+    Bytes shortData = imgtest::repeat(block, 4);
+    shortData.pop_back();
+    ImageRef cut;
+    EXPECT_FALSE(imgtest::decode(imgtest::pvr3(1, 1, 3, 1, shortData), cut));
+}
+
+TEST_F(PvrTest, Version3Etc1BecomesRgb888) {
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(4, 4, 6, 1, imgtest::etc1Flat(0xC, 0x3, 0x0)), image));
+    EXPECT_EQ(image->getPixelFormat(), PF::RGB888);
+    EXPECT_TRUE(image->ownsLevels());
+    ASSERT_EQ(image->getPixelBytes(), 4 * 4 * 3);
+    EXPECT_EQ(image->getPixels()[0], 17 * 0xC + 2);
+    EXPECT_EQ(image->getPixels()[1], 17 * 0x3 + 2);
+    EXPECT_EQ(image->getPixels()[2], 2);
+}
+
+Bytes cut(Bytes bytes, size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
+}
+
+TEST_F(PvrTest, FilesThatCannotBeLoadedHereFail) {
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"BGRA8888 without GPU support", imgtest::pvr3(1, 1, kBGRA8888, 1, Bytes(4, 1))},
+        {"version 2 BGRA8888 without GPU support", imgtest::pvr2(1, 1, 0x1A, Bytes(4, 1))},
+        {"an S3TC code", imgtest::pvr3(4, 4, 7, 1, Bytes(8, 0))},
+        {"an unknown version 2 code", imgtest::pvr2(1, 1, 0x14, Bytes(4, 1))},
+        {"more than 16 levels", imgtest::pvr3(1, 1, kRGBA8888, 17, Bytes(17 * 4, 1))},
+        {"version 2 data of 17 one-pixel levels", imgtest::pvr2(1, 1, 0x12, Bytes(17 * 4, 1))},
+        {"levels past the data", imgtest::pvr3(4, 4, kRGB565, 3, Bytes(32 + 8 + 1, 1))},
+        {"a data length past the file", imgtest::pvr2(2, 2, 0x12, Bytes(16, 1), 17)},
+        {"meta-data past the file", cut(imgtest::pvr3(1, 1, kRGBA8888, 1, {}, 0, Bytes(3, 0)), 2)},
+        {"zero width", imgtest::pvr3(0, 4, kRGBA8888, 1, Bytes(16, 0))},
+        {"a size beyond any image", imgtest::pvr3(65536, 65536, kRGBA8888, 1, Bytes(16, 0))},
+        {"sizes whose product overflows", imgtest::pvr3(0xFFFFFFFF, 0xFFFFFFFF, 3, 1, Bytes(64, 0))},
+        {"version 2 without data", imgtest::pvr2(2, 2, 0x12, {})},
+    };
+    for (const Case& c : cases) {
+        ImageRef image;
+        EXPECT_FALSE(imgtest::decode(c.file, image)) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The director's texture cache in a running engine (off-screen): sharing by
+// path and key, failed loads and uploads left uncached, removal, the
+// report, asynchronous loads handed back one per frame in order, unbinding,
+// and the director's start-up settings and purge.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Director.h"
+#include "base/FileUtils.h"
+#include "renderer/Configuration.h"
+#include "renderer/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "support/GLTableOverride.h"
+#include "support/HeadlessApp.h"
+#include "support/ImageFiles.h"
+#include "support/TempDir.h"
+
+using kite::Texture2D;
+using kite::TextureCache;
+using PF = kite::Texture2D::PixelFormat;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+kitetest::HeadlessOptions smallWindow() {
+    kitetest::HeadlessOptions options;
+    options.pixelWidth = 64;
+    options.pixelHeight = 64;
+    options.pointScale = 1.0f;
+    return options;
+}
+
+Bytes solidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    Bytes rgba;
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    return kitetest::encodeRgbaPng(w, h, rgba);
+}
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.ok()) << app.error();
+        ASSERT_TRUE(dir.ok());
+        kite::FileUtils::getInstance()->setSearchPaths({dir.path()});
+        cache = app.director()->getTextureCache();
+        ASSERT_NE(cache, nullptr);
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "a.png", solidPng(4, 4, 255, 0, 0)));
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "b.png", solidPng(2, 2, 0, 255, 0)));
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "c.png", solidPng(8, 2, 0, 0, 255)));
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "broken.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6}));
+    }
+
+    // Ticks until the cache has handed everything back (bounded); returns
+    // the frames it took.
+    int tickUntilHandedBack(int maxFrames = 2000) {
+        int frames = 0;
+        while (cache->getPendingCount() > 0 && frames < maxFrames) {
+            app.tick();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(cache->getPendingCount(), 0) << "requests still pending after " << frames << " frames";
+        return frames;
+    }
+
+    // Waits (bounded) until the loader has queued `count` results.
+    void waitForResults(size_t count) {
+        for (int i = 0; i < 5000 && cache->getWaitingResultCount() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(cache->getWaitingResultCount(), count);
+    }
+
+    kitetest::HeadlessApp app{smallWindow()};
+    kitetest::TempDir dir;
+    TextureCache* cache = nullptr;
+};
+
+TEST_F(TextureCacheTest, SynchronousLoadsAreSharedByPathAndKey) {
+    Texture2D* a = cache->addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 4);
+    EXPECT_EQ(a->getPixelFormat(), PF::RGBA8888) << "the director's default for PNG";
+    EXPECT_EQ(cache->addImage("a.png"), a);
+    EXPECT_EQ(cache->addImage(dir.path() + "a.png"), a);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache->getTextureForKey(dir.path() + "a.png"), a);
+    EXPECT_EQ(a->getReferenceCount(), 1u) << "held by the cache only";
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    EXPECT_EQ(cache->description(), "<TextureCache | Number of textures = 1>");
+
+    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+    EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+
+    kite::Image* image = new kite::Image();
+    const Bytes white(2 * 2 * 4, 255);
+    ASSERT_TRUE(image->initWithRawData(white.data(), 16, 2, 2, 8, true));
+    Texture2D* keyed = cache->addImageForKey(image, "/kt_2x2_white_image");
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(cache->addImageForKey(nullptr, "/kt_2x2_white_image"), keyed);
+    EXPECT_TRUE(keyed->hasPremultipliedAlpha());
+    image->release();
+}
+
+// A driver whose texture uploads fail while g_failUploads is set.
+bool g_failUploads = false;
+GLenum g_error = GL_NO_ERROR;
+PFNGLTEXIMAGE2DPROC g_realTexImage = nullptr;
+PFNGLGETERRORPROC g_realGetError = nullptr;
+
+void GL_APIENTRY maybeFailingTexImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                                      GLenum format, GLenum type, const void* pixels) {
+    if (g_failUploads) {
+        g_error = GL_OUT_OF_MEMORY;
+        return;
+    }
+    g_realTexImage(target, level, internal, w, h, border, format, type, pixels);
+}
+
+GLenum GL_APIENTRY pendingError() {
+    const GLenum error = g_error;
+    g_error = GL_NO_ERROR;
+    return error != GL_NO_ERROR ? error : g_realGetError();
+}
+
+TEST_F(TextureCacheTest, AFailedUploadIsNotCachedAndALaterLoadTriesAgain) {
+    kitetest::GLTableOverride guard;
+    g_realTexImage = guard.original().TexImage2D;
+    g_realGetError = guard.original().GetError;
+    guard.table().TexImage2D = &maybeFailingTexImage;
+    guard.table().GetError = &pendingError;
+
+    g_failUploads = true;
+    EXPECT_EQ(cache->addImage("a.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    std::vector<Texture2D*> handed;
+    cache->addImageAsync("b.png", [&](Texture2D* t) { handed.push_back(t); });
+    tickUntilHandedBack();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], nullptr);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+
+    g_failUploads = false;
+    Texture2D* a = cache->addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->getName(), 0u);
+    cache->addImageAsync("b.png", [&](Texture2D* t) { handed.push_back(t); });
+    tickUntilHandedBack();
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_NE(handed[1], nullptr);
+}
+
+TEST_F(TextureCacheTest, RemovalKeepsTexturesSomeoneElseHolds) {
+    Texture2D* a = cache->addImage("a.png");
+    Texture2D* b = cache->addImage("b.png");
+    ASSERT_TRUE(a && b);
+    a->retain(); // as a sprite would
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+    EXPECT_EQ(cache->getTextureForKey("b.png"), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+
+    cache->removeTextureForKey(dir.path() + "a.png");
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+
+    ASSERT_NE(cache->addImage("c.png"), nullptr);
+    cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, CachedTextureReport) {
+    EXPECT_EQ(cache->getCachedTextureInfo(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");
+    kite::Image* image = new kite::Image();
+    const Bytes pixels(64 * 32 * 4, 1);
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 64, 32, 8, false));
+    Texture2D* t = cache->addImageForKey(image, "big");
+    image->release();
+    ASSERT_NE(t, nullptr);
+    const std::string expected = "\"big\" rc=1 id=" + std::to_string(t->getName()) +
+                                 " 64 x 32 @ 32 bpp => 8 KB\n"
+                                 "TextureCache dumpDebugInfo: 1 textures, for 8 KB (0.01 MB)\n";
+    EXPECT_EQ(cache->getCachedTextureInfo(), expected);
+}
+
+TEST_F(TextureCacheTest, AsynchronousLoadsComeBackOnePerFrameInOrder) {
+    struct Arrival {
+        std::string name;
+        Texture2D* texture;
+        unsigned frame;
+    };
+    std::vector<Arrival> arrivals;
+    kite::Director* director = app.director();
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        cache->addImageAsync(name, [&arrivals, director, name](Texture2D* t) {
+            arrivals.push_back({name, t, director->getTotalFrames()});
+        });
+    }
+    EXPECT_EQ(cache->getPendingCount(), 3);
+    EXPECT_TRUE(arrivals.empty());
+    tickUntilHandedBack();
+    ASSERT_EQ(arrivals.size(), 3u);
+    const char* order[3] = {"a.png", "b.png", "c.png"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(arrivals[i].name, order[i]);
+        ASSERT_NE(arrivals[i].texture, nullptr);
+        EXPECT_EQ(arrivals[i].texture, cache->getTextureForKey(order[i]));
+        if (i > 0) {
+            EXPECT_GT(arrivals[i].frame, arrivals[i - 1].frame) << "two results in one frame";
+        }
+    }
+
+    // A cached file is handed over at once, without a request.
+    Texture2D* immediate = nullptr;
+    cache->addImageAsync("b.png", [&](Texture2D* t) { immediate = t; });
+    EXPECT_EQ(immediate, cache->getTextureForKey("b.png"));
+    EXPECT_EQ(cache->getPendingCount(), 0);
+}
+
+TEST_F(TextureCacheTest, MissingAndBrokenFilesCallBackWithNull) {
+    std::vector<std::pair<std::string, Texture2D*>> results;
+    for (const std::string& name : std::vector<std::string>{"missing.png", "broken.png", dir.path() + "absent.png"}) {
+        cache->addImageAsync(name, [&results, name](Texture2D* t) { results.emplace_back(name, t); });
+    }
+    EXPECT_TRUE(results.empty()) << "callbacks come on a later frame";
+    tickUntilHandedBack();
+    ASSERT_EQ(results.size(), 3u);
+    for (const auto& [name, texture] : results) EXPECT_EQ(texture, nullptr) << name;
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, TwoRequestsForOneFileShareTheTexture) {
+    std::vector<Texture2D*> handed;
+    cache->addImageAsync("c.png", [&](Texture2D* t) { handed.push_back(t); });
+    cache->addImageAsync("c.png", [&](Texture2D* t) { handed.push_back(t); });
+    tickUntilHandedBack();
+    ASSERT_EQ(handed.size(), 2u);
+    ASSERT_NE(handed[0], nullptr);
+    EXPECT_EQ(handed[0], handed[1]);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    EXPECT_EQ(handed[0]->getReferenceCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, UnboundResultsAreCachedWithoutACall) {
+    int calls = 0;
+    cache->addImageAsync("a.png", [&](Texture2D*) { ++calls; });
+    cache->addImageAsync("b.png", [&](Texture2D*) { ++calls; });
+    waitForResults(2);
+    cache->unbindAllImageAsync();
+    cache->addImageAsync("c.png", [&](Texture2D*) { ++calls; });
+    waitForResults(3);
+    cache->unbindImageAsync("c.png");
+    tickUntilHandedBack();
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("b.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("c.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, MemoryWarningDropsTexturesOnlyTheCacheHolds) {
+    Texture2D* kept = cache->addImage("a.png");
+    ASSERT_NE(cache->addImage("b.png"), nullptr);
+    kept->retain();
+    app.director()->purgeCachedData();
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), kept);
+    kept->release();
+}
+
+TEST_F(TextureCacheTest, PurgeWithRequestsInFlightEndsTheLoader) {
+    int calls = 0;
+    for (int i = 0; i < 4; ++i) {
+        cache->addImageAsync(i % 2 ? "a.png" : "c.png", [&](Texture2D*) { ++calls; });
+    }
+    app.director()->end();
+    app.tick(); // the purge joins the loader and drops what it did not hand back
+    EXPECT_FALSE(kite::Director::hasInstance());
+    EXPECT_EQ(calls, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The director's start-up settings
+
+TEST(DirectorTextureSettings, PixelFormatForPngAndPvrFlag) {
+    struct Case {
+        const char* setting;
+        PF expected;
+    };
+    const Case cases[] = {
+        {"rgba4444", PF::RGBA4444},
+        {"rgba5551", PF::RGB5A1},
+        {"rgba8888", PF::RGBA8888},
+        {"something else", PF::I8}, // left as it was
+    };
+    for (const Case& c : cases) {
+        Texture2D::setDefaultAlphaPixelFormat(PF::I8);
+        kite::Configuration::getInstance()->setValue("kite.texture.pixel_format_for_png", kite::Value(c.setting));
+        kite::Configuration::getInstance()->setValue("kite.texture.pvrv2_has_alpha_premultiplied", kite::Value(true));
+        {
+            kitetest::HeadlessApp app(smallWindow());
+            ASSERT_TRUE(app.ok()) << app.error();
+            EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), c.expected) << c.setting;
+            EXPECT_TRUE(kite::Image::getPVRImagesHavePremultipliedAlpha());
+        }
+        // The configuration went with the director.
+    }
+    Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
+    kite::Image::setPVRImagesHavePremultipliedAlpha(false);
+}
+
+} // namespace
