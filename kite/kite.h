@@ -103,6 +103,9 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefault.h"
 
+// Audio: the interface the game calls
+#include "audio/SimpleAudioEngine.h"
+
 // Layers, lights, mesh command, device services
 #include "2d/BlendProtocol.h"
 #include "2d/Layer.h"

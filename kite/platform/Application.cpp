@@ -6,6 +6,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
+#include "platform/AudioOutput.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
@@ -150,9 +151,12 @@ void Application::applicationScreenSizeChanged(int /*newWidth*/, int /*newHeight
 void Application::notifyDidEnterBackground() {
     applicationDidEnterBackground();
     UserDefault::onEnterBackground();
+    // The phone suspends the program now, and its sound with it.
+    AudioOutput::applicationDidEnterBackground();
 }
 
 void Application::notifyWillEnterForeground() {
+    AudioOutput::applicationWillEnterForeground();
     applicationWillEnterForeground();
 }
 

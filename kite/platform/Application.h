@@ -101,7 +101,9 @@ public:
     // The device reports that the program went to the background or is
     // coming back (the surface view calls these). Entering the background
     // runs the delegate's hook and then writes pending settings to disk, so
-    // values the hook saved survive if the program is killed there.
+    // values the hook saved survive if the program is killed there; last,
+    // the sound output pauses (AudioOutput). Coming back resumes the sound
+    // output before the delegate's hook runs.
     void notifyDidEnterBackground();
     void notifyWillEnterForeground();
 

@@ -12,6 +12,7 @@
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
 #include "platform/Application.h"
+#include "platform/AudioOutput.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/KTES2Renderer.h"
@@ -148,11 +149,14 @@ public:
             app->notifyDidEnterBackground();
         } else {
             UserDefault::onEnterBackground();
+            AudioOutput::applicationDidEnterBackground();
         }
     }
     void willEnterForeground(double) override {
         if (Application* app = Application::getInstance()) {
             app->notifyWillEnterForeground();
+        } else {
+            AudioOutput::applicationWillEnterForeground();
         }
     }
 

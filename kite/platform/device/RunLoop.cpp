@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "platform/device/Clock.h"
 #include "platform/device/DisplayLink.h"
+#include "platform/device/MainThreadQueue.h"
 #include "platform/device/Surface.h"
 #include "platform/device/TimerQueue.h"
 
@@ -43,6 +44,8 @@ bool RunLoop::runOnce() {
     if (_events.deliverDue(now, _handler)) {
         _quit = true;
     }
+    // Notices other threads posted (a music player reached its end).
+    runMainThreadTasks();
     if (_quit) {
         return false;
     }

@@ -1,7 +1,9 @@
 // The application's run loop: once per display refresh it waits for the
 // refresh on the device clock, pumps the surface's platform events into the
-// event queue, delivers the input that is due to the input handler, fires the
-// one-shot timers that are due (TimerQueue), then the scheduled display links.
+// event queue, delivers the input that is due to the input handler, runs the
+// tasks other threads posted to the main thread (MainThreadQueue.h), fires
+// the one-shot timers that are due (TimerQueue), then the scheduled display
+// links.
 //
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
 // and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop

@@ -1,0 +1,43 @@
+// kite::AudioOutput: what the platform does with the program's OpenAL
+// output. The sound engine registers the device and context it opens (and
+// unregisters them before destroying them, so players streaming in that
+// context let go of it first). When the application goes to the background
+// every registered device's output is paused, as the phone suspends the
+// program, and it resumes when the application comes back; observers hear
+// of both (the audio manager's resign handling).
+//
+// Nothing is owned; registrations hold plain pointers until removed.
+// Main thread only.
+#pragma once
+
+#include <AL/alc.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace kite {
+
+class AudioOutput {
+public:
+    static void registerDevice(ALCdevice* device, ALCcontext* context);
+    static void unregisterDevice(ALCdevice* device);
+
+    // Called by the application object: observers first, then the output
+    // pauses / the output resumes, then observers.
+    static void applicationDidEnterBackground();
+    static void applicationWillEnterForeground();
+    static bool isSuspended();
+
+    // `observer(true)` before the output pauses, `observer(false)` after it
+    // resumes. Returns an id for removeObserver.
+    static int addObserver(std::function<void(bool enteringBackground)> observer);
+    static void removeObserver(int id);
+
+    // Hands a task to the main thread (any thread may call it).
+    static void postToMainThread(std::function<void()> task);
+    // Runs tasks other threads handed to the main thread (player notices);
+    // the main run loop does this every refresh. Returns how many ran.
+    static size_t runMainThreadTasks();
+};
+
+} // namespace kite
