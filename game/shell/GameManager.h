@@ -34,9 +34,12 @@ public:
     // read the progress nothing of it is written (it is not the player's yet).
     void SaveSettings(bool flush) override;
 
-    // Music tracks are chosen with the saved progress; until then none plays.
-    void PlayMenuMusic() override {}
-    void PlayGameMusic() override {}
+    // "music_menu", looping, at full volume.
+    void PlayMenuMusic() override;
+    // The next game track among the unlocked ones (DrawGameMusicTrack),
+    // looping; it becomes the last played track and the request is cleared.
+    // Track 1 plays at volume 0.9, the others at 1.0.
+    void PlayGameMusic() override;
 
     // Restarts the running scene's music, then the base steps.
     void OnApplicationEnterForeground() override;

@@ -1,9 +1,34 @@
-// The game manager's load behind the loading screen and its save.
+// The game manager's load behind the loading screen, its save and the choice
+// of music.
 #include "shell/GameManager.h"
 
+#include <string>
+
+#include "audio/SimpleAudioEngine.h"
 #include "base/Log.h"
 #include "platform/UserDefault.h"
 #include "shell/LegacySaveImport.h"
+
+namespace {
+
+// Every effect the screens play, preloaded by the load in this order.
+const char* const kPreloadedEffects[] = {
+    "ui_btn_tap",     "disabled",      "item_pickup",    "achievement_unlocked", "clean_stage",
+    "multikill",      "shotgun_shot",  "shotgun_pump",   "shotgun_reload",       "shotgun_full",
+    "player_grunt1",  "player_grunt2", "noammo",         "explode_s1",           "explode_s2",
+    "explode_b1",     "explode_b2",    "explode_head",   "zombie01",             "zombie02",
+    "zombie03",       "zombie04",      "zombie05",       "zombie06",             "zombie07",
+    "zombie08",       "zombie09",      "zombie10",       "zombie_die01",         "zombie_die02",
+    "zombie_die03",   "zombie_die04",  "zombie_die05",   "grenade_pin",          "grenade_throw",
+    "grenade_bounce", "grenade_explode", "respawn_count",
+};
+static_assert(sizeof kPreloadedEffects / sizeof kPreloadedEffects[0] == 38, "38 effects");
+
+// The first game track plays a little softer.
+constexpr float kFirstTrackVolume = 0.9f;
+constexpr float kFullVolume = 1.0f;
+
+} // namespace
 
 bool GameManager::LoadSettings() {
     if (m_loaded) return true;
@@ -38,6 +63,8 @@ bool GameManager::LoadSettings() {
     // The menu and game scenes come between the sprite sheets and the sounds.
     CreateMenuAndGameScenes();
 
+    for (const char* effect : kPreloadedEffects) PreloadSoundEffect(effect);
+
     m_loaded = true;
     return true;
 }
@@ -54,4 +81,19 @@ void GameManager::SaveSettings(bool flush) {
         kite::log("GameManager::SaveSettings: the progress has not been loaded yet; not writing it");
     }
     if (flush) store->flush();
+}
+
+void GameManager::PlayMenuMusic() {
+    PlayMusic("music_menu", true);
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) audio->setBackgroundMusicVolume(kFullVolume);
+}
+
+void GameManager::PlayGameMusic() {
+    const int track = DrawGameMusicTrack();
+    if (track >= 1 && track <= kMusicTrackCount) PlayMusic("music_game" + std::to_string(track), true);
+    m_lastPlayedMusicTrack = track;
+    m_nextMusicTrack = 0;
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) {
+        audio->setBackgroundMusicVolume(track == 1 ? kFirstTrackVolume : kFullVolume);
+    }
 }

@@ -79,15 +79,33 @@ TEST_F(SaveLoad, AFreshLoadStoresEveryKeyWithTheDefaultsAndTheirDigest) {
     EXPECT_TRUE(manager->GetExtrelInterstitialTurn());
 }
 
+TEST_F(SaveLoad, TheLoadPreloadsEveryEffectInOrder) {
+    ASSERT_TRUE(manager->LoadSettings());
+    Journal expected;
+    for (const char* name :
+         {"ui_btn_tap", "disabled", "item_pickup", "achievement_unlocked", "clean_stage", "multikill", "shotgun_shot",
+          "shotgun_pump", "shotgun_reload", "shotgun_full", "player_grunt1", "player_grunt2", "noammo", "explode_s1",
+          "explode_s2", "explode_b1", "explode_b2", "explode_head", "zombie01", "zombie02", "zombie03", "zombie04",
+          "zombie05", "zombie06", "zombie07", "zombie08", "zombie09", "zombie10", "zombie_die01", "zombie_die02",
+          "zombie_die03", "zombie_die04", "zombie_die05", "grenade_pin", "grenade_throw", "grenade_bounce",
+          "grenade_explode", "respawn_count"}) {
+        expected.push_back(std::string("preloadEffect ") + name + ".caf");
+    }
+    ASSERT_EQ(expected.size(), 38u);
+    EXPECT_EQ(manager->audio.calls, expected);
+}
+
 TEST_F(SaveLoad, ASecondLoadDoesNothing) {
     ASSERT_TRUE(manager->LoadSettings());
     manager->journal.clear();
+    manager->audio.calls.clear();
     store()->setIntegerForKey("TotalKills", 99);
     store()->setBoolForKey("MusicOn", false);
     EXPECT_TRUE(manager->LoadSettings());
     EXPECT_EQ(manager->GetTotalKills(), 0);
     EXPECT_TRUE(manager->IsMusicOn());
     EXPECT_TRUE(manager->journal.empty());
+    EXPECT_TRUE(manager->audio.calls.empty());
 }
 
 TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
