@@ -4,12 +4,19 @@
 
 #include <string>
 
+#include "2d/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Log.h"
 #include "platform/UserDefault.h"
 #include "shell/LegacySaveImport.h"
 
 namespace {
+
+// The sprite sheets the screens draw from, loaded by the load in this order
+// (a frame name already cached keeps the earlier sheet's frame).
+const char* const kSpriteSheets[] = {
+    "game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist", "explosions.plist", "misc.plist",
+};
 
 // Every effect the screens play, preloaded by the load in this order.
 const char* const kPreloadedEffects[] = {
@@ -59,6 +66,11 @@ bool GameManager::LoadSettings() {
             kite::log("GameManager::LoadSettings: the saved progress could not be checked; kept as loaded");
         }
     }
+
+    // A sheet that cannot be loaded is logged by the cache (a later call
+    // tries it again); the load goes on.
+    kite::SpriteFrameCache* frames = kite::SpriteFrameCache::getInstance();
+    for (const char* sheet : kSpriteSheets) frames->addSpriteFramesWithFile(sheet);
 
     // The menu and game scenes come between the sprite sheets and the sounds.
     CreateMenuAndGameScenes();

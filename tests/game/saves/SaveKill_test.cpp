@@ -72,6 +72,8 @@ TEST(SaveKillChild, DISABLED_SavesRoundAfterRoundUntilKilled) {
     ASSERT_TRUE(app.ok()) << app.error();
     kite::PlatformFolders::setDocumentsPath(std::string(dir) + "docs");
     kite::PlatformFolders::setCachesPath(std::string(dir) + "caches");
+    // No bundle: the load's sprite sheets and sounds are missing (which it
+    // only logs), so each of the many launches stays quick.
     GameManager* m = GameManager::GetInstance();
     ASSERT_TRUE(m->LoadSettings());
     for (int round = m->GetBestWavesSurvived() + 1;; ++round) {

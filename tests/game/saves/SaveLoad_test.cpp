@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "2d/SpriteFrameCache.h"
 #include "SavesTestSupport.h"
 #include "shell/SaveDigest.h"
 #include "support/LogCapture.h"
@@ -93,6 +94,25 @@ TEST_F(SaveLoad, TheLoadPreloadsEveryEffectInOrder) {
     }
     ASSERT_EQ(expected.size(), 38u);
     EXPECT_EQ(manager->audio.calls, expected);
+}
+
+TEST_F(SaveLoad, TheLoadPutsEveryFrameOfTheFiveSheetsInTheFrameCache) {
+    const char* const sheets[] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
+                                  "explosions.plist", "misc.plist"};
+    kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
+    for (const char* sheet : sheets) ASSERT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    ASSERT_TRUE(manager->LoadSettings());
+    for (const char* sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheet));
+        const std::string text = kite::FileUtils::getInstance()->getStringFromFile(sheet);
+        kite::ValueMap root;
+        std::string error;
+        ASSERT_TRUE(kite::PropertyList::parseMap(text.data(), text.size(), root, error)) << error;
+        const kite::ValueMap& frames = root["frames"].asValueMap();
+        EXPECT_FALSE(frames.empty());
+        for (const auto& frame : frames) EXPECT_NE(cache->getSpriteFrameByName(frame.first), nullptr) << frame.first;
+    }
 }
 
 TEST_F(SaveLoad, ASecondLoadDoesNothing) {

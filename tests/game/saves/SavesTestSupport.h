@@ -1,6 +1,6 @@
 // Shared pieces of the saved-progress tests: the game-shell fixture (a
 // headless engine, the settings store in a temporary folder, a recording
-// game manager) with a relaunch, the settings file as it is on disk, and a
+// game manager, the generated resources as the bundle) with a relaunch, the settings file as it is on disk, and a
 // few games' worth of progress.
 #pragma once
 
@@ -8,16 +8,30 @@
 
 #include <string>
 
+#include "base/FileUtils.h"
 #include "base/Value.h"
 #include "game/shell/ShellTestSupport.h"
+#include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
 #include "shell/GameManager.h"
 
 namespace savestest {
 
+// The generated resources are the bundle, so the load finds its sprite
+// sheets and sounds.
+inline void useGameResources() {
+    kite::PlatformFolders::setBundlePath(GAME_RESOURCE_DIR);
+    kite::FileUtils::getInstance()->purgeCachedEntries();
+}
+
 class SavesTest : public shelltest::ShellTest {
 protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        useGameResources();
+    }
+
     kite::UserDefault* store() { return kite::UserDefault::getInstance(); }
 
     // A new launch: the manager and the store go (pending store changes are
