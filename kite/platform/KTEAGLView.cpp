@@ -16,6 +16,7 @@
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/TextFieldOverlay.h"
 #include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/Input.h"
@@ -241,7 +242,8 @@ bool KTEAGLView::initWithFrame(device::Surface* surface, const Rect& frame, KTCo
     _contentScaleFactor = surface->pointScale() > 0.0f ? surface->pointScale() : 1.0f;
     _inputAdapter.reset(new (std::nothrow) InputAdapter(this));
     _subviewHost.reset(new (std::nothrow) SubviewHost(this));
-    if (!_inputAdapter || !_subviewHost) {
+    _textFieldOverlay.reset(new (std::nothrow) TextFieldOverlay());
+    if (!_inputAdapter || !_subviewHost || !_textFieldOverlay) {
         log("KTEAGLView: out of memory");
         return false;
     }
@@ -325,6 +327,7 @@ void KTEAGLView::layoutIfNeeded() {
 }
 
 void KTEAGLView::swapBuffers() {
+    if (_textFieldOverlay) _textFieldOverlay->paint(*this);
     if (_discardFramebufferSupported && _depthFormat != 0) {
         // The next frame clears depth anyway; the driver need not keep it.
         const GLenum attachments[] = {GL_DEPTH_EXT};

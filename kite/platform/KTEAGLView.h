@@ -45,6 +45,7 @@ class TextField;
 } // namespace device
 
 class KTES2Renderer;
+class TextFieldOverlay;
 
 // Colour formats a surface view can be asked for.
 enum class KTColorFormat {
@@ -109,7 +110,8 @@ public:
     void setNeedsLayout() { _needsLayout = true; }
     // Lays out when asked to or when the surface changed size.
     void layoutIfNeeded();
-    // Discards the depth buffer when the driver can, then presents.
+    // Paints the visible native text fields over the frame, discards the
+    // depth buffer when the driver can, then presents.
     void swapBuffers();
     // Bounds in whole points times the content scale factor, truncated.
     int getWidth() const;
@@ -155,6 +157,8 @@ public:
     const std::vector<device::NativeView*>& subviews() const { return _subviews; }
     // The subview text field that is editing, or null.
     device::TextField* firstResponderTextField() const;
+    // What paints the visible text fields over each frame (see swapBuffers).
+    const TextFieldOverlay* textFieldOverlay() const { return _textFieldOverlay.get(); }
 
     // ---- Keys ----
     // Key codes follow the device layer (SDL's). While the view is the
@@ -246,6 +250,7 @@ private:
     device::RunLoop* _runLoop = nullptr;
     std::unique_ptr<InputAdapter> _inputAdapter;
     std::unique_ptr<SubviewHost> _subviewHost;
+    std::unique_ptr<TextFieldOverlay> _textFieldOverlay; // made with the view
     std::vector<device::NativeView*> _subviews;
     std::set<intptr_t> _subviewTouches;  // ids of touches that began on a subview
 };
