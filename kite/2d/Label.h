@@ -26,6 +26,7 @@
 
 #include "2d/FontAtlasPool.h"
 #include "2d/LabelLayout.h"
+#include "2d/LabelProtocol.h"
 #include "2d/SpriteBatchNode.h"
 #include "base/SystemFontSpec.h"
 #include "base/Types.h"
@@ -38,14 +39,6 @@ class EventListenerCustom;
 class FontAtlas;
 class Sprite;
 class Texture2D;
-
-// A node that shows a string.
-class LabelProtocol {
-public:
-    virtual ~LabelProtocol() = default;
-    virtual void setString(const std::string& label) = 0;
-    virtual const std::string& getString() const = 0;
-};
 
 enum class TextEffect : int32_t {
     NORMAL = 0,
