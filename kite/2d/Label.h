@@ -99,7 +99,9 @@ public:
     // A text that is not UTF-8 is refused (logged): the label keeps its text.
     void setString(const std::string& text) override;
     const std::string& getString() const override { return _utf8Text; }
-    int getStringLength() const { return static_cast<int>(_layout.text.size()); }
+    // The current text's length in UTF-16 units.
+    int getTextLength() const { return static_cast<int>(_layout.text.size()); }
+    int getStringLength() const { return getTextLength(); }
     int getStringNumLines() const;
 
     // ---- layout ----
