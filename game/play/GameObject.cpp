@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "2d/ActionManager.h"
+#include "2d/Sprite.h"
+#include "base/Log.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "shell/CommonScene.h"
+#include "play/PlayLayer.h"
 #include "shell/GameManagerBase.h"
 
 namespace {
@@ -86,7 +89,8 @@ void GameObject::DestroySprite() {
 void GameObject::SetSprite(kite::Node* sprite) {
     if (sprite == m_sprite) return;
     if (sprite != nullptr) sprite->retain();
-    DestroySprite();
+    // Only the shown sprite goes; kinds' other sprites stay.
+    GameObject::DestroySprite();
     m_sprite = sprite;
 }
 
@@ -247,3 +251,20 @@ bool GameObject::HasEnteredScreen() {
     }
     return m_enteredScreen;
 }
+
+kite::Sprite* GameObject::CreateFrameSprite(const char* frameName) {
+    kite::Sprite* sprite = kite::Sprite::createWithSpriteFrameName(frameName);
+    if (sprite == nullptr) kite::log("GameObject: no sprite frame \"%s\" is loaded", frameName);
+    return sprite;
+}
+
+void GameObject::SetOpacityLevel(float level) {
+    m_opacityLevel = std::max(level, 0.0f);
+    if (m_sprite != nullptr) {
+        m_sprite->setOpacity(static_cast<uint8_t>(std::lround(std::min(m_opacityLevel, 1.0f) * 255.0f)));
+    }
+}
+
+PlayLayer* GameObject::GetPlayLayer() const { return dynamic_cast<PlayLayer*>(m_parentLayer); }
+
+void GameObject::PlaySound(const char* name) { GameManagerBase::GetInstance()->PlaySoundEffect(name); }

@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include <new>
 #include <vector>
 
 #include "2d/Node.h"
@@ -29,6 +30,24 @@
 #include "base/math/Vec2.h"
 
 class CollisionBox;
+class PlayLayer;
+namespace kite {
+class Sprite;
+} // namespace kite
+
+// The body of every kind's create function: runs init on a new object and
+// hands it back autoreleased, or null (with the object destroyed) when
+// allocation or init failed.
+template <class T>
+T* FinishCreate(T* object) {
+    if (object == nullptr) return nullptr;
+    if (!object->init()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
 
 class GameObject : public kite::Node {
 public:
@@ -160,6 +179,18 @@ protected:
     void SetSprite(kite::Node* sprite);
     // The design width / 1024 that play-field lengths are written in.
     static float FieldScale();
+    // A sprite showing the named frame of the loaded sheets (autoreleased),
+    // or null with a log line when no sheet has that frame.
+    static kite::Sprite* CreateFrameSprite(const char* frameName);
+    // Fading: the sprite's opacity as a level from 0 to 1, kept in single
+    // precision so that a fade keeps its rate at any frame time (the byte
+    // opacity alone would lose up to a fifth per frame to rounding).
+    void SetOpacityLevel(float level);
+    float GetOpacityLevel() const { return m_opacityLevel; }
+    // The play layer this object is on (its parent layer), or null.
+    PlayLayer* GetPlayLayer() const;
+    // Plays a sound effect by name through the game manager.
+    static void PlaySound(const char* name);
 
     int m_kind = -1;
     kite::Vec2 m_position;
@@ -191,6 +222,7 @@ protected:
     float m_velocityX = 0.0f;
     float m_velocityY = 0.0f;
     bool m_enteredScreen = false;
+    float m_opacityLevel = 1.0f;
 
 private:
     void MarkPolygonsDirty();
