@@ -165,6 +165,8 @@ public:
     float GetVelocityX() const { return m_velocityX; }
     float GetVelocityY() const { return m_velocityY; }
     const kite::Vec2& GetSpriteOffset() const { return m_spriteOffset; }
+    // The level of the latest fade step (1 when not fading).
+    float GetOpacityLevel() const { return m_opacityLevel; }
 
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -186,7 +188,6 @@ protected:
     // precision so that a fade keeps its rate at any frame time (the byte
     // opacity alone would lose up to a fifth per frame to rounding).
     void SetOpacityLevel(float level);
-    float GetOpacityLevel() const { return m_opacityLevel; }
     // The play layer this object is on (its parent layer), or null.
     PlayLayer* GetPlayLayer() const;
     // Plays a sound effect by name through the game manager.

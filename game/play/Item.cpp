@@ -55,6 +55,9 @@ bool Item::Spawn(kite::Node* layer, int priority, int kind) {
     m_hopHeight = 150.0f * s;
     m_travelLength = designWidth + 2.0f * GetScaledWidth();
     m_distance = 0.0f;
+    // The crossing ends the item once it has travelled its length; the
+    // off-left check would end it half a width sooner.
+    m_offLeftMargin = GetScaledWidth();
     SetPosition(m_startX, m_baseY);
 
     layer->addChild(m_sprite, 1);

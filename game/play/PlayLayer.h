@@ -67,6 +67,7 @@ public:
 
     static PlayLayer* create();
     ~PlayLayer() override;
+    bool init() override;
 
     // The local z-order of depth lane 0 (front, 73) to 10 (back, 3).
     static int GetLaneZOrder(int lane) { return 73 - 7 * lane; }
@@ -149,7 +150,6 @@ public:
 
 protected:
     PlayLayer() = default;
-    bool init() override;
 
     template <class T>
     T* Take(int kind);

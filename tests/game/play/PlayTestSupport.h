@@ -1,8 +1,11 @@
-// Shared pieces of the play-field tests: a game manager whose pause answer
-// and recycling a test controls, a probe kind of game object with a plain
-// node as its sprite that records its steps, and a fixture with a headless
-// engine, that manager and a layer to put sprites on. Steps are driven on
-// the director's scheduler with fixed deltas.
+// Shared pieces of the play-field tests: a game manager whose pause answer a
+// test controls (and which hands probes back itself), a probe kind of game
+// object with a plain node as its sprite that records its steps, a play
+// layer that records the blasts and multikill awards it is asked for, and a
+// fixture with a headless engine, the generated sprite sheets loaded, a
+// running game scene holding that play layer (tag 0), sounds recorded and a
+// seeded rand(). Steps are driven on the director's scheduler with fixed
+// deltas.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,15 +14,21 @@
 #include <functional>
 #include <vector>
 
+#include <string>
+
+#include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "game/shell/ShellTestSupport.h"
 #include "play/GameObject.h"
+#include "play/PlayLayer.h"
 
 namespace playtest {
 
-// Hands recycled objects back by deactivating them, as the pools do, and
-// counts them.
+class Probe;
+
+// Objects go back to the play layer, except probes, which are deactivated
+// here as the pools would. Every hand-back is counted.
 class PlayManager : public shelltest::TestManager {
 public:
     static PlayManager* Create() { return new PlayManager(); }
@@ -27,10 +36,15 @@ public:
     bool paused = false;
     std::vector<GameObject*> recycled;
 
-    bool IsGamePaused() override { return paused; }
-    void RecycleObject(GameObject* object) override {
-        recycled.push_back(object);
-        object->Deactivate();
+    bool IsGamePaused() override { return paused || GameManager::IsGamePaused(); }
+    void RecycleObject(GameObject* object) override;
+    // The sound effects played, by file name, in order.
+    std::vector<std::string> Sounds() const {
+        std::vector<std::string> names;
+        for (const std::string& call : audio.calls) {
+            if (call.rfind("playEffect ", 0) == 0) names.push_back(call.substr(11, call.find(' ', 11) - 11));
+        }
+        return names;
     }
 
 private:
@@ -91,26 +105,77 @@ private:
     Probe() = default;
 };
 
-// A headless engine, a PlayManager, and a layer (held by the fixture) that
-// stands in for the play field.
+// A play layer whose scoring calls are recorded.
+class RecordingPlayLayer : public PlayLayer {
+public:
+    struct Blast {
+        int points;
+        float x, y, radius, baseDamage, extraDamage;
+    };
+    static RecordingPlayLayer* create() { return FinishCreate(new RecordingPlayLayer()); }
+
+    void ApplyBlast(int points, Zombie* /*excluded*/, float x, float y, float radius, float baseDamage,
+                    float extraDamage) override {
+        blasts.push_back(Blast{points, x, y, radius, baseDamage, extraDamage});
+    }
+    void AwardMultiKill(int kills) override { multiKills.push_back(kills); }
+
+    using PlayLayer::m_wave;
+    std::vector<Blast> blasts;
+    std::vector<int> multiKills;
+};
+
+inline void PlayManager::RecycleObject(GameObject* object) {
+    recycled.push_back(object);
+    if (dynamic_cast<Probe*>(object) != nullptr) {
+        object->Deactivate();
+    } else {
+        GameManager::RecycleObject(object);
+    }
+}
+
+// A headless engine (a 1136 x 640 phone), a PlayManager, the sprite sheets,
+// and a running game scene whose play layer is `field`.
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.ok()) << app.error();
         ASSERT_TRUE(folder.ok());
         kite::UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        kite::PlatformFolders::setBundlePath(GAME_RESOURCE_DIR);
         kite::PlatformFolders::setDocumentsPath(folder / "docs");
         kite::PlatformFolders::setCachesPath(folder / "caches");
         AppConfig::ResetForTesting();
         manager = PlayManager::Create();
-        field = kite::Node::create();
-        field->retain();
+        for (const char* sheet : {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
+                                  "explosions.plist", "misc.plist"}) {
+            kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bullet.psd"), nullptr)
+            << "the generated sheets are missing from " << GAME_RESOURCE_DIR;
+
+        scene = shelltest::RecordingScene::Create(GameManagerBase::kSceneGame);
+        ASSERT_NE(scene, nullptr);
+        field = RecordingPlayLayer::create();
+        ASSERT_NE(field, nullptr);
+        scene->addChild(field, 0, PlayLayer::kTag);
+        manager->SetGameScene(scene);
+        app.director()->runWithScene(scene);
+        app.tick(2);
+        ASSERT_TRUE(field->isRunning());
+        designWidth = manager->GetDesignWidth();
+        designHeight = manager->GetDesignHeight();
+        s = designWidth / 1024.0f;
         std::srand(1234);
     }
 
     void TearDown() override {
-        if (field != nullptr) field->release();
+        // The play layer goes (and takes every pooled object with it) while
+        // the manager still stands.
+        if (scene != nullptr) scene->removeAllChildren();
         field = nullptr;
+        scene = nullptr;
         GameManager::DestroyInstance();
         manager = nullptr;
         kitetest::drainPool();
@@ -128,7 +193,12 @@ protected:
     kitetest::HeadlessApp app;
     kitetest::TempDir folder;
     PlayManager* manager = nullptr;
-    kite::Node* field = nullptr;
+    CommonScene* scene = nullptr;
+    RecordingPlayLayer* field = nullptr;
+    // The design size and the field scale (design width / 1024).
+    float designWidth = 0.0f;
+    float designHeight = 0.0f;
+    float s = 1.0f;
 };
 
 } // namespace playtest
