@@ -1,6 +1,7 @@
 // The manager's life, its settings load and the platform event hooks.
 #include "shell/GameManagerBase.h"
 
+#include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/UserDefault.h"
@@ -127,9 +128,19 @@ void GameManagerBase::OnCrossPromotionClosed() {
 
 void GameManagerBase::PauseForOverlay() {
     kite::Director::getInstance()->pause();
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) {
+        audio->pauseAllEffects();
+        audio->pauseBackgroundMusic();
+    }
 }
 
 void GameManagerBase::ResumeAfterOverlay() {
+    // The music is resumed whatever the switch says: stopped music stays
+    // silent, and a track paused by the overlay must come back.
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) {
+        audio->resumeBackgroundMusic();
+        audio->resumeAllEffects();
+    }
     kite::Director::getInstance()->resume();
 }
 

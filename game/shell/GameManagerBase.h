@@ -31,6 +31,10 @@ namespace kite {
 class Node;
 } // namespace kite
 
+namespace KiteSound {
+class SimpleAudioEngine;
+} // namespace KiteSound
+
 class CommonLayer;
 class CommonScene;
 class GameObject;
@@ -168,6 +172,32 @@ public:
     // Called after the sounds switch changed; nothing by default.
     virtual void OnSoundsSwitched() {}
 
+    // ---- sounds and music ----
+    // The sound id PlaySoundEffect answers while sounds are off.
+    static constexpr unsigned int kNoSound = 0xFFFFFFFFu;
+    // The two switches. A change is written to the settings store at once
+    // (not flushed); setting the current value does nothing. Switching music
+    // off stops it (its data kept), switching it on plays the running scene's
+    // music; switching sounds off stops every effect.
+    void SetMusicOn(bool on);
+    void SetSoundsOn(bool on);
+    // Names are given without extension; the platform's is added. Preloading
+    // happens whatever the sounds switch says.
+    void PreloadSoundEffect(const std::string& name);
+    // The audio interface's sound id, or kNoSound (nothing asked of the audio
+    // interface) while sounds are off.
+    unsigned int PlaySoundEffect(const std::string& name, bool loop = false);
+    // Stops the current track (its data kept) and plays this one; nothing
+    // while music is off.
+    void PlayMusic(const std::string& name, bool loop);
+    // Pausing ignores the switch; resuming happens only while music is on.
+    void PauseMusic();
+    void ResumeMusic();
+    // ".wav", ".caf", ".m4a" or ".mp3" by platform number; "" for a platform
+    // without a row.
+    static const char* GetSoundEffectExtension(int platform);
+    static const char* GetMusicExtension(int platform);
+
     // ---- design table, whatever the current design mode ----
     float GetMode3DesignWidth();
     float GetMode3DesignHeight();
@@ -293,6 +323,9 @@ protected:
     // The director, effects and music pause; the reverse order resumes.
     void PauseForOverlay();
     void ResumeAfterOverlay();
+    // The audio interface every sound goes through (tests put a recording
+    // one in its place).
+    virtual KiteSound::SimpleAudioEngine* GetAudioEngine();
     // Init's service steps: the advertising networks, the rating prompt's
     // launch notice (when switched on) and the notification permission.
     void StartPlatformServices();
@@ -324,5 +357,10 @@ protected:
     CommonScene* m_gameScene = nullptr;
     CommonLayer* m_crossPromotionLayer = nullptr;
     int m_replayFaceCamState = 0;
+    // The platform the effects are named for, read at the first preload and
+    // the first play respectively and kept for the manager's life.
+    static constexpr int kPlatformUnread = -1000;
+    int m_preloadPlatform = kPlatformUnread;
+    int m_playPlatform = kPlatformUnread;
     bool m_inBackground = false;
 };

@@ -44,6 +44,7 @@ protected:
         ASSERT_EQ(app.director()->getRunningScene(), scene);
         journal.clear();
         manager->journal.clear();
+        manager->audio.calls.clear();
     }
     std::vector<std::string> take() {
         std::vector<std::string> lines;
@@ -110,26 +111,35 @@ TEST_F(Hooks, RewardedVideoAndInterstitialPauseAndResumeTheDirector) {
     kite::Director* director = app.director();
     const double interval = director->getAnimationInterval();
 
+    manager->audio.calls.clear();
     manager->OnRewardedVideoStarted();
     EXPECT_TRUE(director->isPaused());
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    EXPECT_EQ(manager->audio.calls, (Journal{"pauseAllEffects", "pauseBackgroundMusic"}));
     EXPECT_EQ(take(), Journal{});
     // Frames run, the scheduler does not: the layer's update is stopped.
     menuLayer->scheduleUpdate();
     app.tick(3);
     EXPECT_FLOAT_EQ(menuLayer->GetRunningTime(), 0.0f);
 
+    manager->audio.calls.clear();
     manager->OnRewardedVideoClosed();
+    EXPECT_EQ(manager->audio.calls, (Journal{"resumeBackgroundMusic", "resumeAllEffects"}));
     EXPECT_FALSE(director->isPaused());
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), interval);
     EXPECT_EQ(take(), (Journal{"menu OnRewardedVideoClosed", "menu-hidden OnRewardedVideoClosed"}));
     app.tick(3);
     EXPECT_GT(menuLayer->GetRunningTime(), 0.0f);
 
+    // An interstitial while music is off: the music is resumed anyway.
+    manager->SetMusicOn(false);
+    manager->audio.calls.clear();
     manager->OnInterstitialAdWillPresent();
     EXPECT_TRUE(director->isPaused());
     manager->OnInterstitialAdDismissed();
     EXPECT_FALSE(director->isPaused());
+    EXPECT_EQ(manager->audio.calls, (Journal{"pauseAllEffects", "pauseBackgroundMusic", "resumeBackgroundMusic",
+                                             "resumeAllEffects"}));
     EXPECT_EQ(take(), (Journal{"menu OnInterstitialDismissed", "menu-hidden OnInterstitialDismissed"}));
 }
 
@@ -172,11 +182,23 @@ TEST_F(Hooks, ScreenSizeReachesBothScenesAndCurrentMusicFollowsTheRunningScene) 
     EXPECT_EQ(take(), (Journal{"menu OnScreenSizeChanged 1136x640", "menu-hidden OnScreenSizeChanged 1136x640",
                                "game OnScreenSizeChanged 1136x640"}));
     manager->PlayCurrentSceneMusic();
+    EXPECT_EQ(manager->journal, Journal{"PlayGameMusic"});
     run(menuScene);
     manager->PlayCurrentSceneMusic();
+    EXPECT_EQ(manager->journal, Journal{"PlayMenuMusic"});
     run(loadingScene);
     manager->PlayCurrentSceneMusic();
     EXPECT_EQ(manager->journal, Journal{});
+
+    // Music off: nothing; switched on again, the running scene's music.
+    run(menuScene);
+    manager->SetMusicOn(false);
+    manager->PlayCurrentSceneMusic();
+    EXPECT_EQ(manager->journal, Journal{"SaveSettings"});
+    EXPECT_EQ(manager->audio.calls, Journal{"stopBackgroundMusic 0"});
+    manager->journal.clear();
+    manager->SetMusicOn(true);
+    EXPECT_EQ(manager->journal, (Journal{"PlayMenuMusic", "SaveSettings"}));
 }
 
 // A cross-promotion layer that records how it is shown.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/GLView.h"
@@ -36,6 +38,52 @@ public:
     Platform getTargetPlatform() override { return static_cast<Platform>(platform); }
 };
 
+// An audio interface that records each call as text; file paths are
+// recorded by their last component (a file the build generated resolves to
+// a full path, one that is missing stays as named).
+class RecordingAudio : public KiteSound::SimpleAudioEngine {
+public:
+    Journal calls;
+    unsigned int nextSoundId = 77;
+
+    void preloadBackgroundMusic(const char* path) override { note("preloadBackgroundMusic", path); }
+    void playBackgroundMusic(const char* path, bool loop) override {
+        note("playBackgroundMusic", path, std::string(" loop ") + (loop ? "1" : "0"));
+    }
+    void stopBackgroundMusic(bool release) override { calls.push_back(std::string("stopBackgroundMusic ") + (release ? "1" : "0")); }
+    void pauseBackgroundMusic() override { calls.push_back("pauseBackgroundMusic"); }
+    void resumeBackgroundMusic() override { calls.push_back("resumeBackgroundMusic"); }
+    void rewindBackgroundMusic() override { calls.push_back("rewindBackgroundMusic"); }
+    bool willPlayBackgroundMusic() override { return false; }
+    bool isBackgroundMusicPlaying() override { return false; }
+    float getBackgroundMusicVolume() override { return 1.0f; }
+    void setBackgroundMusicVolume(float) override { calls.push_back("setBackgroundMusicVolume"); }
+    float getEffectsVolume() override { return 1.0f; }
+    void setEffectsVolume(float) override { calls.push_back("setEffectsVolume"); }
+    unsigned int playEffect(const char* path, bool loop, float pitch, float pan, float gain) override {
+        char tail[96];
+        std::snprintf(tail, sizeof tail, " loop %d pitch %g pan %g gain %g", loop ? 1 : 0, pitch, pan, gain);
+        note("playEffect", path, tail);
+        return nextSoundId;
+    }
+    void pauseEffect(unsigned int) override { calls.push_back("pauseEffect"); }
+    void pauseAllEffects() override { calls.push_back("pauseAllEffects"); }
+    void resumeEffect(unsigned int) override { calls.push_back("resumeEffect"); }
+    void resumeAllEffects() override { calls.push_back("resumeAllEffects"); }
+    void stopEffect(unsigned int) override { calls.push_back("stopEffect"); }
+    void stopAllEffects() override { calls.push_back("stopAllEffects"); }
+    void preloadEffect(const char* path) override { note("preloadEffect", path); }
+    void unloadEffect(const char* path) override { note("unloadEffect", path); }
+
+private:
+    void note(const char* what, const char* path, const std::string& tail = "") {
+        std::string name = path != nullptr ? path : "(null)";
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        calls.push_back(std::string(what) + " " + name + tail);
+    }
+};
+
 // The game manager with its protected state reachable and its music choice
 // recorded.
 class TestManager : public GameManager {
@@ -60,15 +108,18 @@ public:
         journal.push_back(flush ? "SaveSettings flush" : "SaveSettings");
         GameManager::SaveSettings(flush);
     }
+    void OnSoundsSwitched() override { journal.push_back("OnSoundsSwitched"); }
     void OnSceneEntered(CommonScene* scene) override {
         journal.push_back("OnSceneEntered " + std::to_string(scene->getTag()));
         GameManager::OnSceneEntered(scene);
     }
 
     Journal journal;
+    RecordingAudio audio;
 
 protected:
     TestManager() = default;
+    KiteSound::SimpleAudioEngine* GetAudioEngine() override { return &audio; }
 };
 
 // A layer that journals every hook as "<name> <hook>[ <args>]".
