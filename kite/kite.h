@@ -112,3 +112,15 @@
 #include "2d/Light.h"
 #include "platform/Device.h"
 #include "renderer/MeshCommand.h"
+
+// Sprites, sprite sheets, animations and menus
+#include "2d/Animate.h"
+#include "2d/Animation.h"
+#include "2d/AnimationCache.h"
+#include "2d/Menu.h"
+#include "2d/MenuItem.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "2d/TextureProtocol.h"

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/AnimationCache.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -685,8 +687,10 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
-    // The statistics labels and the font, animation and sprite-frame caches
-    // belong here, in that order, once the engine has them.
+    // The statistics labels and the font cache belong here, before the
+    // animation and sprite-frame caches, once the engine has them.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
 
     // The loader thread reads files through the file utilities: it ends
     // before they go. The cache itself goes after the GL state below.

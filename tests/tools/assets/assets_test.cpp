@@ -1,6 +1,7 @@
 // The generated resources: every name the game loads exists, and every file
 // is in the form the engine reads. Sheets and fonts are read with the
-// engine's property-list parser and a line parser of the descriptor form;
+// engine's property-list parser and a line parser of the descriptor form,
+// and sheets are loaded through the engine's sprite-frame cache as well;
 // pictures by their PVR headers, PNG and JPEG files with libpng and libjpeg;
 // sounds and music by probing and decoding them with FFmpeg. One check per
 // resource kind (checkSheet, checkPicture, checkFont, checkSound), each the
@@ -24,7 +25,12 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/FileUtils.h"
 #include "platform/PropertyList.h"
+#include "renderer/Texture2D.h"
+#include "support/HeadlessApp.h"
 #include "support/Pixels.h"
 #include "support/TempDir.h"
 
@@ -91,6 +97,33 @@ struct Sheet {
     std::map<std::string, Rect> frames;
 };
 
+// The engine's own loader: the sheet loads through the sprite-frame cache
+// (in an off-screen engine of its own) and gives every frame with its
+// rectangle on the sheet's texture.
+void checkSheetInEngine(const std::string& plist, const Sheet& sheet) {
+    kitetest::HeadlessOptions options;
+    options.pixelWidth = 64;
+    options.pixelHeight = 64;
+    options.pointScale = 1.0f;
+    kitetest::HeadlessApp app(options);
+    ASSERT_TRUE(app.ok()) << app.error();
+    kite::FileUtils::getInstance()->setSearchPaths({kResources});
+    kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile(plist);
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(plist));
+    for (const auto& f : sheet.frames) {
+        SCOPED_TRACE(f.first);
+        kite::SpriteFrame* frame = cache->getSpriteFrameByName(f.first);
+        ASSERT_NE(frame, nullptr);
+        const Rect& r = f.second;
+        EXPECT_EQ(frame->getRectInPixels(), kite::Rect(static_cast<float>(r.x), static_cast<float>(r.y),
+                                                       static_cast<float>(r.w), static_cast<float>(r.h)));
+        ASSERT_NE(frame->getTexture(), nullptr);
+        EXPECT_EQ(frame->getTexture()->getPixelsWide(), sheet.width);
+        EXPECT_EQ(frame->getTexture()->getPixelsHigh(), sheet.height);
+    }
+}
+
 // A sheet of format 2 or 3 whose frames are whole (not rotated, not
 // trimmed) rectangles inside a PNG texture of at most 2048 x 2048.
 Sheet checkSheet(const std::string& plist) {
@@ -127,6 +160,7 @@ Sheet checkSheet(const std::string& plist) {
         EXPECT_EQ(n, (std::vector<int>{r.w, r.h})) << "a trimmed frame";
         sheet.frames[entry.first] = r;
     }
+    checkSheetInEngine(plist, sheet);
     // Frames never overlap, except that two frames with the same pixels may
     // share one rectangle.
     std::vector<Rect> rects;

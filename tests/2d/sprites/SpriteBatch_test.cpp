@@ -1,0 +1,258 @@
+// Sprite batch nodes: one draw call for a whole batch, the atlas growing,
+// slots renumbered after removals and reorders (children with negative z
+// before their parent), equal-z siblings keeping their order, hidden
+// sprites collapsed, refused children, and sprites leaving the batch.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "support/DrainPool.h"
+#include "support/LogCapture.h"
+#include "support/Pixels.h"
+#include "SpriteTestSupport.h"
+
+using kite::Rect;
+using kite::Sprite;
+using kite::SpriteBatchNode;
+using kite::Texture2D;
+using kite::Vec2;
+using kitetest::RGB;
+using namespace spritetest;
+
+namespace {
+
+class SpriteBatchTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        writeBytes("sheet.png", quadrantPng());
+        sheet = app.director()->getTextureCache()->addImage("sheet.png");
+        ASSERT_NE(sheet, nullptr);
+        batch = SpriteBatchNode::createWithTexture(sheet, 0);
+        ASSERT_NE(batch, nullptr);
+        scene->addChild(batch);
+    }
+
+    Sprite* red() { return Sprite::createWithTexture(sheet, Rect(0, 0, 32, 32)); }
+    Sprite* green() { return Sprite::createWithTexture(sheet, Rect(32, 0, 32, 32)); }
+
+    std::vector<Sprite*> atlasOrder() const { return batch->getDescendants(); }
+
+    void expectIndexesMatchOrder() const {
+        const std::vector<Sprite*>& d = batch->getDescendants();
+        for (size_t i = 0; i < d.size(); ++i) EXPECT_EQ(d[i]->getAtlasIndex(), static_cast<int64_t>(i));
+        EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(d.size()));
+    }
+
+    RGB at(const std::vector<uint8_t>& pixels, int x, int y) { return kitetest::rgbAt(pixels, 256, 256, x, y); }
+
+    Texture2D* sheet = nullptr;
+    SpriteBatchNode* batch = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpriteBatchTest, AHundredSpritesAreOneDrawCall) {
+    for (int i = 0; i < 100; ++i) {
+        Sprite* s = (i % 2) ? green() : red();
+        s->setScale(0.25f);
+        s->setPosition(Vec2(8.0f + 16.0f * static_cast<float>(i % 10), 8.0f + 16.0f * static_cast<float>(i / 10)));
+        batch->addChild(s);
+    }
+    const std::vector<uint8_t> pixels = frame();
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer()->getDrawnVertices(), 600u);
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 8, 8), RGB{255, 0, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 24, 8), RGB{0, 255, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 152, 152), RGB{0, 255, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 200, 200), RGB{0, 0, 0}, 0));
+
+    // Moving one sprite rewrites only its quad, and it is drawn there.
+    Sprite* first = static_cast<Sprite*>(batch->getChildren().at(0));
+    first->setPosition(Vec2(220, 220));
+    const std::vector<uint8_t> moved = frame();
+    EXPECT_TRUE(kitetest::rgbNear(at(moved, 220, 220), RGB{255, 0, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(moved, 8, 8), RGB{0, 0, 0}, 0));
+}
+
+TEST_F(SpriteBatchTest, TheAtlasGrowsByAThirdWhenFull) {
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 29);
+    for (int i = 0; i < 29; ++i) batch->addChild(red());
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 29);
+    batch->addChild(red());
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 40);
+    for (int i = 30; i < 41; ++i) batch->addChild(red());
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 54);
+    expectIndexesMatchOrder();
+}
+
+TEST_F(SpriteBatchTest, RemovingASpriteMovesTheLaterOnesDown) {
+    std::vector<Sprite*> s;
+    for (int i = 0; i < 5; ++i) {
+        s.push_back(red());
+        batch->addChild(s.back());
+    }
+    Sprite* removed = s[2];
+    removed->retain();
+    batch->removeChild(removed, true);
+    EXPECT_EQ(s[3]->getAtlasIndex(), 2);
+    EXPECT_EQ(s[4]->getAtlasIndex(), 3);
+    expectIndexesMatchOrder();
+    // It draws on its own again.
+    EXPECT_EQ(removed->getBatchNode(), nullptr);
+    EXPECT_EQ(removed->getAtlasIndex(), Sprite::INDEX_NOT_INITIALIZED);
+    EXPECT_FLOAT_EQ(removed->getQuad().tr.vertices.x, 32.0f);
+    removed->release();
+}
+
+TEST_F(SpriteBatchTest, ChildrenBelowZeroComeBeforeTheirParentInTheAtlas) {
+    Sprite* parent = red();
+    batch->addChild(parent);
+    Sprite* above = green();
+    Sprite* below = green();
+    parent->addChild(above, 1);
+    parent->addChild(below, -1);
+    frame();
+    EXPECT_EQ(atlasOrder(), (std::vector<Sprite*>{below, parent, above}));
+    expectIndexesMatchOrder();
+
+    // A second sprite after the first, with its own child behind it.
+    Sprite* second = red();
+    batch->addChild(second, 2);
+    Sprite* behind = green();
+    second->addChild(behind, -5);
+    frame();
+    EXPECT_EQ(atlasOrder(), (std::vector<Sprite*>{below, parent, above, behind, second}));
+    expectIndexesMatchOrder();
+
+    // The quads in the atlas follow: the sprite's own quad is where its
+    // index says (the parent's red frame starts at u = 0).
+    const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+    EXPECT_FLOAT_EQ(quads[1].bl.texCoords.u, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].bl.texCoords.u, 0.5f);
+}
+
+TEST_F(SpriteBatchTest, SiblingsOfEqualZKeepTheirOrderThroughRenumbering) {
+    std::vector<Sprite*> s;
+    for (int i = 0; i < 6; ++i) {
+        s.push_back(i % 2 ? green() : red());
+        batch->addChild(s.back());
+    }
+    // Move one to the back and bring another forward, several times: the
+    // untouched siblings stay in their order every time.
+    for (int round = 0; round < 4; ++round) {
+        s[1]->setLocalZOrder(1);
+        frame();
+        s[1]->setLocalZOrder(0);  // arrives again: now after its equals
+        s[4]->setLocalZOrder(-1);
+        frame();
+        s[4]->setLocalZOrder(0);
+        frame();
+    }
+    EXPECT_EQ(atlasOrder(), (std::vector<Sprite*>{s[0], s[2], s[3], s[5], s[1], s[4]}));
+    std::set<int> arrivals;
+    for (Sprite* sprite : s) arrivals.insert(sprite->getOrderOfArrival());
+    EXPECT_EQ(arrivals.size(), s.size()) << "orders of arrival stay distinct";
+    expectIndexesMatchOrder();
+}
+
+TEST_F(SpriteBatchTest, HiddenSpritesAndTheirChildrenCollapse) {
+    Sprite* parent = red();
+    parent->setPosition(Vec2(100, 100));
+    batch->addChild(parent);
+    Sprite* child = green();
+    child->setPosition(Vec2(10, 10));
+    parent->addChild(child);
+    frame();
+    const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+    EXPECT_NE(quads[child->getAtlasIndex()].tr.vertices.x, 0.0f);
+
+    parent->setVisible(false);
+    // Twice in one frame: the children are marked once, and still rewritten.
+    parent->setPosition(Vec2(110, 100));
+    const std::vector<uint8_t> pixels = frame();
+    quads = batch->getTextureAtlas()->getQuads();
+    for (Sprite* s : {parent, child}) {
+        const kite::TexturedQuad& q = quads[s->getAtlasIndex()];
+        for (const kite::TexturedVertex* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+            EXPECT_EQ(v->vertices.x, 0.0f);
+            EXPECT_EQ(v->vertices.y, 0.0f);
+        }
+    }
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 110, 100), RGB{0, 0, 0}, 0));
+
+    parent->setVisible(true);
+    const std::vector<uint8_t> shown = frame();
+    EXPECT_TRUE(kitetest::rgbNear(at(shown, 122, 112), RGB{255, 0, 0}, 2)) << "the parent";
+    EXPECT_TRUE(kitetest::rgbNear(at(shown, 110, 100), RGB{0, 255, 0}, 2)) << "the child, drawn after it";
+}
+
+TEST_F(SpriteBatchTest, ChildrenThatDoNotBelongAreRefusedWithALogLine) {
+    writeBytes("other.png", quadrantPng());
+    Texture2D* other = app.director()->getTextureCache()->addImage("other.png");
+    kitetest::LogCapture log;
+    batch->addChild(kite::Node::create());
+    batch->addChild(Sprite::createWithTexture(other));
+    EXPECT_EQ(batch->getChildrenCount(), 0);
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    // The same rules for the children of a batched sprite.
+    Sprite* parent = red();
+    batch->addChild(parent);
+    log.clear();
+    parent->addChild(kite::Node::create());
+    parent->addChild(Sprite::createWithTexture(other));
+    EXPECT_EQ(parent->getChildrenCount(), 0);
+    EXPECT_EQ(log.lines().size(), 2u);
+    expectIndexesMatchOrder();
+}
+
+TEST_F(SpriteBatchTest, ABatchedSpriteKeepsItsTextureAndAnEmptyBatchQueuesNothing) {
+    frame();
+    EXPECT_EQ(renderer()->getDrawnBatches(), 0u);
+
+    Sprite* s = red();
+    batch->addChild(s);
+    writeBytes("other.png", quadrantPng());
+    s->setTexture(app.director()->getTextureCache()->addImage("other.png"));
+    EXPECT_EQ(s->getTexture(), sheet);
+
+    batch->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
+    EXPECT_TRUE(batch->getDescendants().empty());
+    frame();
+    EXPECT_EQ(renderer()->getDrawnBatches(), 0u);
+}
+
+TEST_F(SpriteBatchTest, ColourChangesReachTheAtlasAtOnce) {
+    Sprite* s = red();
+    batch->addChild(s);
+    s->setOpacity(128);
+    const kite::TexturedQuad& q = batch->getTextureAtlas()->getQuads()[s->getAtlasIndex()];
+    EXPECT_EQ(q.bl.colors, kite::Color4B(128, 128, 128, 128));
+}
+
+TEST_F(SpriteBatchTest, ASpriteThatOutlivesItsBatchDrawsOnItsOwn) {
+    Sprite* s = red();
+    s->retain();
+    s->setPosition(Vec2(50, 50));
+    SpriteBatchNode* local = SpriteBatchNode::createWithTexture(sheet);
+    local->retain();
+    local->addChild(s);
+    EXPECT_EQ(s->getBatchNode(), local);
+    s->removeFromParent();  // leaves the batch
+    local->addChild(s);
+    local->release();
+    kitetest::drainPool();  // the batch goes; the sprite stays
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+    scene->addChild(s);
+    const std::vector<uint8_t> pixels = frame();
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 50, 50), RGB{255, 0, 0}, 2));
+    s->release();
+}
