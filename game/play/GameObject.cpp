@@ -5,6 +5,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
@@ -268,3 +269,10 @@ void GameObject::SetOpacityLevel(float level) {
 PlayLayer* GameObject::GetPlayLayer() const { return dynamic_cast<PlayLayer*>(m_parentLayer); }
 
 void GameObject::PlaySound(const char* name) { GameManagerBase::GetInstance()->PlaySoundEffect(name); }
+
+bool GameObject::IsShowingFrame(const char* frameName, kite::Node* node) const {
+    auto* sprite = dynamic_cast<kite::Sprite*>(node != nullptr ? node : m_sprite);
+    if (sprite == nullptr || frameName == nullptr) return false;
+    kite::SpriteFrame* frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    return frame != nullptr && sprite->isFrameDisplayed(frame);
+}

@@ -148,6 +148,10 @@ public:
     // Latches true once the position has been inside the design area;
     // Activate clears the latch.
     bool HasEnteredScreen();
+    // Whether the sprite (or `node`, when given) shows the named frame of
+    // the loaded sheets; false for a missing node or frame, or a node that
+    // is no sprite.
+    bool IsShowingFrame(const char* frameName, kite::Node* node = nullptr) const;
 
     // ---- state read and set by the kinds and the play layer ----
     int GetKind() const { return m_kind; }
