@@ -136,6 +136,8 @@ void Player::RunOn(kite::Node* node, kite::Action* action) {
 // Life on the field
 
 void Player::Spawn(kite::Node* layer, int priority, bool keep) {
+    // Spawned again while on the field, it starts over.
+    if (!m_inactive) Deactivate();
     Activate(layer, priority);
     layer->addChild(m_sprite, kLegsZ);
     layer->addChild(m_leftHand, kLeftHandZ);
