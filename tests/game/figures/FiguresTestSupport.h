@@ -170,6 +170,16 @@ protected:
     void steps(int count, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < count; ++i) step(dt);
     }
+    // Steps until `done` holds, at most `limit` frames; the frames taken.
+    template <class F>
+    int StepUntil(F done, int limit = 600) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            step();
+            ++frames;
+        }
+        return frames;
+    }
 
     // The sound effects played since the last call, without extensions.
     std::vector<std::string> TakeSounds() {

@@ -20,19 +20,7 @@ namespace {
 
 using figurestest::CountOf;
 
-class PlayerTest : public figurestest::FigureTest {
-protected:
-    // Steps until `done` holds, at most `limit` frames; the frames taken.
-    template <class F>
-    int StepUntil(F done, int limit = 600) {
-        int frames = 0;
-        while (!done() && frames < limit) {
-            step();
-            ++frames;
-        }
-        return frames;
-    }
-};
+class PlayerTest : public figurestest::FigureTest {};
 
 TEST_F(PlayerTest, AimIsClampedAndSplitBetweenTheArmSegments) {
     Player* p = SpawnPlayer();
