@@ -20,6 +20,13 @@ public:
 
     ~GameManager() override;
 
+    // The base steps, then the loading scene made, kept and run
+    // (ChangeScene(0, -1)).
+    void Init() override;
+    // Once (later calls return at once): the base settings, then the sprite
+    // sheets and the menu and game scenes. Returns true.
+    bool LoadSettings() override;
+
     // Music tracks are chosen with the saved progress; until then none plays.
     void PlayMenuMusic() override {}
     void PlayGameMusic() override {}
@@ -40,6 +47,12 @@ public:
 
 protected:
     GameManager();
+
+    // The load's step for the sprite sheets, then the menu scene (title
+    // menu tag 0, stage menu tag 1) and the game scene (play layer tag 0 at
+    // z-order 0, in-game interface tag 1 at z-order 1), each kept with
+    // default layer tag 0.
+    virtual void CreateMenuAndGameScenes();
 
 private:
     static GameManager* s_instance;
