@@ -34,10 +34,20 @@ public:
 
     shelltest::RecordingAudio audio;
     std::function<void()> onInit;
+    // "PlayMenuMusic" and "PlayGameMusic", as the manager is asked for them.
+    shelltest::Journal music;
 
     void Init() override {
         if (onInit) onInit();
         GameManager::Init();
+    }
+    void PlayMenuMusic() override {
+        music.push_back("PlayMenuMusic");
+        GameManager::PlayMenuMusic();
+    }
+    void PlayGameMusic() override {
+        music.push_back("PlayGameMusic");
+        GameManager::PlayGameMusic();
     }
 
     using GameManagerBase::GetAudioEngine;
@@ -140,6 +150,14 @@ protected:
     void Foreground() {
         kite::device::RunLoop::main().events().pushLifecycle(false, Now());
         Refresh();
+    }
+
+    // Launched and on the menu scene (its first frame drawn).
+    void LaunchToMenu() {
+        Launch();
+        NextFrame();
+        NextFrame();
+        ASSERT_EQ(Running(), manager->GetMenuScene());
     }
 
     kite::Scene* Running() const { return kite::Director::getInstance()->getRunningScene(); }
