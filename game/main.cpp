@@ -5,6 +5,7 @@
 // limit or, off-screen, the end of the touch script.
 #include <memory>
 
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "platform/ApplicationHost.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         // The manager lets its scenes go while the engine still runs.
         GameManager::DestroyInstance();
     }
+    // The sound output closes before the engine goes.
+    kite::SimpleAudioEngine::end();
     host.reset();
     return result;
 }
