@@ -6,6 +6,8 @@
 
 #include "2d/ActionManager.h"
 #include "2d/AnimationCache.h"
+#include "2d/DrawPrimitives.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
@@ -626,29 +628,8 @@ void Director::drawScene() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Statistics
-
-void Director::createStatsLabel() {
-    // The labels need the character-map label, which does not exist yet;
-    // nothing is drawn until then.
-}
-
-void Director::showStats() {
-    _accumDt += _deltaTime;
-    // The frame-rate, draw-call and vertex labels are updated here once they
-    // exist.
-}
-
-void Director::calculateMPF() {
-    TimeValue now;
-    if (!readClock(now)) {
-        return;
-    }
-    const float spentInFrame = static_cast<float>(now.seconds - _lastUpdate.seconds) +
-                               static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
-    _secondsPerFrame = _secondsPerFrame * 0.9f + spentInFrame * 0.1f;
-}
+// The statistics display (createStatsLabel, showStats, calculateMPF) is in
+// DirectorStats.cpp.
 
 // ---------------------------------------------------------------------------
 // Caches
@@ -687,8 +668,11 @@ void Director::purgeDirector() {
 
     stopAnimation();
 
-    // The statistics labels and the font cache belong here, before the
-    // animation and sprite-frame caches, once the engine has them.
+    KT_SAFE_RELEASE_NULL(_FPSLabel);
+    KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    // The font cache's purge belongs here, once the engine has one.
+    DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
 

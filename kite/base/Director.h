@@ -27,11 +27,12 @@
 //   cache's loader thread and releases it. getTextureCache() is valid until
 //   then.
 //
-// Not yet present: the debug
-// console. The statistics display's members
-// (setDisplayStats, createStatsLabel, showStats, calculateMPF) are present;
-// they keep their timing values but draw nothing until the statistics labels
-// exist.
+// - The director owns (one reference each) the three statistics labels,
+//   made by createStatsLabel and released by the purge or the next
+//   createStatsLabel; their texture lives in the texture cache under
+//   "/kt_fps_images". The label getters' pointers are valid until then.
+//
+// Not yet present: the debug console.
 //
 // Main thread only. Other threads hand work over through
 // Scheduler::performFunctionInKiteThread.
@@ -51,6 +52,7 @@ class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -203,10 +205,20 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // The statistics labels (null until createStatsLabel made them).
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
     float getFrameRate() const { return _frameRate; }
-    // (Re)creates the statistics labels; nothing to create yet.
+    // (Re)creates the three statistics labels (frame rate, draw calls,
+    // vertices) over the built-in digit image, keeping the texts of the old
+    // ones, in the lower-left corner of the visible area. Without a current
+    // GL context, or when the image cannot be made into a texture, no
+    // labels exist afterwards.
     void createStatsLabel();
-    // Accumulates the frame time for the frame-rate label.
+    // Accumulates the frame time; with the display on and the labels made,
+    // rewrites their texts (the frame rate at most every 0.1 s, the counts
+    // when they change) and queues them after the scene.
     void showStats();
     // Smooths the time spent inside the current frame into getSecondsPerFrame.
     void calculateMPF();
@@ -260,6 +272,15 @@ protected:
     bool _paused = false;
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // Smoothed frame time behind the frame rate, and the counts the labels
+    // show now (rewritten only when they change). Per director, so a new
+    // director's fresh labels never skip a count an old one showed.
+    float _smoothedDeltaTime = 0.016f;
+    uint64_t _shownDrawnBatches = 0;
+    uint64_t _shownDrawnVertices = 0;
 
     Scene* _runningScene = nullptr;
     // Pending switch; held by the scene stack, not retained here.

@@ -49,6 +49,9 @@ protected:
         kite::FileUtils::getInstance()->setSearchPaths({dir.path()});
         cache = app.director()->getTextureCache();
         ASSERT_NE(cache, nullptr);
+        // The statistics display's texture, made with the GL view, is not
+        // one of the textures these tests count (its labels keep it).
+        cache->removeTextureForKey("/kt_fps_images");
         ASSERT_TRUE(kitetest::writeFile(dir.path() + "a.png", solidPng(4, 4, 255, 0, 0)));
         ASSERT_TRUE(kitetest::writeFile(dir.path() + "b.png", solidPng(2, 2, 0, 255, 0)));
         ASSERT_TRUE(kitetest::writeFile(dir.path() + "c.png", solidPng(8, 2, 0, 0, 255)));
