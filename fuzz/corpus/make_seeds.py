@@ -304,6 +304,19 @@ def zip_seeds():
     write("zip", "zip64", zip_bytes([("z", TEXT[:30], zipfile.ZIP_DEFLATED)], zip64=True))
 
 
+def legacysave_seeds():
+    good = ("BestScore=1200\nBestWavesSurvived=14\nTotalKills=480\nStageUnlocked1=true\n"
+            "MusicUnlocked3=true\nTutorialDone=true\nSavegameWave=4\nSavegameFallingKillsInRow=2\n"
+            "SavegameFallingKills=9\nFVEveryWaves=5\nLastPlayedMusicTrack=3\n")
+    write("legacysave", "good", good)
+    write("legacysave", "windows-breaks", good.replace("\n", "\r\n"))
+    write("legacysave", "edge-keys", "xBestScorex=12\nMusicUnlocked10=true\nStageUnlocked7=true\n"
+          "StageUnlockedx=true\nTotalKills=99999999999\nTotalKills=-42abc\nno equals\n=5\n"
+          "BestScore=1=2\nTotalRisingHeadKills=3")
+    write("legacysave", "nul-breaks", b"BestScore=5\x00TotalKills=6\x00\x00TutorialDone=true")
+    write("legacysave", "overlong", "a" * 4100 + "BestScore=3\nTotalKills=1\n")
+
+
 if __name__ == "__main__":
     base64_seeds()
     utf8_seeds()
@@ -315,3 +328,4 @@ if __name__ == "__main__":
     settings_seeds()
     touchscript_seeds()
     zip_seeds()
+    legacysave_seeds()

@@ -1,6 +1,5 @@
 // Scene switching, the scenes the manager builds and keeps, and the
 // forwarders that reach the running menu or game scene.
-#include "2d/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -17,10 +16,6 @@ namespace {
 bool isRunning(CommonScene* scene) {
     return scene != nullptr && kite::Director::getInstance()->getRunningScene() == scene;
 }
-
-// The sheets every screen draws its frames from, in load order.
-const char* const kSpriteSheets[] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
-                                     "explosions.plist", "misc.plist"};
 
 } // namespace
 
@@ -125,18 +120,7 @@ void GameManager::Init() {
     ChangeScene(kSceneLoading, -1);
 }
 
-bool GameManager::LoadSettings() {
-    if (m_loaded) return true;
-    GameManagerBase::LoadSettings();
-    CreateMenuAndGameScenes();
-    m_loaded = true;
-    return true;
-}
-
 void GameManager::CreateMenuAndGameScenes() {
-    kite::SpriteFrameCache* frames = kite::SpriteFrameCache::getInstance();
-    for (const char* sheet : kSpriteSheets) frames->addSpriteFramesWithFile(sheet);
-
     if (MenuScene* menu = MenuScene::create()) {
         AddMenuLayers(menu);
         menu->SetDefaultLayerTag(0);
