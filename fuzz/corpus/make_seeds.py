@@ -99,6 +99,147 @@ def plist_seeds():
     write("plist", "malformed", "<plist><dict><key>a</key><string>b</dict></plist>")
 
 
+def fnt_text(line_end="\n", page_line='page id=0 file="digits.png"'):
+    lines = [
+        'info face="Seed" size=16 bold=0 italic=0 padding=1,2,3,4 spacing=1,1',
+        "common lineHeight=16 base=12 scaleW=64 scaleH=32 pages=1 packed=0",
+        page_line,
+        "chars count=3",
+        "char id=65   x=0  y=0  width=8  height=12 xoffset=0 yoffset=2 xadvance=9  page=0 chnl=15",
+        "char id=86   x=8  y=0  width=8  height=12 xoffset=-1 yoffset=2 xadvance=9 page=0 chnl=15",
+        "char id=32   x=16 y=0  width=0  height=0  xoffset=0 yoffset=0 xadvance=5  page=0 chnl=15",
+        "kernings count=1",
+        "kerning first=65  second=86  amount=-2",
+    ]
+    return line_end.join(lines) + line_end
+
+
+def fnt_block(kind, data):
+    return bytes([kind]) + struct.pack("<I", len(data)) + data
+
+
+def fnt_binary():
+    info = bytes(7) + bytes([1, 2, 3, 4]) + bytes(3) + b"Seed\x00"
+    common = struct.pack("<HHHHH", 16, 12, 64, 32, 1) + bytes(5)
+    chars = b"".join(struct.pack("<IHHHHhhhBB", cid, x, 0, w, 12, 0, 2, adv, 0, 15)
+                     for cid, x, w, adv in ((65, 0, 8, 9), (86, 8, 8, 9), (32, 16, 0, 5)))
+    kerning = struct.pack("<IIh", 65, 86, -2)
+    return (b"BMF\x03" + fnt_block(1, info) + fnt_block(2, common) + fnt_block(3, b"digits.png\x00")
+            + fnt_block(4, chars) + fnt_block(5, kerning))
+
+
+def fnt_seeds():
+    write("fnt", "text", fnt_text())
+    write("fnt", "text-crlf", fnt_text("\r\n"))
+    write("fnt", "page-without-quotes", fnt_text(page_line="page id=0 file=digits.png"))
+    write("fnt", "binary", fnt_binary())
+    write("fnt", "binary-block-past-end", fnt_binary()[:-3])
+    write("fnt", "binary-header-only", b"BMF\x03")
+
+
+def charmap_seeds():
+    write("charmap", "digits", PLIST_HEAD + """<plist version="1.0"><dict>
+<key>version</key><integer>1</integer>
+<key>textureFilename</key><string>digits.png</string>
+<key>itemWidth</key><integer>16</integer>
+<key>itemHeight</key><integer>32</integer>
+<key>firstChar</key><integer>48</integer>
+</dict></plist>
+""")
+    write("charmap", "missing-keys", PLIST_HEAD + "<plist><dict><key>itemWidth</key><string>wide</string></dict></plist>")
+    write("charmap", "not-a-plist", "textureFilename=digits.png")
+
+
+def tiny_ttf(with_kerning=True):
+    """A TrueType font made here: .notdef, space, A (a triangle), V (the
+    triangle upside down) and g (a square with a hole), 1000 units a em."""
+    def glyph(contours):
+        if not contours:
+            return b""
+        xs = [x for c in contours for x, _ in c]
+        ys = [y for c in contours for _, y in c]
+        out = struct.pack(">hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+        end = -1
+        for c in contours:
+            end += len(c)
+            out += struct.pack(">H", end)
+        out += struct.pack(">H", 0)  # no instructions
+        points = [p for c in contours for p in c]
+        out += bytes([0x01] * len(points))  # on curve, 16-bit deltas
+        px = py = 0
+        dx = b""
+        dy = b""
+        for x, y in points:
+            dx += struct.pack(">h", x - px)
+            dy += struct.pack(">h", y - py)
+            px, py = x, y
+        out += dx + dy
+        if len(out) % 2:
+            out += b"\x00"
+        return out
+
+    glyphs = [
+        glyph([]),                                             # .notdef
+        glyph([]),                                             # space
+        glyph([[(50, 0), (350, 700), (650, 0)]]),              # A
+        glyph([[(50, 700), (650, 700), (350, 0)]]),            # V
+        glyph([[(100, -200), (100, 500), (500, 500), (500, -200)],
+               [(200, -100), (400, -100), (400, 400), (200, 400)]]),  # g
+    ]
+    advances = [500, 300, 700, 700, 600]
+    chars = {0x20: 1, 0x41: 2, 0x56: 3, 0x67: 4}
+
+    glyf = b"".join(glyphs)
+    offsets = [0]
+    for g in glyphs:
+        offsets.append(offsets[-1] + len(g))
+    loca = b"".join(struct.pack(">H", o // 2) for o in offsets)
+    head = struct.pack(">IIIIHH", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B, 1000)
+    head += bytes(16) + struct.pack(">hhhhHHhhh", 50, -200, 650, 700, 0, 8, 2, 0, 0)
+    hhea = struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 700, 0, 0, 650, 1, 0, 0,
+                       0, 0, 0, 0, 0, len(glyphs))
+    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, len(glyphs), 8, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0)
+    hmtx = b"".join(struct.pack(">Hh", a, 0) for a in advances)
+    codes = sorted(chars)
+    ends = codes + [0xFFFF]
+    segs = len(ends)
+    deltas = [(chars[c] - c) & 0xFFFF for c in codes] + [1]
+    sub = struct.pack(">HHHHHHH", 4, 0, 0, segs * 2, 2 * (2 ** (segs.bit_length() - 1)),
+                      segs.bit_length() - 1, 2 * segs - 2 * (2 ** (segs.bit_length() - 1)))
+    sub += b"".join(struct.pack(">H", e) for e in ends) + b"\x00\x00"
+    sub += b"".join(struct.pack(">H", s) for s in ends)
+    sub += b"".join(struct.pack(">H", d) for d in deltas)
+    sub += bytes(2 * segs)
+    sub = sub[:2] + struct.pack(">H", len(sub)) + sub[4:]
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+    tables = {b"cmap": cmap, b"glyf": glyf, b"head": head, b"hhea": hhea, b"hmtx": hmtx,
+              b"loca": loca, b"maxp": maxp}
+    if with_kerning:
+        pairs = [(2, 3, -80), (3, 2, -60)]
+        kern_sub = struct.pack(">HHHHHHH", 0, 14 + 6 * len(pairs), 0x0001, len(pairs), 12, 1, 0)
+        kern_sub += b"".join(struct.pack(">HHh", l, r, v) for l, r, v in pairs)
+        tables[b"kern"] = struct.pack(">HH", 0, 1) + kern_sub
+    tags = sorted(tables)
+    out = struct.pack(">IHHHH", 0x00010000, len(tags), 16 * 4, 2, len(tags) * 16 - 64)
+    offset = 12 + 16 * len(tags)
+    body = b""
+    for tag in tags:
+        data = tables[tag]
+        out += tag + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data + bytes((4 - len(data) % 4) % 4)
+    return out + body
+
+
+def outlinefont_seeds():
+    # First byte: 0 plain, 1 outlined, 2 distance field; the font follows.
+    font = tiny_ttf()
+    write("outlinefont", "plain", b"\x00" + font)
+    write("outlinefont", "outlined", b"\x01" + font)
+    write("outlinefont", "distance-field", b"\x02" + font)
+    write("outlinefont", "no-kerning", b"\x00" + tiny_ttf(with_kerning=False))
+    write("outlinefont", "truncated", b"\x01" + font[:len(font) * 2 // 3])
+
+
 def settings_seeds():
     # First byte: 0 = the store's file, 1 = the older XML file, 2 = both.
     store = ("<plist><dict><key>values</key><dict>"
@@ -163,11 +304,28 @@ def zip_seeds():
     write("zip", "zip64", zip_bytes([("z", TEXT[:30], zipfile.ZIP_DEFLATED)], zip64=True))
 
 
+def legacysave_seeds():
+    good = ("BestScore=1200\nBestWavesSurvived=14\nTotalKills=480\nStageUnlocked1=true\n"
+            "MusicUnlocked3=true\nTutorialDone=true\nSavegameWave=4\nSavegameFallingKillsInRow=2\n"
+            "SavegameFallingKills=9\nFVEveryWaves=5\nLastPlayedMusicTrack=3\n")
+    write("legacysave", "good", good)
+    write("legacysave", "windows-breaks", good.replace("\n", "\r\n"))
+    write("legacysave", "edge-keys", "xBestScorex=12\nMusicUnlocked10=true\nStageUnlocked7=true\n"
+          "StageUnlockedx=true\nTotalKills=99999999999\nTotalKills=-42abc\nno equals\n=5\n"
+          "BestScore=1=2\nTotalRisingHeadKills=3")
+    write("legacysave", "nul-breaks", b"BestScore=5\x00TotalKills=6\x00\x00TutorialDone=true")
+    write("legacysave", "overlong", "a" * 4100 + "BestScore=3\nTotalKills=1\n")
+
+
 if __name__ == "__main__":
     base64_seeds()
     utf8_seeds()
     inflate_seeds()
     plist_seeds()
+    fnt_seeds()
+    charmap_seeds()
+    outlinefont_seeds()
     settings_seeds()
     touchscript_seeds()
     zip_seeds()
+    legacysave_seeds()

@@ -1,7 +1,9 @@
 // GameManager: the game's manager, the process-wide singleton behind
 // GameManagerBase::GetInstance. It fills in what the base leaves to the game:
 // the gameplay scale factor, the music restarted on return from the
-// background, the cross-promotion shown over the first title menu.
+// background, the cross-promotion shown over the first title menu; and, with
+// GameProgress, the player's saved progress: the load behind the loading
+// screen and the save.
 //
 // Ownership: made by the first GetInstance() (or by constructing a subclass,
 // as tests do) and kept until DestroyInstance(). A second construction while
@@ -9,8 +11,9 @@
 #pragma once
 
 #include "shell/GameManagerBase.h"
+#include "shell/GameProgress.h"
 
-class GameManager : public GameManagerBase {
+class GameManager : public GameManagerBase, public GameProgress {
 public:
     // The manager, made on first use.
     static GameManager* GetInstance();
@@ -20,9 +23,23 @@ public:
 
     ~GameManager() override;
 
-    // Music tracks are chosen with the saved progress; until then none plays.
-    void PlayMenuMusic() override {}
-    void PlayGameMusic() override {}
+    // The load behind the loading screen, once (later calls return at once):
+    // the base settings, the older save's import while "ImportDone" is not
+    // set, the saved progress and its digest check (a mismatch resets the
+    // covered progress in memory; a match or an import saves at once), then
+    // the resources the screens use. Returns true.
+    bool LoadSettings() override;
+    // Sets every progress key and the digest, then flushes the store when
+    // asked, so one atomic write carries the whole set. Before the load has
+    // read the progress nothing of it is written (it is not the player's yet).
+    void SaveSettings(bool flush) override;
+
+    // "music_menu", looping, at full volume.
+    void PlayMenuMusic() override;
+    // The next game track among the unlocked ones (DrawGameMusicTrack),
+    // looping; it becomes the last played track and the request is cleared.
+    // Track 1 plays at volume 0.9, the others at 1.0.
+    void PlayGameMusic() override;
 
     // Restarts the running scene's music, then the base steps.
     void OnApplicationEnterForeground() override;
@@ -40,6 +57,11 @@ public:
 
 protected:
     GameManager();
+
+    // The load's step for the menu scene and the game scene with their
+    // layers, between the sprite sheets and the sound effects. Nothing yet:
+    // the scenes and their layers come with the start-up and menus.
+    virtual void CreateMenuAndGameScenes() {}
 
 private:
     static GameManager* s_instance;

@@ -5,12 +5,16 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/FontAtlasPool.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "2d/AnimationCache.h"
 #include "2d/DrawPrimitives.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/AutoreleasePool.h"
+#include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/FileUtils.h"
@@ -127,6 +131,16 @@ bool Director::init() {
     if (!_renderer) {
         log("Director: out of memory for the renderer; nothing will be drawn");
     }
+
+    // The console serves nobody unless the program hands it a connection;
+    // it only receives the log lines.
+    _console = new (std::nothrow) Console();
+    if (_console) {
+        Console* console = _console;
+        setLogConsole([console](const std::string& line) { console->log(line); });
+    } else {
+        log("Director: out of memory for the debug console");
+    }
     return true;
 }
 
@@ -179,6 +193,11 @@ Director::~Director() {
     KT_SAFE_DELETE(_eventProjectionChanged);
 
     KT_SAFE_DELETE(_renderer);
+    if (_console) {
+        // No log line reaches the console once this returns.
+        setLogConsole(nullptr);
+        KT_SAFE_RELEASE_NULL(_console);
+    }
     // Normally gone with the purge already.
     KT_SAFE_RELEASE_NULL(_textureCache);
 
@@ -635,6 +654,10 @@ void Director::drawScene() {
 // Caches
 
 void Director::purgeCachedData() {
+    // Font atlases nobody uses give up their pages first, so the textures
+    // below go with them.
+    FontFNT::purgeCachedData();
+    FontAtlasPool::purgeCachedData();
     if (_textureCache) {
         _textureCache->removeUnusedTextures();
     }
@@ -671,7 +694,9 @@ void Director::purgeDirector() {
     KT_SAFE_RELEASE_NULL(_FPSLabel);
     KT_SAFE_RELEASE_NULL(_drawnBatchesLabel);
     KT_SAFE_RELEASE_NULL(_drawnVerticesLabel);
-    // The font cache's purge belongs here, once the engine has one.
+    FontFNT::purgeCachedData();
+    FontAtlasPool::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

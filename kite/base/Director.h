@@ -32,7 +32,8 @@
 //   createStatsLabel; their texture lives in the texture cache under
 //   "/kt_fps_images". The label getters' pointers are valid until then.
 //
-// Not yet present: the debug console.
+// - The director owns its debug console (Console.h), made in its init; the
+//   console receives every log line until the director is destroyed.
 //
 // Main thread only. Other threads hand work over through
 // Scheduler::performFunctionInKiteThread.
@@ -49,6 +50,7 @@
 namespace kite {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -188,8 +190,11 @@ public:
     // The single texture cache (null only when it could not be allocated, or
     // once the purge has begun).
     TextureCache* getTextureCache() const { return _textureCache; }
-    // The answer to a memory warning: drops every cached texture that
-    // nothing but the cache holds. They load again when next asked for.
+    // The debug console (null only when it could not be allocated).
+    Console* getConsole() const { return _console; }
+    // The answer to a memory warning: drops the cached bitmap-font
+    // descriptors, the font atlases no label uses, then every cached texture
+    // that nothing but the cache holds. They load again when next asked for.
     void purgeCachedData();
 
     // ---- Frame facts ----
@@ -298,6 +303,7 @@ protected:
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
     TextureCache* _textureCache = nullptr;
+    Console* _console = nullptr;
 
 private:
     static Director* s_sharedDirector;

@@ -13,6 +13,7 @@ namespace {
 struct SinkSlot {
     std::mutex mutex;
     LogSink sink;
+    LogSink console;
 };
 
 SinkSlot& sinkSlot() {
@@ -49,6 +50,7 @@ void log(const char* format, ...) {
         SinkSlot& slot = sinkSlot();
         std::lock_guard<std::mutex> lock(slot.mutex);
         sink = slot.sink;
+        if (slot.console) slot.console(std::string(buffer, length + 1));
     }
     if (!sink) return;
     struct SinkCall {
@@ -56,6 +58,12 @@ void log(const char* format, ...) {
         ~SinkCall() { inSink = false; }  // also when the sink throws
     } call;
     sink(std::string(buffer, length + 1));
+}
+
+void setLogConsole(LogSink console) {
+    SinkSlot& slot = sinkSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.console = std::move(console);
 }
 
 LogSink setLogSink(LogSink sink) {

@@ -1,9 +1,9 @@
 // kite::log: the engine's printf-style log line.
 //
 // Formats at most 16,380 characters, appends a line feed, writes the line to
-// standard output (flushed) and offers it to the installed log sink: the
-// director's debug console once one exists, or a test's capture. Logging never
-// creates the director.
+// standard output (flushed) and offers it to the installed log sink (a
+// test's capture, say) and to the director's debug console once one exists.
+// Logging never creates the director.
 #pragma once
 
 #include <functional>
@@ -23,5 +23,11 @@ using LogSink = std::function<void(const std::string& line)>;
 // The sink is called on whichever thread logs; a line logged while the sink
 // is being replaced reaches the old sink or the new one.
 LogSink setLogSink(LogSink sink);
+
+// The director's debug console (Console::log), offered every line besides
+// the sink; empty removes it. Unlike the sink it is called under the log's
+// lock, so once setLogConsole returns no call is still running in the
+// console that was replaced. It must not log. Any thread.
+void setLogConsole(LogSink console);
 
 } // namespace kite

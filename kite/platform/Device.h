@@ -1,5 +1,7 @@
-// kite::Device: the engine's static platform services. For now only the
-// accelerometer switch that layers use (Layer::setAccelerometerEnabled).
+// kite::Device: the engine's static platform services: the accelerometer
+// switch that layers use (Layer::setAccelerometerEnabled) and the drawing of
+// a system-font text into an RGBA bitmap, from which the texture's text
+// initialisation makes a texture (device layer: platform/device/TextRenderer).
 //
 // kite::KTAccelerometerDispatcher turns motion samples into acceleration
 // events: it remaps the axes to the interface orientation (device facts) and
@@ -18,13 +20,45 @@
 // dispatches carry their own copy. Main thread only.
 #pragma once
 
+#include <functional>
+
+#include "base/Data.h"
 #include "base/EventAcceleration.h" // Acceleration
+#include "base/SystemFontSpec.h"
 
 namespace kite {
 
 class Device {
 public:
     Device() = delete;
+
+    // Where a text sits in its bitmap: the high four bits vertically (1 top,
+    // 2 bottom, 3 centre), the low four bits horizontally (1 left, 2 right,
+    // 3 centre).
+    enum class TextAlign : unsigned char {
+        CENTER = 0x33,
+        TOP = 0x13,
+        TOP_RIGHT = 0x12,
+        RIGHT = 0x32,
+        BOTTOM_RIGHT = 0x22,
+        BOTTOM = 0x23,
+        BOTTOM_LEFT = 0x21,
+        LEFT = 0x31,
+        TOP_LEFT = 0x11,
+    };
+
+    // Draws a UTF-8 text with the definition's font, size, box, fill colour
+    // and stroke (its shadow is not drawn) into a new bitmap of width x
+    // height RGBA pixels, colours premultiplied by alpha, rows from the top;
+    // sets the three outputs (premultiplied true). The bitmap is the box
+    // where the box is larger than the text, else the text's size rounded
+    // up, plus twice the rounded-up stroke size with a stroke. A font the
+    // project does not ship is replaced by the default font. Empty data and
+    // untouched outputs for a null or ill-formed text, a text without size,
+    // or a bitmap whose side would exceed the largest texture side (GPU
+    // configuration; 4096 before it is known).
+    static Data getTextureDataForText(const char* text, const SystemFontSpec& textDefinition, TextAlign align,
+                                      int& width, int& height, bool& hasPremultipliedAlpha);
 
     // Switches the device's motion sampling on or off.
     static void setAccelerometerEnabled(bool isEnabled);
@@ -66,6 +100,34 @@ private:
     Acceleration _acceleration;
     bool _enabled = false;
     float _interval = 0.0f;
+};
+
+// Reports game-controller connections to two callbacks. Nothing in the
+// engine starts it: a program that wants controller notices installs its
+// callbacks with observerConnection, and the device layer reports through
+// onControllerConnected / onControllerDisconnected. The controller is an
+// opaque pointer owned by the device layer, valid during the call.
+// The shared instance lives until destroyInstance. Main thread only.
+class GCControllerConnectionEventHandler {
+public:
+    using Callback = std::function<void(void* controller)>;
+
+    static GCControllerConnectionEventHandler* getInstance();
+    static void destroyInstance();
+
+    // Stores both callbacks (copies) and starts listening.
+    void observerConnection(Callback connection, Callback disconnection);
+    bool isObserving() const { return _observing; }
+
+    void onControllerConnected(void* controller);
+    void onControllerDisconnected(void* controller);
+
+private:
+    GCControllerConnectionEventHandler() = default;
+
+    Callback _connectionBlock;
+    Callback _disconnectionBlock;
+    bool _observing = false;
 };
 
 } // namespace kite

@@ -114,9 +114,12 @@ public:
     // ("gl.max_texture_size", read by Configuration::gatherGPUInfo), or
     // a failed upload.
     bool initWithImageAndFormat(Image* image, PixelFormat format);
-    // A texture holding `text` drawn in a system font by the device services.
-    // Defined by the system-font text code, which is not part of this build
-    // yet; do not call it until then.
+    // A texture holding `text` drawn in a system font by the device services
+    // (Device::getTextureDataForText), the font size, box and stroke scaled
+    // by the content scale factor and the shadow left out; converted to the
+    // default alpha pixel format unless that is AUTO or RGBA8888. False for
+    // a null or empty text, a vertical alignment out of range, or a text the
+    // device cannot draw (Texture2DText.cpp).
     bool initWithString(const char* text, const SystemFontSpec& fontSpec);
 
     // Nearest filtering (and nearest mipmap selection). GL calls only when

@@ -250,7 +250,8 @@ TEST_F(Hooks, SettingsLoadReadsTheSwitchesAndFlushWritesTheStore) {
     kite::UserDefault* store = kite::UserDefault::getInstance();
     store->setBoolForKey("MusicOn", false);
     store->setIntegerForKey("KinograbFaceCamState", 2);
-    EXPECT_TRUE(manager->LoadSettings());
+    // The base part only: the game manager's own load also saves the progress.
+    EXPECT_TRUE(manager->GameManagerBase::LoadSettings());
     EXPECT_FALSE(manager->IsMusicOn());
     EXPECT_TRUE(manager->IsSoundsOn());
     EXPECT_EQ(manager->GetReplayFaceCamState(), 2);

@@ -1,0 +1,132 @@
+// Bitmap fonts made into atlases: the text and binary descriptors of one
+// font give the same atlas; kerning between the letters of a pair; image
+// offsets; fonts without letters or without their page.
+#include <gtest/gtest.h>
+
+#include "2d/FontAtlas.h"
+#include "2d/FontFNT.h"
+#include "FontAtlasTestSupport.h"
+#include "renderer/Texture2D.h"
+
+using kite::AtlasLetter;
+using kite::FontAtlas;
+using kite::FontFNT;
+
+namespace {
+
+class BitmapFont : public fonttest::EngineTest {};
+
+void expectSameLetter(const AtlasLetter& a, const AtlasLetter& b) {
+    EXPECT_EQ(a.character, b.character);
+    EXPECT_FLOAT_EQ(a.U, b.U);
+    EXPECT_FLOAT_EQ(a.V, b.V);
+    EXPECT_FLOAT_EQ(a.width, b.width);
+    EXPECT_FLOAT_EQ(a.height, b.height);
+    EXPECT_FLOAT_EQ(a.offsetX, b.offsetX);
+    EXPECT_FLOAT_EQ(a.offsetY, b.offsetY);
+    EXPECT_EQ(a.textureID, b.textureID);
+    EXPECT_EQ(a.validDefinition, b.validDefinition);
+    EXPECT_EQ(a.xAdvance, b.xAdvance);
+}
+
+} // namespace
+
+TEST_F(BitmapFont, TextAndBinaryDescriptorsGiveIdenticalAtlases) {
+    const fonttest::TestFont font = fonttest::smallFont();
+    writeFont("small", font);
+    FontFNT* text = FontFNT::create("small.fnt");
+    FontFNT* binary = FontFNT::create("small-binary.fnt");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(binary, nullptr);
+    FontAtlas* a = text->createFontAtlas();
+    FontAtlas* b = binary->createFontAtlas();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getLineHeight(), 16.0f);
+    EXPECT_EQ(a->getLineHeight(), b->getLineHeight());
+    EXPECT_EQ(a->letterCount(), font.glyphs.size());
+    EXPECT_EQ(a->letterCount(), b->letterCount());
+    ASSERT_NE(a->getPage(0), nullptr);
+    EXPECT_EQ(a->getPage(0), b->getPage(0)); // one page image, one texture
+    EXPECT_EQ(a->getPages().size(), 1u);
+    for (const fonttest::Glyph& g : font.glyphs) {
+        SCOPED_TRACE(g.id);
+        AtlasLetter x, y;
+        ASSERT_TRUE(a->findLetter(static_cast<char16_t>(g.id), x));
+        ASSERT_TRUE(b->findLetter(static_cast<char16_t>(g.id), y));
+        expectSameLetter(x, y);
+        EXPECT_EQ(x.U, static_cast<float>(g.x));
+        EXPECT_EQ(x.width, static_cast<float>(g.width));
+        EXPECT_EQ(x.offsetY, static_cast<float>(g.yoffset));
+        EXPECT_EQ(x.xAdvance, g.xadvance);
+        EXPECT_TRUE(x.validDefinition);
+    }
+    AtlasLetter missing;
+    missing.validDefinition = true;
+    EXPECT_FALSE(a->findLetter(u'Z', missing));
+    EXPECT_FALSE(missing.validDefinition);
+    a->release();
+    b->release();
+}
+
+TEST_F(BitmapFont, KerningLiesBetweenThePairsLetters) {
+    writeFont("small", fonttest::smallFont());
+    FontFNT* font = FontFNT::create("small.fnt");
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        std::u16string text;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {u"AV", {0, -2}},
+        {u"VAV", {0, -1, -2}},
+        {u"AB", {0, 0}},
+        {u"A", {0}},
+    };
+    for (const Case& c : cases) {
+        int count = -1;
+        int* kerning = font->kerningForText(c.text, count);
+        ASSERT_NE(kerning, nullptr);
+        ASSERT_EQ(count, static_cast<int>(c.text.size()));
+        EXPECT_EQ(std::vector<int>(kerning, kerning + count), c.expected);
+        delete[] kerning;
+    }
+    int count = -1;
+    EXPECT_EQ(font->kerningForText(u"", count), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(BitmapFont, ImageOffsetsMoveTheLettersAndShareTheConfiguration) {
+    writeFont("small", fonttest::smallFont());
+    FontFNT* plain = FontFNT::create("small.fnt");
+    FontFNT* shifted = FontFNT::create("small.fnt", kite::Vec2(10, 20));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_EQ(plain->getConfiguration(), shifted->getConfiguration());
+    FontAtlas* atlas = shifted->createFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    AtlasLetter b;
+    ASSERT_TRUE(atlas->findLetter(u'B', b));
+    EXPECT_EQ(b.U, 8.0f + 10.0f);
+    EXPECT_EQ(b.V, 0.0f + 20.0f);
+    atlas->release();
+}
+
+TEST_F(BitmapFont, FontsWithoutLettersOrPageMakeNoAtlas) {
+    dir.write("empty.fnt", std::string("BMF\x03", 4));
+    fonttest::TestFont noPage = fonttest::smallFont();
+    noPage.page = "missing.png";
+    dir.write("nopage.fnt", noPage.text());
+    fonttest::TestFont noHeight = fonttest::smallFont();
+    noHeight.lineHeight = 0;
+    writeFont("flat", noHeight);
+
+    EXPECT_EQ(FontFNT::create("nopage.fnt"), nullptr);
+    EXPECT_NE(kite::fntConfigurationFor("nopage.fnt"), nullptr); // the configuration stays cached
+
+    // No letters and no page: no font.
+    EXPECT_EQ(FontFNT::create("empty.fnt"), nullptr);
+    FontFNT* flat = FontFNT::create("flat.fnt");
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->createFontAtlas(), nullptr);
+}

@@ -1,0 +1,330 @@
+// The debug console's commands, answered over a socket pair: the command
+// list and help texts, debug forwarding, director and touch directives
+// (simulated touches reach the GL view without touching rand()), the
+// reports, uploads confined to the writable folder, and commands read from
+// the socket itself.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Console.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouch.h"
+#include "base/FileUtils.h"
+#include "base/Touch.h"
+#include "platform/PlatformFolders.h"
+#include "support/HeadlessApp.h"
+#include "support/TempDir.h"
+
+using kite::Console;
+using kite::Director;
+
+namespace {
+
+struct TouchRecord {
+    char phase;
+    int id;
+    float x, y;
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.ok()) << app.error();
+        ASSERT_TRUE(dir.ok());
+        dir.makeFolders("docs/");
+        kite::PlatformFolders::setDocumentsPath(dir / "docs");
+        kite::FileUtils::destroyInstance();
+        console = new Console();
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        server = pair[0];
+        client = pair[1];
+        ::fcntl(client, F_SETFL, O_NONBLOCK);
+    }
+    void TearDown() override {
+        if (listener) app.director()->getEventDispatcher()->removeEventListener(listener);
+        console->release();
+        if (server >= 0) ::close(server);
+        ::close(client);
+        kite::FileUtils::destroyInstance();
+        kite::PlatformFolders::reset();
+    }
+
+    // Everything the console sent so far.
+    std::string reply() {
+        std::string out;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    // Runs a command line, then one frame so that work handed to the main
+    // thread is done, and returns the answer.
+    std::string run(const std::string& line) {
+        console->executeCommand(server, line);
+        app.tick();
+        return reply();
+    }
+
+    void recordTouches() {
+        auto* l = kite::EventListenerTouchAllAtOnce::create();
+        auto record = [this](char phase) {
+            return [this, phase](const std::vector<kite::Touch*>& touches, kite::Event*) {
+                for (kite::Touch* t : touches) {
+                    touchesSeen.push_back({phase, t->getId(), t->getLocationInView().x, t->getLocationInView().y});
+                }
+            };
+        };
+        l->onTouchesBegan = record('b');
+        l->onTouchesMoved = record('m');
+        l->onTouchesEnded = record('e');
+        app.director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+        listener = l;
+    }
+
+    kitetest::HeadlessApp app{[] {
+        kitetest::HeadlessOptions o;
+        o.pixelWidth = 400;
+        o.pixelHeight = 300;
+        o.pointScale = 1.0f;
+        return o;
+    }()};
+    kitetest::TempDir dir;
+    Console* console = nullptr;
+    int server = -1;
+    int client = -1;
+    kite::EventListener* listener = nullptr;
+    std::vector<TouchRecord> touchesSeen;
+};
+
+} // namespace
+
+TEST_F(ConsoleTest, HelpListsEveryCommandInNameOrder) {
+    const std::string text = run("help");
+    const std::string heading("\nAvailable commands:\n\0", 22);
+    ASSERT_EQ(text.compare(0, heading.size(), heading), 0);
+    EXPECT_NE(text.find("\tconfig\t\t\tPrint the Configuration object\n"), std::string::npos);
+    EXPECT_NE(text.find("\tfileutils\t\tFlush or print the FileUtils info. Args: [flush | ] \n"), std::string::npos);
+    EXPECT_NE(text.find("\tscenegraph\t\tPrint the scene graph\n"), std::string::npos);
+    EXPECT_NE(text.find("\tversion\t\t\tprint version string \n"), std::string::npos);
+    EXPECT_EQ(console->getCommands().size(), 14u);
+    size_t last = 0;
+    for (const auto& entry : console->getCommands()) {
+        const size_t at = text.find("\t" + entry.first + "\t");
+        ASSERT_NE(at, std::string::npos) << entry.first;
+        EXPECT_GT(at, last) << entry.first;
+        last = at;
+    }
+}
+
+TEST_F(ConsoleTest, DebugMessagesAreKeptOnlyWhileForwarding) {
+    console->log("before\n");
+    EXPECT_TRUE(console->getPendingDebugStrings().empty());
+    EXPECT_EQ(run("debugmsg ON"), "Debug message is: off\n");
+    EXPECT_EQ(run("debugmsg on"), "");
+    console->log("kept\n");
+    EXPECT_EQ(run("debugmsg"), "Debug message is: on\n");
+    EXPECT_EQ(run("debugmsg off"), "");
+    console->log("after\n");
+    EXPECT_EQ(console->getPendingDebugStrings(), std::vector<std::string>{"kept\n"});
+}
+
+TEST_F(ConsoleTest, DirectorDirectives) {
+    const std::string help = run("director help");
+    EXPECT_EQ(help.size(), 329u);
+    EXPECT_EQ(help.compare(0, 31, "available director directives:\n"), 0);
+    EXPECT_EQ(run("director -h"), help);
+
+    EXPECT_EQ(run("director jump"), "");
+    EXPECT_FALSE(app.director()->isPaused());
+    console->executeCommand(server, "director pause");
+    EXPECT_FALSE(app.director()->isPaused()); // handed to the main thread
+    app.tick();
+    EXPECT_TRUE(app.director()->isPaused());
+    run("director resume");
+    EXPECT_FALSE(app.director()->isPaused());
+}
+
+TEST_F(ConsoleTest, ReportsAndSwitches) {
+    EXPECT_EQ(run("version"), "kite 3.3\n");
+    EXPECT_EQ(run("fps"), "FPS is: off\n");
+    EXPECT_EQ(run("fps on"), "");
+    EXPECT_TRUE(app.director()->isDisplayStats());
+    EXPECT_EQ(run("fps"), "FPS is: on\n");
+    run("fps off");
+
+    EXPECT_EQ(run("projection 2d"), "");
+    EXPECT_EQ(run("projection"), "Current projection: 2d\n");
+    EXPECT_EQ(run("projection 4d"), "Unsupported argument: '4d'. Supported arguments: '2d' or '3d'\n");
+
+    EXPECT_EQ(run("fileutils bogus"), "Unsupported argument: 'bogus'. Supported arguments: 'flush' or nothing");
+    const std::string files = run("fileutils");
+    EXPECT_EQ(files.compare(0, 15, "\nSearch Paths:\n"), 0);
+    EXPECT_NE(files.find("\nWriteble Path:\n" + (dir / "docs/") + "\n"), std::string::npos) << files;
+    EXPECT_EQ(files.substr(files.size() - 2), "> ");
+
+    const std::string window = run("resolution");
+    EXPECT_EQ(window.compare(0, 37, "Window Size:\n\t400 x 300 (points)\n\t400"), 0) << window;
+    EXPECT_NE(window.find("Resolution Policy: "), std::string::npos);
+
+    const std::string config = run("config");
+    EXPECT_NE(config.find("kite.version"), std::string::npos);
+    EXPECT_EQ(config.substr(config.size() - 2), "> ");
+
+    const std::string textures = run("texture");
+    EXPECT_NE(textures.find("TextureCache"), std::string::npos) << textures;
+    EXPECT_EQ(textures.substr(textures.size() - 2), "> ");
+    EXPECT_EQ(run("texture flush"), "");
+    EXPECT_EQ(run("texture all"), "Unsupported argument: 'all'. Supported arguments: 'flush' or nothing");
+
+    EXPECT_EQ(run("jump"), "Unknown command 'jump'. Type 'help' for the list of commands.\n");
+}
+
+TEST_F(ConsoleTest, SceneGraphWalksTheRunningScene) {
+    kite::Scene* scene = app.runEmptyScene();
+    ASSERT_NE(scene, nullptr);
+    kite::Node* child = kite::Node::create();
+    child->setTag(7);
+    scene->addChild(child);
+    child->addChild(kite::Node::create());
+    const std::string text = run("scenegraph");
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> out;
+        size_t start = 0;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+            out.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+        out.push_back(text.substr(start));
+        return out;
+    }();
+    ASSERT_GE(lines.size(), 5u) << text;
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1].compare(0, 2, " <"), 0) << lines[1];
+    EXPECT_EQ(lines[lines.size() - 2].compare(0, 13, "Total Nodes: "), 0);
+    EXPECT_EQ(lines.back(), "> ");
+    // The scene's own children follow at depth one, theirs at depth two.
+    EXPECT_NE(text.find("\n-- <"), std::string::npos);
+    EXPECT_NE(text.find("Tag = 7"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, TouchDirectivesSimulateTouchesWithoutReseedingRand) {
+    recordTouches();
+    // The game seeded its generator and drew once; its next draw must be
+    // the one that follows, whatever the console does in between.
+    std::srand(1234);
+    (void)std::rand();
+    const int nextDraw = std::rand();
+    std::srand(1234);
+    (void)std::rand();
+
+    EXPECT_EQ(run("touch tap 10 20"), "");
+    ASSERT_EQ(touchesSeen.size(), 2u);
+    EXPECT_EQ(touchesSeen[0].phase, 'b');
+    EXPECT_EQ(touchesSeen[1].phase, 'e');
+    EXPECT_EQ(touchesSeen[0].id, touchesSeen[1].id);
+    EXPECT_FLOAT_EQ(touchesSeen[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(touchesSeen[0].y, 20.0f);
+
+    touchesSeen.clear();
+    EXPECT_EQ(run("touch swipe 0 0 10 0"), "");
+    ASSERT_EQ(touchesSeen.size(), 11u);
+    EXPECT_EQ(touchesSeen.front().phase, 'b');
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(touchesSeen[i].phase, 'm');
+        EXPECT_FLOAT_EQ(touchesSeen[i].x, static_cast<float>(i));
+        EXPECT_FLOAT_EQ(touchesSeen[i].y, 0.0f);
+    }
+    EXPECT_EQ(touchesSeen.back().phase, 'e');
+    EXPECT_FLOAT_EQ(touchesSeen.back().x, 10.0f);
+
+    // A swipe along y with a slope: the moves follow the line.
+    touchesSeen.clear();
+    run("touch swipe 0 0 4 8");
+    ASSERT_EQ(touchesSeen.size(), 9u);
+    EXPECT_FLOAT_EQ(touchesSeen[4].x, 2.0f);
+    EXPECT_FLOAT_EQ(touchesSeen[4].y, 4.0f);
+
+    EXPECT_EQ(std::rand(), nextDraw);
+
+    const std::string invalid = "touch: invalid arguments.\n";
+    for (const char* line : {"touch tap 10 20px", "touch tap 1 2 3", "touch tap 10  20", "touch swipe 1 2 3"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), invalid);
+    }
+    EXPECT_EQ(run("touch poke 1 2"), "");
+    EXPECT_EQ(run("touch help").size(), 132u);
+}
+
+TEST_F(ConsoleTest, UploadsStayInsideTheWritableFolder) {
+    const std::string docs = dir / "docs/";
+    ASSERT_EQ(console->getWritablePath(), docs);
+    // "hello, console" in base64, then a line feed.
+    const std::string data = "aGVsbG8sIGNvbnNvbGU=\n";
+    ASSERT_EQ(::send(client, ("notes.txt " + data).data(), 10 + data.size(), 0),
+              static_cast<ssize_t>(10 + data.size()));
+    console->commandUpload(server);
+    EXPECT_EQ(reply(), "");
+    std::string written;
+    {
+        FILE* f = std::fopen((docs + "notes.txt").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[64];
+        written.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    EXPECT_EQ(written, "hello, console");
+
+    const std::string invalidName("upload: invalid file name!\n\0", 28);
+    for (const char* name : {"../escape.txt ", "a/b.txt ", "..\n", "c:d "}) {
+        SCOPED_TRACE(name);
+        ::send(client, name, std::strlen(name), 0);
+        ::send(client, "aGk=\n", 5, 0);
+        console->commandUpload(server);
+        EXPECT_EQ(reply(), invalidName);
+        reply();
+        // Drain what the refused upload left unread.
+        char sink[64];
+        while (::recv(server, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+    }
+    EXPECT_FALSE(dir.exists("escape.txt"));
+
+    // A link planted in the writable folder does not lead outside.
+    ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (docs + "link.txt").c_str()), 0);
+    ::send(client, "link.txt aGk=\n", 14, 0);
+    console->commandUpload(server);
+    EXPECT_EQ(reply(), std::string("can't create file!\n\0", 20));
+    EXPECT_FALSE(dir.exists("outside.txt"));
+}
+
+TEST_F(ConsoleTest, CommandsAreReadFromTheSocket) {
+    const std::string script = "version\nupload read.txt aGk=\nfps\nexit\n";
+    ASSERT_EQ(::send(client, script.data(), script.size(), 0), static_cast<ssize_t>(script.size()));
+    EXPECT_TRUE(console->serveCommand(server));
+    EXPECT_EQ(reply(), "kite 3.3\n");
+    EXPECT_TRUE(console->serveCommand(server));
+    EXPECT_TRUE(dir.exists("docs/read.txt"));
+    EXPECT_TRUE(console->serveCommand(server));
+    EXPECT_EQ(reply(), "FPS is: off\n");
+    // exit closes the console's end: the client sees the end of the stream.
+    EXPECT_FALSE(console->serveCommand(server));
+    server = -1;
+    char c;
+    EXPECT_EQ(::recv(client, &c, 1, 0), 0);
+}

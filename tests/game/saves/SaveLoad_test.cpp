@@ -1,0 +1,314 @@
+// The game manager's load and save of the player's progress: the fresh
+// store, the round trip, the digest check against edited settings, the
+// unlocks and the save that has nothing loaded to write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "2d/SpriteFrameCache.h"
+#include "SavesTestSupport.h"
+#include "shell/SaveDigest.h"
+#include "support/LogCapture.h"
+
+using kite::Value;
+using shelltest::Journal;
+
+namespace {
+
+class SaveLoad : public savestest::SavesTest {};
+
+// Every key a save writes, with its value for a fresh game.
+std::vector<std::pair<std::string, Value>> freshKeys() {
+    std::vector<std::pair<std::string, Value>> keys = {
+        {"Version", Value(100)},
+        {"ImportDone", Value(true)},
+        {"LastPlayedMusicTrack", Value(0)},
+        {"TutorialDone", Value(false)},
+        {"TutorialGrenadeDone", Value(false)},
+        {"EarnLifeAlreadyUsed", Value(false)},
+        {"StageUnlocked0", Value(true)},
+        {"StageUnlocked1", Value(false)},
+        {"StageUnlocked2", Value(false)},
+        {"MusicUnlocked0", Value(true)},
+        {"BestScore", Value(0)},
+        {"BestWavesSurvived", Value(0)},
+        {"SavegameNewHighscoreMsgDone", Value(false)},
+        {"InterstitialAdWaves", Value(0)},
+        {"ExtrelInterstitialTurn", Value(true)},
+        {"ImpSCS", Value(3)},
+        {"ImpSCM", Value(10)},
+        {"ImpSC", Value(HashSaveDigestText(("100" "1000000000" + std::string(19, '0')).c_str()))},
+    };
+    for (int i = 1; i <= 9; ++i) keys.emplace_back("MusicUnlocked" + std::to_string(i), Value(false));
+    for (const char* key : {"TotalKills", "TotalHeadshotKills", "TotalBodyshotKills", "TotalLegshotKills",
+                            "TotalThrowingKills", "TotalFallingKills", "TotalBombieKills", "TotalRisingHeadKills",
+                            "TotalHeadKills", "TotalMultiKills", "TotalChainKills", "TotalCriticalKills",
+                            "TotalHeadJuggleKills", "TotalHeadBowlingKills", "TotalBackKills",
+                            "UnlockMusicFallingKills", "UnlockMusicBombieKills", "SavegameWave", "SavegameScore",
+                            "SavegameStage", "SavegameLives", "SavegameMaxLives", "SavegameBullets",
+                            "SavegameMaxBullets", "SavegameGrenades", "SavegameMaxGrenades", "SavegameKills",
+                            "SavegameHeadshotKills", "SavegameBodyshotKills", "SavegameLegshotKills",
+                            "SavegameThrowingKills", "SavegameFallingKills", "SavegameBombieKills",
+                            "SavegameCriticalKills", "SavegameHeadJuggleKills", "SavegameHeadBowlingKills",
+                            "SavegameFallingKillsInRow"}) {
+        keys.emplace_back(key, Value(0));
+    }
+    return keys;
+}
+
+TEST_F(SaveLoad, AFreshLoadStoresEveryKeyWithTheDefaultsAndTheirDigest) {
+    EXPECT_TRUE(manager->LoadSettings());
+    EXPECT_TRUE(manager->IsLoaded());
+    // Nothing to import, but the import branch saves at once.
+    EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+
+    kite::ValueMap disk = diskValues();
+    const auto expected = freshKeys();
+    EXPECT_EQ(expected.size(), 64u);
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(disk[key], value) << key;
+    }
+    EXPECT_EQ(disk.size(), expected.size()) << "the save writes keys outside the table";
+
+    EXPECT_TRUE(manager->IsStageUnlocked(1));
+    EXPECT_FALSE(manager->IsStageUnlocked(2));
+    EXPECT_TRUE(manager->IsMusicTrackUnlocked(1));
+    EXPECT_EQ(manager->GetUnlockedMusicTrackCount(), 1);
+    EXPECT_TRUE(manager->GetExtrelInterstitialTurn());
+}
+
+TEST_F(SaveLoad, TheLoadPreloadsEveryEffectInOrder) {
+    ASSERT_TRUE(manager->LoadSettings());
+    Journal expected;
+    for (const char* name :
+         {"ui_btn_tap", "disabled", "item_pickup", "achievement_unlocked", "clean_stage", "multikill", "shotgun_shot",
+          "shotgun_pump", "shotgun_reload", "shotgun_full", "player_grunt1", "player_grunt2", "noammo", "explode_s1",
+          "explode_s2", "explode_b1", "explode_b2", "explode_head", "zombie01", "zombie02", "zombie03", "zombie04",
+          "zombie05", "zombie06", "zombie07", "zombie08", "zombie09", "zombie10", "zombie_die01", "zombie_die02",
+          "zombie_die03", "zombie_die04", "zombie_die05", "grenade_pin", "grenade_throw", "grenade_bounce",
+          "grenade_explode", "respawn_count"}) {
+        expected.push_back(std::string("preloadEffect ") + name + ".caf");
+    }
+    ASSERT_EQ(expected.size(), 38u);
+    EXPECT_EQ(manager->audio.calls, expected);
+}
+
+TEST_F(SaveLoad, TheLoadPutsEveryFrameOfTheFiveSheetsInTheFrameCache) {
+    const char* const sheets[] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
+                                  "explosions.plist", "misc.plist"};
+    kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
+    for (const char* sheet : sheets) ASSERT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+    ASSERT_TRUE(manager->LoadSettings());
+    for (const char* sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheet));
+        const std::string text = kite::FileUtils::getInstance()->getStringFromFile(sheet);
+        kite::ValueMap root;
+        std::string error;
+        ASSERT_TRUE(kite::PropertyList::parseMap(text.data(), text.size(), root, error)) << error;
+        const kite::ValueMap& frames = root["frames"].asValueMap();
+        EXPECT_FALSE(frames.empty());
+        for (const auto& frame : frames) EXPECT_NE(cache->getSpriteFrameByName(frame.first), nullptr) << frame.first;
+    }
+}
+
+TEST_F(SaveLoad, ASecondLoadDoesNothing) {
+    ASSERT_TRUE(manager->LoadSettings());
+    manager->journal.clear();
+    manager->audio.calls.clear();
+    store()->setIntegerForKey("TotalKills", 99);
+    store()->setBoolForKey("MusicOn", false);
+    EXPECT_TRUE(manager->LoadSettings());
+    EXPECT_EQ(manager->GetTotalKills(), 0);
+    EXPECT_TRUE(manager->IsMusicOn());
+    EXPECT_TRUE(manager->journal.empty());
+    EXPECT_TRUE(manager->audio.calls.empty());
+}
+
+TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
+    ASSERT_TRUE(manager->LoadSettings());
+    savestest::playSomeGames(*manager);
+    manager->SetBestScore(-3);  // a negative value goes through as it is
+    manager->SetTutorialGrenadeDone(true);
+    manager->SetEarnLifeAlreadyUsed(true);
+    manager->SetExtrelInterstitialTurn(false);
+    manager->SetInterstitialAdWaves(6);
+    manager->SetSavegameNewHighscoreMsgDone(true);
+    for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
+        if (i != GameProgress::kSavegameStage) {
+            manager->SetSavegameValue(static_cast<GameProgress::SavegameValue>(i), 100 + i);
+        }
+    }
+    manager->SaveSettings(true);
+    const int stats[] = {manager->GetTotalKills(), manager->GetTotalBackKills(), manager->GetUnlockMusicBombieKills()};
+
+    relaunch();
+    ASSERT_TRUE(manager->LoadSettings());
+    // The digest matched: the load saves straight away, nothing is reset.
+    EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+    EXPECT_TRUE(manager->IsStageUnlocked(2));
+    EXPECT_FALSE(manager->IsStageUnlocked(3));
+    for (int track = 1; track <= 10; ++track) EXPECT_EQ(manager->IsMusicTrackUnlocked(track), track <= 4) << track;
+    EXPECT_EQ(manager->GetBestScore(), -3);
+    EXPECT_EQ(manager->GetBestWavesSurvived(), 17);
+    for (int i = 0; i < GameProgress::kStatisticCount; ++i) {
+        EXPECT_EQ(manager->GetStatistic(static_cast<GameProgress::Statistic>(i)), i + 1) << i;
+    }
+    EXPECT_EQ(manager->GetTotalKills(), stats[0]);
+    EXPECT_EQ(manager->GetTotalBackKills(), stats[1]);
+    EXPECT_EQ(manager->GetUnlockMusicBombieKills(), stats[2]);
+    for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
+        const int expected = i == GameProgress::kSavegameStage ? 1 : 100 + i;
+        EXPECT_EQ(manager->GetSavegameValue(static_cast<GameProgress::SavegameValue>(i)), expected) << i;
+    }
+    EXPECT_TRUE(manager->GetTutorialDone());
+    EXPECT_TRUE(manager->GetTutorialGrenadeDone());
+    EXPECT_TRUE(manager->GetEarnLifeAlreadyUsed());
+    EXPECT_FALSE(manager->GetExtrelInterstitialTurn());
+    EXPECT_EQ(manager->GetInterstitialAdWaves(), 6);
+    EXPECT_TRUE(manager->GetSavegameNewHighscoreMsgDone());
+    EXPECT_EQ(diskValues()["BestScore"], Value(-3));
+}
+
+// The covered progress of playSomeGames as the manager holds it.
+void expectPlayedProgress(const GameManager& m) {
+    EXPECT_TRUE(m.IsStageUnlocked(2));
+    EXPECT_TRUE(m.IsMusicTrackUnlocked(4));
+    EXPECT_EQ(m.GetBestScore(), 12345);
+    EXPECT_EQ(m.GetBestWavesSurvived(), 17);
+    EXPECT_EQ(m.GetTotalKills(), 1);
+    EXPECT_EQ(m.GetUnlockMusicBombieKills(), 17);
+}
+
+// Everything the digest covers back at the start: stage 1 and track 1 only,
+// the nineteen ints zero.
+void expectResetProgress(const GameManager& m) {
+    for (int stage = 1; stage <= 3; ++stage) EXPECT_EQ(m.IsStageUnlocked(stage), stage == 1) << stage;
+    for (int track = 1; track <= 10; ++track) EXPECT_EQ(m.IsMusicTrackUnlocked(track), track == 1) << track;
+    EXPECT_EQ(m.GetBestScore(), 0);
+    EXPECT_EQ(m.GetBestWavesSurvived(), 0);
+    for (int i = 0; i < GameProgress::kStatisticCount; ++i) {
+        EXPECT_EQ(m.GetStatistic(static_cast<GameProgress::Statistic>(i)), 0) << i;
+    }
+}
+
+TEST_F(SaveLoad, EditedSettingsResetTheCoveredProgressOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(kite::UserDefault*)> edit;
+        bool reset;
+        int savegameStage;
+    };
+    const Case cases[] = {
+        {"TotalKills edited", [](kite::UserDefault* s) { s->setIntegerForKey("TotalKills", 500); }, true, 1},
+        {"StageUnlocked1 edited", [](kite::UserDefault* s) { s->setBoolForKey("StageUnlocked1", false); }, true, 1},
+        {"StageUnlocked2 edited", [](kite::UserDefault* s) { s->setBoolForKey("StageUnlocked2", true); }, true, 1},
+        {"ImpSC missing", [](kite::UserDefault* s) { s->setStringForKey("ImpSC", ""); }, true, 1},
+        {"ImpSC shortened",
+         [](kite::UserDefault* s) { s->setStringForKey("ImpSC", s->getStringForKey("ImpSC").substr(0, 39)); }, true, 1},
+        {"ImpSC an integer", [](kite::UserDefault* s) { s->setIntegerForKey("ImpSC", 5); }, true, 1},
+        {"ImpSCS 4", [](kite::UserDefault* s) { s->setIntegerForKey("ImpSCS", 4); }, true, 1},
+        {"ImpSCM 11", [](kite::UserDefault* s) { s->setIntegerForKey("ImpSCM", 11); }, true, 1},
+        {"ImpSCS -1", [](kite::UserDefault* s) { s->setIntegerForKey("ImpSCS", -1); }, true, 1},
+        {"ImpSCM -1", [](kite::UserDefault* s) { s->setIntegerForKey("ImpSCM", -1); }, true, 1},
+        // Not covered: the digest still matches, the stage loads as 0.
+        {"SavegameStage 7", [](kite::UserDefault* s) { s->setIntegerForKey("SavegameStage", 7); }, false, 0},
+        {"SavegameStage -1", [](kite::UserDefault* s) { s->setIntegerForKey("SavegameStage", -1); }, false, 0},
+        // Smaller counts are used as they stand.
+        {"counts 2 and 5 with their digest",
+         [](kite::UserDefault* s) {
+             GameProgress p;
+             p.UnlockFirstStageAndTrack();
+             savestest::playSomeGames(p);
+             s->setIntegerForKey("ImpSCS", 2);
+             s->setIntegerForKey("ImpSCM", 5);
+             s->setStringForKey("ImpSC", p.ComputeSaveDigest(2, 5));
+         },
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from an empty store.
+        relaunch();
+        std::remove((folder / "docs/UserDefault.plist").c_str());
+        ASSERT_TRUE(manager->LoadSettings());
+        savestest::playSomeGames(*manager);
+        manager->SaveSettings(true);
+
+        relaunch();
+        c.edit(store());
+        relaunch();
+        kitetest::LogCapture log;
+        ASSERT_TRUE(manager->LoadSettings());
+        EXPECT_EQ(manager->GetSavegameStage(), c.savegameStage);
+        // The interrupted game and the tutorial flags stay as stored.
+        EXPECT_EQ(manager->GetSavegameWave(), 5);
+        EXPECT_EQ(manager->GetSavegameScore(), 4321);
+        EXPECT_TRUE(manager->GetTutorialDone());
+        if (!c.reset) {
+            expectPlayedProgress(*manager);
+            EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+            continue;
+        }
+        expectResetProgress(*manager);
+        // Quietly: nothing logged, nothing saved yet.
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_TRUE(manager->journal.empty());
+        EXPECT_EQ(diskValues()["BestScore"], Value(12345));
+
+        // The next save stores the reset; the load after it keeps it.
+        manager->SaveSettings(true);
+        relaunch();
+        ASSERT_TRUE(manager->LoadSettings());
+        EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+        expectResetProgress(*manager);
+        EXPECT_EQ(manager->GetSavegameWave(), 5);
+    }
+}
+
+TEST_F(SaveLoad, UnlocksOutsideTheirRangeDoNothing) {
+    ASSERT_TRUE(manager->LoadSettings());
+    const std::string before = manager->ComputeSaveDigest(3, 10);
+    for (int n : {-1, 0, 4, 11, 1000}) {
+        manager->UnlockStage(n);
+        manager->UnlockMusicTrack(n == 4 ? 11 : n);
+    }
+    EXPECT_EQ(std::string(manager->ComputeSaveDigest(3, 10)), before);
+    EXPECT_FALSE(manager->IsStageUnlocked(0));
+    EXPECT_FALSE(manager->IsStageUnlocked(4));
+    EXPECT_FALSE(manager->IsMusicTrackUnlocked(0));
+    EXPECT_FALSE(manager->IsMusicTrackUnlocked(11));
+    manager->UnlockStage(3);
+    manager->UnlockMusicTrack(10);
+    EXPECT_TRUE(manager->IsStageUnlocked(3));
+    EXPECT_TRUE(manager->IsMusicTrackUnlocked(10));
+    EXPECT_EQ(manager->GetUnlockedMusicTrackCount(), 2);
+    EXPECT_EQ(manager->GetUnlockedMusicTrack(2), 10);
+    EXPECT_EQ(manager->GetUnlockedMusicTrack(3), 0);
+}
+
+TEST_F(SaveLoad, ASaveBeforeTheLoadLeavesTheStoredProgressAlone) {
+    ASSERT_TRUE(manager->LoadSettings());
+    savestest::playSomeGames(*manager);
+    manager->SaveSettings(true);
+
+    relaunch();
+    kitetest::LogCapture log;
+    // A switch toggled before the load saves without the progress.
+    store()->setBoolForKey("SoundsOn", false);
+    manager->SaveSettings(true);
+    EXPECT_TRUE(log.contains("not been loaded"));
+    kite::ValueMap disk = diskValues();
+    EXPECT_EQ(disk["BestScore"], Value(12345));
+    EXPECT_EQ(disk["StageUnlocked1"], Value(true));
+    EXPECT_EQ(disk["SoundsOn"], Value(false));
+
+    relaunch();
+    ASSERT_TRUE(manager->LoadSettings());
+    expectPlayedProgress(*manager);
+}
+
+} // namespace
