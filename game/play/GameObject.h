@@ -17,8 +17,8 @@
 // While the object is active its sprites are children of the parent layer,
 // which retains them; Deactivate takes them out. The parent layer is not
 // retained: it outlives every active object (it deactivates them all before
-// it goes). The collision overlay, when shown, is owned by the play layer it
-// was added to; the object keeps a plain pointer until Deactivate.
+// it goes). The collision overlay, when shown, is a child of the play layer
+// and also held by the object (one reference) until Deactivate.
 // Main thread only.
 #pragma once
 
@@ -231,4 +231,6 @@ protected:
 
 private:
     void MarkPolygonsDirty();
+    // Takes the overlay off the layer and gives up the object's reference.
+    void DetachCollisionBox();
 };
