@@ -11,12 +11,15 @@
 #include "shell/CommonLayer.h"
 #include "shell/CommonScene.h"
 #include "shell/GameManager.h"
+#include "shell/TextMessage.h"
 
 GameManagerBase* GameManagerBase::GetInstance() { return GameManager::GetInstance(); }
 
 GameManagerBase::GameManagerBase() = default;
 
 GameManagerBase::~GameManagerBase() {
+    ReleaseAllTextMessages();
+    DestroyTextMessages();
     if (m_crossPromotionLayer != nullptr) m_crossPromotionLayer->release();
     if (m_gameScene != nullptr) m_gameScene->release();
     if (m_menuScene != nullptr) m_menuScene->release();
@@ -75,12 +78,6 @@ void GameManagerBase::SaveSettings(bool flush) {
 }
 
 void GameManagerBase::SaveAndFlush() { SaveSettings(true); }
-
-void GameManagerBase::ChangeScene(int sceneType, int layerTag) {
-    // The loading, menu and game scenes and their switch come with the scenes
-    // themselves; until then there is nothing to switch to.
-    kite::log("GameManagerBase::ChangeScene(%d, %d): no scenes to switch between", sceneType, layerTag);
-}
 
 void GameManagerBase::PlayCurrentSceneMusic() {
     if (!m_musicOn) return;

@@ -15,10 +15,10 @@
 // scene" is the menu scene when it is the director's running scene, else the
 // game scene when it is, else nobody.
 //
-// Ownership: the manager retains each scene it holds (loading, menu, game) and
-// the cross-promotion layer, and releases them when it is destroyed. The
-// instance is GameManager's singleton (GetInstance); it lives until
-// GameManager::DestroyInstance. Main thread only.
+// Ownership: the manager retains each scene it holds (loading, menu, game),
+// the cross-promotion layer and every text message it made, and releases
+// them when it is destroyed. The instance is GameManager's singleton
+// (GetInstance); it lives until GameManager::DestroyInstance. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 
 #include "base/Types.h"
 #include "base/math/Vec2.h"
+#include "shell/List.h"
 
 namespace kite {
 class Node;
@@ -38,6 +39,7 @@ class SimpleAudioEngine;
 class CommonLayer;
 class CommonScene;
 class GameObject;
+class TextMessage;
 
 class GameManagerBase {
 public:
@@ -78,16 +80,39 @@ public:
     virtual bool LoadSettings();
     // Flushes the settings store when asked to.
     virtual void SaveSettings(bool flush);
-    // Switches between the loading (0), menu (1) and game (2) scenes; the
-    // layer tag picks the menu scene's layer (-1: its default one). Arrives
-    // with the scenes.
+    // Switches between the loading (0), menu (1) and game (2) scenes: the
+    // music stops, the running menu or game scene hides its layer, the new
+    // one shows its own (the menu scene the layer with the tag, -1 for its
+    // default, after the menu music starts) and becomes the next scene. The
+    // running scene is never replaced by itself: then only its layer
+    // changes. Other types, or a scene not built yet, change nothing (logged).
     virtual void ChangeScene(int sceneType, int layerTag);
     virtual void PlayMenuMusic() = 0;
     virtual void PlayGameMusic() = 0;
     // Makes `language` the localization manager's current language and tells
     // the menu scene, then the game scene (each when it exists), with the old
-    // and the new language.
+    // and the new language; then every text message is taken back and
+    // discarded, so the next ones load the new language's font.
     virtual void SetLanguage(int language);
+
+    // ---- floating text messages ----
+    // Hands out a message (the last one given back, else a new one, which the
+    // manager retains) and shows it; it is active until it gives itself back
+    // at the end of its life. Null (logged) when no message can be made. The
+    // pointer stays valid while the manager lives, but the message is reused
+    // once it has been given back.
+    virtual TextMessage* ShowTextMessage(const std::string& text, const kite::Vec2& position, kite::Node* parent,
+                                         int z, float lifetime);
+    // Takes an active message down and puts it at the back of the free list.
+    // A message that is not active is logged and left alone.
+    virtual void ReleaseTextMessage(TextMessage* message);
+    // Every active message, from the back, as ReleaseTextMessage.
+    virtual void ReleaseAllTextMessages();
+    // Discards every free message (its label let go, the manager's reference
+    // released); active ones are kept.
+    virtual void DestroyTextMessages();
+    const List<TextMessage*>& GetActiveTextMessages() const { return m_activeTextMessages; }
+    const List<TextMessage*>& GetFreeTextMessages() const { return m_freeTextMessages; }
 
     // Writes "GameManagerBase::OnApplicationEnterBackground()", marks the game
     // in the background and tells the running game scene, else the running
@@ -124,9 +149,9 @@ public:
     virtual void ShowCrossPromotion(int z);
     // Takes the cross-promotion layer down and ignores the touch that closed it.
     virtual void OnCrossPromotionClosed();
-    // The next touch on the running menu or game scene is swallowed.
-    // Forwarded to the scenes once they exist.
-    virtual void IgnoreNextTouch() {}
+    // The next touch on the running menu scene (its main layer), else the
+    // running game scene (its visible layers), is swallowed.
+    virtual void IgnoreNextTouch();
 
     // Rewarded-video availability reaches both scenes (each when it exists).
     virtual void OnRewardedVideoFetched();
@@ -146,17 +171,18 @@ public:
     virtual void ReservedHook40() {}
     virtual void ReservedHook41() {}
     // Notices for the menu and game scenes' own forwarders; no sender in this
-    // game. Forwarded once those scenes exist.
-    virtual void ForwardSecondMenuNotice(intptr_t /*value*/) {}
+    // game. The menu notices reach the running menu scene; the others the
+    // running menu scene, else the running game scene.
+    virtual void ForwardSecondMenuNotice(intptr_t value);
     virtual void ReservedHook43() {}
-    virtual void ForwardFourthMenuNotice() {}
+    virtual void ForwardFourthMenuNotice();
     virtual void ReservedHook45() {}
     virtual void ReservedHook46() {}
     virtual void ReservedHook47() {}
     virtual void ReservedHook48() {}
-    virtual void ForwardFirstNotice(intptr_t /*value*/) {}
-    virtual void ForwardSecondNotice(intptr_t /*value*/) {}
-    virtual void ForwardThirdNotice(const kite::Vec2& /*value*/) {}
+    virtual void ForwardFirstNotice(intptr_t value);
+    virtual void ForwardSecondNotice(intptr_t value);
+    virtual void ForwardThirdNotice(const kite::Vec2& value);
     // The menu scene, then the game scene; both must exist.
     virtual void OnScreenSizeChanged();
     virtual void OnBannerAdActionBegan();
@@ -246,6 +272,9 @@ public:
     bool OpenPromotedTitlePage(int titleNumber, bool secondList);
     // Seconds since 1 January 1970.
     double GetCurrentTime();
+    // A new cross-promotion layer (autoreleased; null when it cannot be
+    // made). Init makes and keeps one when the configuration enables it.
+    CommonLayer* CreateCrossPromotionLayer();
 
     // ---- small services that are fixed on this platform ----
     bool IsRatingPromptSupported() const { return true; }
@@ -357,6 +386,10 @@ protected:
     CommonScene* m_gameScene = nullptr;
     CommonLayer* m_crossPromotionLayer = nullptr;
     int m_replayFaceCamState = 0;
+    // Every message the manager made is in exactly one of the two lists and
+    // holds one reference of the manager's.
+    List<TextMessage*> m_activeTextMessages;
+    List<TextMessage*> m_freeTextMessages;
     // The platform the effects are named for, read at the first preload and
     // the first play respectively and kept for the manager's life.
     static constexpr int kPlatformUnread = -1000;
