@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <jpeglib.h>
+#include <AL/al.h> // the OpenAL sample formats the effect reader gives
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +33,12 @@ extern "C" {
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "audio/KSSoundFileDecoder.h"
+#include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/PropertyList.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "support/HeadlessApp.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
@@ -296,11 +300,29 @@ Pvr checkPicture(const std::string& name) {
     return pvr;
 }
 
+// The picture as the game gets it: through the texture cache, at the size
+// its header gives.
+void checkPictureInEngine(const std::string& name, const Pvr& pvr) {
+    SCOPED_TRACE(name);
+    kitetest::HeadlessOptions options;
+    options.pixelWidth = 64;
+    options.pixelHeight = 64;
+    options.pointScale = 1.0f;
+    kitetest::HeadlessApp app(options);
+    ASSERT_TRUE(app.ok()) << app.error();
+    kite::FileUtils::getInstance()->setSearchPaths({kResources});
+    kite::Texture2D* texture = kite::Director::getInstance()->getTextureCache()->addImage(name);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), pvr.width);
+    EXPECT_EQ(texture->getPixelsHigh(), pvr.height);
+}
+
 TEST(GeneratedAssets, FullScreenPicturesAreUncompressedPvr) {
     auto required = requirements();
     for (const std::string& name : required["image"]) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pvr") != 0) continue;
         const Pvr pvr = checkPicture(name);
+        checkPictureInEngine(name, pvr);
         if (name.rfind("ad_", 0) == 0) {
             EXPECT_GE(pvr.width, 400) << name;
         } else {
@@ -553,6 +575,16 @@ TEST(GeneratedAssets, SoundEffectsAreShortPcmCaf) {
         EXPECT_GT(s.seconds, 0.04) << name;
         EXPECT_LT(s.seconds, 3.0) << name;
         EXPECT_GT(s.rms, 0.01) << name << " is silent";
+        // The engine's own effect reader gives the same length.
+        kite::KSDecodedSound pcm;
+        ASSERT_TRUE(kite::KSDecodeSoundFile(kResources + name + ".caf", pcm)) << name;
+        ASSERT_GT(pcm.frequency, 0) << name;
+        const int bytesPerFrame = pcm.format == AL_FORMAT_STEREO16 ? 4
+                                  : pcm.format == AL_FORMAT_MONO16 ? 2
+                                  : pcm.format == AL_FORMAT_STEREO8 ? 2
+                                                                   : 1;
+        const double seconds = static_cast<double>(pcm.data.size()) / bytesPerFrame / pcm.frequency;
+        EXPECT_NEAR(seconds, s.seconds, 0.01) << name;
     }
 }
 
