@@ -20,6 +20,8 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+
 #include "play/GameObject.h"
 #include "play/ShotLedger.h"
 #include "shell/CommonLayer.h"
@@ -33,11 +35,13 @@ class Explosion;
 class Grenade;
 class Item;
 class Molehill;
+class Player;
 class PlayerExplode;
 class ShotgunFX;
 class ShotgunShell;
 class Zombie;
 class ZombieExplode;
+class ZombieHead;
 
 class PlayLayer : public CommonLayer {
 public:
@@ -90,9 +94,20 @@ public:
     ShotgunFX* TakeShotgunFX();
     ShotgunShell* TakeShotgunShell();
     ZombieExplode* TakeZombieExplode();
+    Zombie* TakeZombie();
+    ZombieHead* TakeZombieHead();
 
     // Spawns: take, start on this layer at priority -2, set up, append to
     // the active list. Positions and lengths are design units.
+    // The figures (PlayLayerFigures.cpp); every zombie spawn clears the
+    // clean-stage mark.
+    Zombie* SpawnWalkingZombie(int look, int lane);
+    Zombie* SpawnThrownZombie(int look, bool lowArc);
+    Zombie* SpawnFallingZombie(int look, int lane, float x);
+    Zombie* SpawnBombieZombie(int look, int lane);
+    Zombie* SpawnRisingZombie(int look, int lane, bool back, float x);
+    // `direction` of length 1; placed at (x, y), launched and turned.
+    ZombieHead* SpawnZombieHead(const kite::Vec2& direction, int look, int lane, float x, float y, float rotation);
     ZombieExplode* SpawnZombieExplode(int look, int lane, float x, float y, float direction);
     ZombieExplode* SpawnZombieCollapse(int look, int lane, float x, float y, float direction);
     ZombieExplode* SpawnZombieBurstStrong(int look, int lane, float x, float y, float direction);
@@ -139,12 +154,52 @@ public:
     void ResolvePellet(Bullet* bullet);
     ShotLedger& GetShots() { return m_shots; }
 
+    // The player's shot (PlayLayerFigures.cpp): five pellets from the
+    // muzzle, 0 to 5 degrees below the aim (one time in fifty above it), a
+    // new shot in the ledger, and the muzzle flash. Nothing without a player.
+    void FireShotgun();
+    // The player as the figure (null when none or not a Player).
+    Player* GetPlayerFigure() const;
+
     // ---- scoring (built with the zombies and scoring) ----
-    // Damages the zombies around (x, y); a grenade's blast.
+    // Damages every zombie whose box reaches within `radius` of (x, y),
+    // except dying ones and `excluded`: base + extra x (1 - distance / radius)
+    // by the distance from the zombie's position (its landing base while a
+    // faller lands), the base alone when only the box is in reach. With
+    // points, each kill scores them; AwardMultiKill follows with the kills.
+    // (PlayLayerFigures.cpp)
     virtual void ApplyBlast(int points, Zombie* excluded, float x, float y, float radius, float baseDamage,
                             float extraDamage);
+    // The burst of a riser's head killed in its hole: 25 points per kill,
+    // radius 150 x scale, 10 + 50, sparing the riser.
+    void ApplyRisingHeadBlast(Zombie* zombie);
+    // A zombie's attack: one life off the player.
+    void DamagePlayer();
     // The bonus for several kills with one shot or blast.
     virtual void AwardMultiKill(int kills);
+
+    // Hooks the zombies and heads call, built with the play screen's
+    // scoring (empty until then; tests record them).
+    virtual void OnZombieKilled(Zombie* zombie);
+    virtual void OnPlainKill(Zombie* zombie);
+    virtual void OnHeadshotKill(Zombie* zombie);
+    virtual void OnBodyshotKill(Zombie* zombie);
+    virtual void OnLegshotKill(Zombie* zombie);
+    virtual void OnFallingKill(Zombie* zombie);
+    virtual void OnFallingBombieKill(Zombie* zombie);
+    virtual void OnRisingHeadKill(Zombie* zombie);
+    virtual void OnBackKill(Zombie* zombie);
+    // The throwing kill.
+    virtual void CheckStageUnlocks(Zombie* zombie);
+    virtual void OnHeadKill(ZombieHead* head);
+    virtual void OnHeadExploded(ZombieHead* head);
+    virtual void OnHeadBowlingKill();
+    virtual void ResetFallingChain();
+    virtual void AddScore(int points);
+    virtual void ShowScorePopup(const std::string& text, float x, float y);
+    // True while a new game opens with a tutorial hint: the player then
+    // stands still until the hint's resume.
+    virtual bool IsTutorialOpening();
 
     int GetWave() const { return m_wave; }
 

@@ -12,6 +12,8 @@
 #include "play/PlayLayer.h"
 #include "play/ShotgunFX.h"
 #include "play/ShotgunShell.h"
+#include "play/Zombie.h"
+#include "play/ZombieHead.h"
 #include "shell/GameCheck.h"
 #include "shell/GameManagerBase.h"
 
@@ -32,7 +34,9 @@ bool PlayLayer::IsGamePaused() { return !isVisible(); }
 int PlayLayer::PoolKindOf(GameObject* object) {
     if (object == nullptr) return -1;
     // In kind order; BloodStreak2 is a BloodDrop, so it is tested first.
+    if (dynamic_cast<Zombie*>(object)) return kPoolZombie;
     if (dynamic_cast<ZombieExplode*>(object)) return kPoolZombieExplode;
+    if (dynamic_cast<ZombieHead*>(object)) return kPoolZombieHead;
     if (dynamic_cast<PlayerExplode*>(object)) return kPoolPlayerExplode;
     if (dynamic_cast<ShotgunShell*>(object)) return kPoolShotgunShell;
     if (dynamic_cast<ShotgunFX*>(object)) return kPoolShotgunFX;
@@ -282,11 +286,6 @@ void PlayLayer::ResolvePellet(Bullet* bullet) {
     if (bullet == nullptr) return;
     int kills = 0;
     if (m_shots.ResolvePellet(bullet->GetShotId(), &kills)) AwardMultiKill(kills);
-}
-
-void PlayLayer::ApplyBlast(int /*points*/, Zombie* /*excluded*/, float /*x*/, float /*y*/, float /*radius*/,
-                           float /*baseDamage*/, float /*extraDamage*/) {
-    // The blast reaches zombies; it is built with them and with scoring.
 }
 
 void PlayLayer::AwardMultiKill(int /*kills*/) {
