@@ -24,7 +24,7 @@
 
 #include "play/GameObject.h"
 #include "play/ShotLedger.h"
-#include "shell/CommonLayer.h"
+#include "shell/GameLayer.h"
 #include "shell/List.h"
 
 class Bullet;
@@ -43,7 +43,7 @@ class Zombie;
 class ZombieExplode;
 class ZombieHead;
 
-class PlayLayer : public CommonLayer {
+class PlayLayer : public GameLayer {
 public:
     // The fourteen pooled kinds, in the one order of every per-kind table.
     enum PoolKind {
@@ -78,6 +78,18 @@ public:
 
     // While true no game object moves: the layer is hidden.
     virtual bool IsGamePaused();
+
+    // ---- what the menus ask (the game flow fills these in) ----
+    // The stage of the next new game: 0 to 2 for stages 1 to 3.
+    void SetStage(int stage) { m_stage = stage; }
+    int GetStage() const { return m_stage; }
+    // A game left through the pause page that the title menu can resume;
+    // none yet.
+    virtual bool IsGameInProgress() { return false; }
+    // Nothing to start, resume or continue yet.
+    virtual void StartNewGame() {}
+    virtual void ResumeGame() {}
+    virtual void ContinueSavedGame() {}
 
     // ---- pools ----
     // A pooled object, most recently returned first, else a new one
@@ -218,4 +230,6 @@ protected:
     bool m_cleanStageBonusMark = false;
     // The current wave number, 1 for the first.
     int m_wave = 1;
+    // The stage chosen in the stage menu, 0 to 2.
+    int m_stage = 0;
 };
