@@ -2,10 +2,15 @@
 // the C library's generator, and the button's hold on its label.
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "2d/Label.h"
 #include "base/Scheduler.h"
 #include "shell/TextButton.h"
+#include "shell/TextMessage.h"
+#include "support/ImageFiles.h"
+#include "support/Pixels.h"
 #include "ShellTestSupport.h"
 #include "TextTestSupport.h"
 
@@ -253,6 +258,73 @@ TEST_F(TextButtons, AMissingFontLeavesAButtonWithoutLabel) {
     button->SetPositionJitter(0.01f, 0.02f, 1, 1);
     for (int frame = 0; frame < 10; ++frame) step(1.0f / 60.0f);
     EXPECT_FALSE(button->IsTouched(kite::Vec2(100, 45)));
+}
+
+} // namespace
+
+namespace {
+
+using shelltest::ShellTest;
+
+// Drawn with the game's generated fonts: a red button word and a green
+// floating text land where they are placed, and nothing else is lit.
+class TextDrawing : public ShellTest {
+protected:
+    void TearDown() override {
+        ShellTest::TearDown();
+        shelltest::forgetFonts();
+    }
+
+    // Lit pixels (any channel above 100) of the colour's main channel in the
+    // rectangle, frame pixels from the bottom left.
+    static int lit(const std::vector<uint8_t>& rgba, int w, int h, int channel, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const kitetest::RGB c = kitetest::rgbAt(rgba, w, h, x, y);
+                const int v[3] = {c.r, c.g, c.b};
+                if (v[channel] > 100) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(TextDrawing, ButtonAndMessageAreDrawnWhereTheyArePlaced) {
+    kite::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
+    kite::Scene* scene = app.runEmptyScene();
+    ASSERT_NE(scene, nullptr);
+    TextButton* button = TextButton::create();
+    ASSERT_NE(button, nullptr);
+    button->retain();
+    button->Setup(scene, 1, TextButton::kNoUpdatePriority, 300, 320, 300, 81);
+    ASSERT_NE(button->GetLabel(), nullptr);
+    button->SetText("PLAY");
+    button->SetColor(kite::Color3B(255, 0, 0));
+    TextMessage* message = manager->ShowTextMessage("+100", kite::Vec2(800, 320), scene, 2, 5.0f);
+    ASSERT_NE(message, nullptr);
+    message->SetColor(0, 1, 0);
+
+    const std::vector<uint8_t> rgba = app.tickAndCapture();
+    const int w = static_cast<int>(GameManagerBase::GetFrameWidth());
+    const int h = static_cast<int>(GameManagerBase::GetFrameHeight());
+    ASSERT_EQ(rgba.size(), static_cast<size_t>(w * h * 4));
+    if (const char* dir = std::getenv("KITE_TEST_SNAPSHOTS")) {
+        const kitetest::Bytes png = kitetest::encodeRgbaPng(w, h, kitetest::Bytes(rgba.begin(), rgba.end()));
+        std::ofstream(std::string(dir) + "/text_drawing.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    // Red letters around the button's place, green ones around the message.
+    EXPECT_GT(lit(rgba, w, h, 0, 200, 280, 400, 360), 200);
+    EXPECT_GT(lit(rgba, w, h, 1, 700, 280, 900, 360), 200);
+    // Nothing red by the message, nothing green by the button, nothing lit
+    // far from both.
+    EXPECT_EQ(lit(rgba, w, h, 0, 700, 280, 900, 360), 0);
+    EXPECT_EQ(lit(rgba, w, h, 1, 200, 280, 400, 360), 0);
+    EXPECT_EQ(lit(rgba, w, h, 0, 0, 0, w, 200) + lit(rgba, w, h, 1, 0, 0, w, 200), 0);
+
+    button->Remove();
+    button->release();
 }
 
 } // namespace
