@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "2d/Sprite.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerKeyboard.h"
@@ -72,6 +73,15 @@ void CommonLayer::OnMouseMove(kite::EventMouse* event) {
                                 (p.y - viewport.origin.y) / view->getScaleY());
         m_cursorPoint = director->convertToGL(inView);
     }
+}
+
+bool CommonLayer::CreateCursor(const char* spriteFrameName, kite::Node* parent, int z) {
+    if (spriteFrameName == nullptr || parent == nullptr) return false;
+    kite::Sprite* sprite = kite::Sprite::createWithSpriteFrameName(spriteFrameName);
+    if (sprite == nullptr) return false;
+    m_cursorSprite = sprite;
+    parent->addChild(sprite, z);
+    return true;
 }
 
 void CommonLayer::ShowCrossPromotion(int z) { GameManagerBase::GetInstance()->ShowCrossPromotion(z); }

@@ -100,6 +100,13 @@ public:
     // when registered.
     void RemoveInputListeners();
 
+    // The cursor sprite from the named sprite frame, added to the parent at
+    // z and kept as this layer's cursor (the parent owns it). False, adding
+    // nothing, when the frame is unknown or there is no parent. The game's
+    // layers make one on desktop platforms only.
+    bool CreateCursor(const char* spriteFrameName, kite::Node* parent, int z);
+    kite::Node* GetCursorSprite() const { return m_cursorSprite; }
+
     bool IsIgnoringNextTouch() const { return m_ignoreNextTouch; }
     float GetLastFrameTime() const { return m_lastFrameTime; }
     float GetRunningTime() const { return m_runningTime; }

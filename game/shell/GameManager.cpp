@@ -1,6 +1,7 @@
 #include "shell/GameManager.h"
 
 #include "base/Director.h"
+#include "play/PlayLayer.h"
 #include "shell/CommonScene.h"
 #include "shell/GameCheck.h"
 
@@ -35,6 +36,23 @@ void GameManager::OnApplicationEnterForeground() {
 
 void GameManager::OnSceneEntered(CommonScene* scene) {
     if (scene != nullptr && scene == m_menuScene) ShowCrossPromotion(95);
+}
+
+namespace {
+
+PlayLayer* FindPlayLayer(CommonScene* gameScene) {
+    return gameScene != nullptr ? dynamic_cast<PlayLayer*>(gameScene->getChildByTag(PlayLayer::kTag)) : nullptr;
+}
+
+} // namespace
+
+bool GameManager::IsGamePaused() {
+    PlayLayer* layer = FindPlayLayer(m_gameScene);
+    return layer != nullptr && layer->IsGamePaused();
+}
+
+void GameManager::RecycleObject(GameObject* object) {
+    if (PlayLayer* layer = FindPlayLayer(m_gameScene)) layer->RecycleObject(object);
 }
 
 void GameManager::AddObjectNode(kite::Node* node) {

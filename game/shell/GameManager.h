@@ -45,10 +45,11 @@ public:
     void OnApplicationEnterForeground() override;
     // The first entry of the menu scene shows the cross-promotion (z 95).
     void OnSceneEntered(CommonScene* scene) override;
-    // Asked of the play layer once it exists; false until then.
-    bool IsGamePaused() override { return false; }
-    // Objects go back to the play layer's pools once they exist.
-    void RecycleObject(GameObject* /*object*/) override {}
+    // The play layer's answer (the game scene's child with tag 0); false
+    // without one.
+    bool IsGamePaused() override;
+    // The object goes back to the play layer's pools; nothing without one.
+    void RecycleObject(GameObject* object) override;
     // Adds the node to the play layer (the game scene's child with tag 0) at
     // z-order 85; nothing without one.
     void AddObjectNode(kite::Node* node) override;

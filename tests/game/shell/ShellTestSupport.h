@@ -180,6 +180,7 @@ public:
         MenuLayer::OnKeyReleased(key, event);
     }
     void OnBack() override { note("OnBack"); }
+    void SetCursorPoint(const kite::Vec2& point) { m_cursorPoint = point; }
 
 protected:
     RecordingLayer(Journal* journal, const std::string& name) : _journal(journal), _name(name) {}
