@@ -24,7 +24,7 @@
 
 #include "play/GameObject.h"
 #include "play/ShotLedger.h"
-#include "shell/CommonLayer.h"
+#include "shell/GameLayer.h"
 #include "shell/List.h"
 
 class Bullet;
@@ -43,7 +43,7 @@ class Zombie;
 class ZombieExplode;
 class ZombieHead;
 
-class PlayLayer : public CommonLayer {
+class PlayLayer : public GameLayer {
 public:
     // The fourteen pooled kinds, in the one order of every per-kind table.
     enum PoolKind {
@@ -203,6 +203,16 @@ public:
 
     int GetWave() const { return m_wave; }
 
+    // ---- games (what the menus ask) ----
+    // The stage of the next new game: 0 to 2 for stages 1 to 3.
+    void SetStage(int stage) { m_stage = stage; }
+    int GetStage() const { return m_stage; }
+    // A game left through the pause page that the title menu can resume.
+    virtual bool IsGameInProgress() { return false; }
+    virtual void StartNewGame() {}
+    virtual void ResumeGame() {}
+    virtual void ContinueSavedGame() {}
+
 protected:
     PlayLayer() = default;
 
@@ -218,4 +228,5 @@ protected:
     bool m_cleanStageBonusMark = false;
     // The current wave number, 1 for the first.
     int m_wave = 1;
+    int m_stage = 0;
 };

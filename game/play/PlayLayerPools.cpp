@@ -19,7 +19,7 @@
 
 PlayLayer* PlayLayer::create() { return FinishCreate(new (std::nothrow) PlayLayer()); }
 
-bool PlayLayer::init() { return CommonLayer::init(); }
+bool PlayLayer::init() { return GameLayer::init(); }
 
 PlayLayer::~PlayLayer() {
     // Nothing may outlive the layer it draws on.

@@ -23,6 +23,9 @@ public:
 
     ~GameManager() override;
 
+    // The base steps, then the loading scene made, kept and run
+    // (ChangeScene(0, -1)).
+    void Init() override;
     // The load behind the loading screen, once (later calls return at once):
     // the base settings, the older save's import while "ImportDone" is not
     // set, the saved progress and its digest check (a mismatch resets the
@@ -59,10 +62,11 @@ public:
 protected:
     GameManager();
 
-    // The load's step for the menu scene and the game scene with their
-    // layers, between the sprite sheets and the sound effects. Nothing yet:
-    // the scenes and their layers come with the start-up and menus.
-    virtual void CreateMenuAndGameScenes() {}
+    // The load's step for the menu scene (title
+    // menu tag 0, stage menu tag 1) and the game scene (play layer tag 0 at
+    // z-order 0, in-game interface tag 1 at z-order 1), each kept with
+    // default layer tag 0.
+    virtual void CreateMenuAndGameScenes();
 
 private:
     static GameManager* s_instance;

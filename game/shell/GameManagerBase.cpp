@@ -76,12 +76,6 @@ void GameManagerBase::SaveSettings(bool flush) {
 
 void GameManagerBase::SaveAndFlush() { SaveSettings(true); }
 
-void GameManagerBase::ChangeScene(int sceneType, int layerTag) {
-    // The loading, menu and game scenes and their switch come with the scenes
-    // themselves; until then there is nothing to switch to.
-    kite::log("GameManagerBase::ChangeScene(%d, %d): no scenes to switch between", sceneType, layerTag);
-}
-
 void GameManagerBase::PlayCurrentSceneMusic() {
     if (!m_musicOn) return;
     if (isRunning(m_menuScene)) {

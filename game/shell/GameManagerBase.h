@@ -78,9 +78,12 @@ public:
     virtual bool LoadSettings();
     // Flushes the settings store when asked to.
     virtual void SaveSettings(bool flush);
-    // Switches between the loading (0), menu (1) and game (2) scenes; the
-    // layer tag picks the menu scene's layer (-1: its default one). Arrives
-    // with the scenes.
+    // Switches between the loading (0), menu (1) and game (2) scenes: the
+    // music stops, the running menu or game scene hides its layer, the new
+    // one shows its own (the menu scene the layer with the tag, -1 for its
+    // default, after the menu music starts) and becomes the next scene. The
+    // running scene is never replaced by itself: then only its layer
+    // changes. Other types, or a scene not built yet, change nothing (logged).
     virtual void ChangeScene(int sceneType, int layerTag);
     virtual void PlayMenuMusic() = 0;
     virtual void PlayGameMusic() = 0;
@@ -124,9 +127,9 @@ public:
     virtual void ShowCrossPromotion(int z);
     // Takes the cross-promotion layer down and ignores the touch that closed it.
     virtual void OnCrossPromotionClosed();
-    // The next touch on the running menu or game scene is swallowed.
-    // Forwarded to the scenes once they exist.
-    virtual void IgnoreNextTouch() {}
+    // The next touch on the running menu scene (its main layer), else the
+    // running game scene (its visible layers), is swallowed.
+    virtual void IgnoreNextTouch();
 
     // Rewarded-video availability reaches both scenes (each when it exists).
     virtual void OnRewardedVideoFetched();
@@ -146,17 +149,18 @@ public:
     virtual void ReservedHook40() {}
     virtual void ReservedHook41() {}
     // Notices for the menu and game scenes' own forwarders; no sender in this
-    // game. Forwarded once those scenes exist.
-    virtual void ForwardSecondMenuNotice(intptr_t /*value*/) {}
+    // game. The menu notices reach the running menu scene; the others the
+    // running menu scene, else the running game scene.
+    virtual void ForwardSecondMenuNotice(intptr_t value);
     virtual void ReservedHook43() {}
-    virtual void ForwardFourthMenuNotice() {}
+    virtual void ForwardFourthMenuNotice();
     virtual void ReservedHook45() {}
     virtual void ReservedHook46() {}
     virtual void ReservedHook47() {}
     virtual void ReservedHook48() {}
-    virtual void ForwardFirstNotice(intptr_t /*value*/) {}
-    virtual void ForwardSecondNotice(intptr_t /*value*/) {}
-    virtual void ForwardThirdNotice(const kite::Vec2& /*value*/) {}
+    virtual void ForwardFirstNotice(intptr_t value);
+    virtual void ForwardSecondNotice(intptr_t value);
+    virtual void ForwardThirdNotice(const kite::Vec2& value);
     // The menu scene, then the game scene; both must exist.
     virtual void OnScreenSizeChanged();
     virtual void OnBannerAdActionBegan();
@@ -246,6 +250,9 @@ public:
     bool OpenPromotedTitlePage(int titleNumber, bool secondList);
     // Seconds since 1 January 1970.
     double GetCurrentTime();
+    // A new cross-promotion layer (autoreleased; null when it cannot be
+    // made). Init makes and keeps one when the configuration enables it.
+    CommonLayer* CreateCrossPromotionLayer();
 
     // ---- small services that are fixed on this platform ----
     bool IsRatingPromptSupported() const { return true; }

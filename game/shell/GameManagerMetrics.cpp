@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
+#include "shell/AppConfig.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void GameManagerBase::Init() {
     default:
         break;
     }
+    if (AppConfig::GetInstance()->IsCrossPromotionEnabled()) SetCrossPromotionLayer(CreateCrossPromotionLayer());
     StartPlatformServices();
 }
 

@@ -1,0 +1,40 @@
+// dreadmoor: the game's program. The application object comes first, then
+// the engine's host (the surface, the surface view and the GL view), then
+// the platform delegate's launch steps; the host's run launches the game
+// (the loading scene) and runs frames until the window closes, the frame
+// limit or, off-screen, the end of the touch script.
+#include <memory>
+
+#include "audio/PlatformSimpleAudioEngine.h"
+#include "platform/ApplicationHost.h"
+#include "shell/AppController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GameManager.h"
+
+int main(int argc, char** argv) {
+    AppDelegate app; // made first, destroyed last
+
+    kite::ApplicationHost::Options options;
+    options.name = "dreadmoor";
+    options.windowTitle = AppDelegate::kWindowTitle;
+#ifdef DREADMOOR_RESOURCE_DIR
+    // The build's generated resources, unless --resources names others.
+    options.resourceDirectory = DREADMOOR_RESOURCE_DIR;
+#endif
+    int status = 0;
+    std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv, options, status);
+    if (!host) return status;
+
+    int result = 0;
+    {
+        AppController controller;
+        controller.DidFinishLaunching();
+        result = host->run(app);
+        // The manager lets its scenes go while the engine still runs.
+        GameManager::DestroyInstance();
+    }
+    // The sound output closes before the engine goes.
+    kite::SimpleAudioEngine::end();
+    host.reset();
+    return result;
+}

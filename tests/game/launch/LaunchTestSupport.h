@@ -1,0 +1,173 @@
+// Shared pieces of the start-up tests: a device of a chosen size with the
+// game's application object, platform delegate and generated resources, the
+// settings store in a temporary folder, every service stand-in back to its
+// first state, and a game manager whose audio is recorded. Frames run
+// through the device's main run loop as in the program; touches and life
+// cycle events go through the device's input queue, positions in points
+// from the top left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Director.h"
+#include "game/services/ServicesTestSupport.h"
+#include "platform/device/DeviceFacts.h"
+#include "platform/device/RunLoop.h"
+#include "shell/AppController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GameManager.h"
+#include "support/HeadlessApp.h"
+#include "support/TempDir.h"
+
+namespace launchtest {
+
+// The game's manager with the audio interface recorded; everything else is
+// the game's own. A test may look at the state when Init starts.
+class LaunchManager : public GameManager {
+public:
+    static LaunchManager* Create() { return new LaunchManager(); }
+
+    shelltest::RecordingAudio audio;
+    std::function<void()> onInit;
+    // "PlayMenuMusic" and "PlayGameMusic", as the manager is asked for them.
+    shelltest::Journal music;
+
+    void Init() override {
+        if (onInit) onInit();
+        GameManager::Init();
+    }
+    void PlayMenuMusic() override {
+        music.push_back("PlayMenuMusic");
+        GameManager::PlayMenuMusic();
+    }
+    void PlayGameMusic() override {
+        music.push_back("PlayGameMusic");
+        GameManager::PlayGameMusic();
+    }
+
+    using GameManagerBase::GetAudioEngine;
+
+protected:
+    LaunchManager() = default;
+    KiteSound::SimpleAudioEngine* GetAudioEngine() override { return &audio; }
+};
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override { savedFacts = kite::device::deviceFacts(); }
+
+    void TearDown() override {
+        controller.reset();
+        GameManager::DestroyInstance();
+        manager = nullptr;
+        app.reset();
+        delegate.reset();
+        servicestest::resetServices();
+        AppConfig::ResetForTesting();
+        kite::UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        kite::PlatformFolders::reset();
+        kite::device::setDeviceFacts(savedFacts);
+    }
+
+    // A device of that size in pixels (scale 2) with the engine on it, the
+    // settings store in a fresh folder and the game's manager made.
+    void Start(int pixelWidth = 1136, int pixelHeight = 640, bool tablet = false) {
+        ASSERT_TRUE(folder.ok());
+        kite::device::DeviceFacts facts =
+            kite::device::DeviceFacts::defaults(tablet ? kite::device::DeviceModel::Tablet
+                                                       : kite::device::DeviceModel::Phone);
+        facts.setPixelSize(pixelWidth, pixelHeight, 2.0f);
+        kite::device::setDeviceFacts(facts);
+        servicestest::resetServices();
+        AppConfig::ResetForTesting();
+        GameManager::DestroyInstance();
+        kite::UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        kite::PlatformFolders::setDocumentsPath(folder / "docs");
+        kite::PlatformFolders::setCachesPath(folder / "caches");
+        kite::PlatformFolders::setBundlePath(GAME_RESOURCE_DIR);
+
+        delegate = std::make_unique<AppDelegate>();
+        kitetest::HeadlessOptions options;
+        options.pixelWidth = pixelWidth;
+        options.pixelHeight = pixelHeight;
+        options.withApplication = false;
+        app = std::make_unique<kitetest::HeadlessApp>(options);
+        ASSERT_TRUE(app->ok()) << app->error();
+        manager = LaunchManager::Create();
+    }
+
+    // The platform delegate's launch steps, then the engine's launch.
+    void Launch() {
+        controller = std::make_unique<AppController>();
+        controller->DidFinishLaunching();
+        delegate->run();
+    }
+
+    // Refreshes of the main run loop (input, timers, frames).
+    void Refresh(int count = 1) {
+        for (int i = 0; i < count; ++i) kite::device::RunLoop::main().runOnce();
+    }
+
+    // Refreshes until a frame was presented; its pixels (rows top to bottom).
+    std::vector<uint8_t> NextFrame(int maxRefreshes = 30) {
+        std::vector<uint8_t> pixels;
+        app->surface().setBeforePresent([&pixels](kite::device::Surface& s) { pixels = s.readPixels(); });
+        for (int i = 0; i < maxRefreshes && pixels.empty(); ++i) Refresh();
+        app->surface().setBeforePresent(nullptr);
+        return pixels;
+    }
+
+    double Now() const { return app->clock().now(); }
+
+    // A tap (began, then ended a tick later) at a point in device points
+    // from the top left, delivered by the next refreshes.
+    void Tap(float x, float y, int settle = 4) {
+        kite::device::EventQueue& events = kite::device::RunLoop::main().events();
+        events.pushTouch(kite::device::TouchPhase::Began, 1, x, y, Now());
+        events.pushTouch(kite::device::TouchPhase::Ended, 1, x, y, Now() + 1.0 / 60.0);
+        Refresh(settle);
+    }
+
+    // A tap at a point of the design area (the layers' units, from the
+    // bottom left).
+    void TapDesign(float x, float y, int settle = 4) {
+        const float s = manager->GetScale();
+        const float scale = kite::device::deviceFacts().scale;
+        Tap(x * s / scale, (static_cast<float>(app->surface().pixelHeight()) - y * s) / scale, settle);
+    }
+
+    void Background() {
+        kite::device::RunLoop::main().events().pushLifecycle(true, Now());
+        Refresh();
+    }
+    void Foreground() {
+        kite::device::RunLoop::main().events().pushLifecycle(false, Now());
+        Refresh();
+    }
+
+    // Launched and on the menu scene (its first frame drawn).
+    void LaunchToMenu() {
+        Launch();
+        NextFrame();
+        NextFrame();
+        ASSERT_EQ(Running(), manager->GetMenuScene());
+    }
+
+    kite::Scene* Running() const { return kite::Director::getInstance()->getRunningScene(); }
+
+    kitetest::TempDir folder;
+    kite::device::DeviceFacts savedFacts;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<kitetest::HeadlessApp> app;
+    std::unique_ptr<AppController> controller;
+    LaunchManager* manager = nullptr;
+};
+
+} // namespace launchtest
