@@ -59,7 +59,7 @@ protected:
 };
 
 class ScreenTest : public launchtest::GameRun {
-protected:
+public:
     // Launched and on the menu; the tutorials done unless asked otherwise.
     void SetUp() override {
         GameRun::SetUp();
@@ -85,6 +85,8 @@ protected:
             manager->SetTutorialGrenadeDone(true);
         }
         manager->ChangeScene(GameManagerBase::kSceneGame, -1);
+        for (int i = 0; i < 10 && Running() != manager->GetGameScene(); ++i) Refresh();
+        ASSERT_EQ(Running(), manager->GetGameScene());
         play->SetStage(stage);
         play->StartNewGame();
         Refresh();
@@ -143,9 +145,12 @@ protected:
         return n;
     }
 
-    // The settings file as it is on disk now (no flush asked).
+    // The settings as they are on disk now (no flush asked).
     kite::ValueMap StoreOnDisk() const {
-        return kite::FileUtils::getInstance()->getValueMapFromFile(kite::UserDefault::getInstance()->getFilePath());
+        const kite::ValueMap file =
+            kite::FileUtils::getInstance()->getValueMapFromFile(kite::UserDefault::getInstance()->getFilePath());
+        auto it = file.find("values");
+        return it == file.end() ? kite::ValueMap() : it->second.asValueMap();
     }
     static int IntOf(const kite::ValueMap& map, const char* key) {
         auto it = map.find(key);
