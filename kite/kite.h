@@ -129,3 +129,15 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/TextureProtocol.h"
+
+// Fonts, labels and the debug console
+#include "2d/Font.h"
+#include "2d/FontAtlas.h"
+#include "2d/FontAtlasPool.h"
+#include "2d/FontCharMap.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
+#include "2d/Label.h"
+#include "2d/LabelLayout.h"
+#include "base/Console.h"
+#include "base/SystemFontSpec.h"

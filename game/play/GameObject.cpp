@@ -5,10 +5,12 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "shell/CommonScene.h"
+#include "play/CollisionBox.h"
 #include "play/PlayLayer.h"
 #include "shell/GameManagerBase.h"
 
@@ -23,6 +25,7 @@ GameObject::~GameObject() {
     // A pooled object keeps its sprite until the pools are released; one
     // destroyed any other way must not leak it or leave it on a layer.
     if (m_sprite != nullptr) GameObject::DestroySprite();
+    DetachCollisionBox();
 }
 
 bool GameObject::init() {
@@ -109,14 +112,32 @@ void GameObject::Activate(kite::Node* layer, int priority) {
     // the scheduler itself. Inside the scheduler's pass a registration
     // revives an entry that a recycle earlier in the same pass only marked.
     if (priority != kNoUpdatePriority) getScheduler()->scheduleUpdate(this, priority, false);
+
+    if (IsUpdateEnabled() && m_showCollisionShapes && m_collisionBox == nullptr) {
+        m_collisionBox = CollisionBox::create();
+        if (m_collisionBox != nullptr) {
+            m_collisionBox->retain();
+            m_collisionBox->SetOwner(this);
+            GameManagerBase::GetInstance()->AddObjectNode(m_collisionBox);
+        }
+    }
 }
 
 void GameObject::Deactivate() {
     getScheduler()->unscheduleUpdate(this);
     if (m_sprite != nullptr && m_sprite->getParent() != nullptr) m_sprite->getParent()->removeChild(m_sprite, true);
+    DetachCollisionBox();
     for (auto& corners : m_localPolygon) corners.clear();
     m_parentLayer = nullptr;
     m_inactive = true;
+}
+
+void GameObject::DetachCollisionBox() {
+    if (m_collisionBox == nullptr) return;
+    m_collisionBox->SetOwner(nullptr);
+    m_collisionBox->removeFromParentAndCleanup(true);
+    m_collisionBox->release();
+    m_collisionBox = nullptr;
 }
 
 void GameObject::Recycle() {
@@ -268,3 +289,10 @@ void GameObject::SetOpacityLevel(float level) {
 PlayLayer* GameObject::GetPlayLayer() const { return dynamic_cast<PlayLayer*>(m_parentLayer); }
 
 void GameObject::PlaySound(const char* name) { GameManagerBase::GetInstance()->PlaySoundEffect(name); }
+
+bool GameObject::IsShowingFrame(const char* frameName, kite::Node* node) const {
+    auto* sprite = dynamic_cast<kite::Sprite*>(node != nullptr ? node : m_sprite);
+    if (sprite == nullptr || frameName == nullptr) return false;
+    kite::SpriteFrame* frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    return frame != nullptr && sprite->isFrameDisplayed(frame);
+}

@@ -17,8 +17,8 @@
 // While the object is active its sprites are children of the parent layer,
 // which retains them; Deactivate takes them out. The parent layer is not
 // retained: it outlives every active object (it deactivates them all before
-// it goes). The collision overlay, when shown, is owned by the play layer it
-// was added to; the object keeps a plain pointer until Deactivate.
+// it goes). The collision overlay, when shown, is a child of the play layer
+// and also held by the object (one reference) until Deactivate.
 // Main thread only.
 #pragma once
 
@@ -148,6 +148,10 @@ public:
     // Latches true once the position has been inside the design area;
     // Activate clears the latch.
     bool HasEnteredScreen();
+    // Whether the sprite (or `node`, when given) shows the named frame of
+    // the loaded sheets; false for a missing node or frame, or a node that
+    // is no sprite.
+    bool IsShowingFrame(const char* frameName, kite::Node* node = nullptr) const;
 
     // ---- state read and set by the kinds and the play layer ----
     int GetKind() const { return m_kind; }
@@ -227,4 +231,6 @@ protected:
 
 private:
     void MarkPolygonsDirty();
+    // Takes the overlay off the layer and gives up the object's reference.
+    void DetachCollisionBox();
 };

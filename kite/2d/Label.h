@@ -26,6 +26,7 @@
 
 #include "2d/FontAtlasPool.h"
 #include "2d/LabelLayout.h"
+#include "2d/LabelProtocol.h"
 #include "2d/SpriteBatchNode.h"
 #include "base/SystemFontSpec.h"
 #include "base/Types.h"
@@ -38,14 +39,6 @@ class EventListenerCustom;
 class FontAtlas;
 class Sprite;
 class Texture2D;
-
-// A node that shows a string.
-class LabelProtocol {
-public:
-    virtual ~LabelProtocol() = default;
-    virtual void setString(const std::string& label) = 0;
-    virtual const std::string& getString() const = 0;
-};
 
 enum class TextEffect : int32_t {
     NORMAL = 0,
@@ -106,7 +99,9 @@ public:
     // A text that is not UTF-8 is refused (logged): the label keeps its text.
     void setString(const std::string& text) override;
     const std::string& getString() const override { return _utf8Text; }
-    int getStringLength() const { return static_cast<int>(_layout.text.size()); }
+    // The current text's length in UTF-16 units.
+    int getTextLength() const { return static_cast<int>(_layout.text.size()); }
+    int getStringLength() const { return getTextLength(); }
     int getStringNumLines() const;
 
     // ---- layout ----

@@ -116,6 +116,11 @@ TEST_F(LabelTest, TextThatIsNotUTF8KeepsThePreviousText) {
     label->setString("BA");
     EXPECT_EQ(label->getStringLength(), 2);
     EXPECT_EQ(label->getDescription(), "<Label | Tag = -1, Label = 'BA'>");
+    // Lengths count UTF-16 units, not bytes: a two-byte letter and one
+    // outside the basic plane (a surrogate pair).
+    label->setString("A\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(label->getTextLength(), 4);
+    EXPECT_EQ(label->getString().size(), 7u);
 }
 
 TEST_F(LabelTest, TheShadowPassGivesBackTheLabelsOwnColour) {

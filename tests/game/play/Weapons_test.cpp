@@ -163,18 +163,14 @@ TEST_F(Weapons, TheExplosionPlaysItsTwentyFramesAtScaleThree) {
     EXPECT_EQ(sprite->getScale(), 3.0f);
     EXPECT_EQ(sprite->getAnchorPoint(), kite::Vec2(0.5f, 0.15f));
     EXPECT_EQ(explosion->GetPosition(), kite::Vec2(400, 120));
-    auto* frame1 = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("grenade_explosion01.png");
-    auto* frame20 = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("grenade_explosion20.png");
-
     int frames = 0;
     bool sawFirst = false;
     bool sawLast = false;
     while (!explosion->IsInactive() && frames < 100) {
         step();
         ++frames;
-        auto* shown = static_cast<kite::Sprite*>(sprite);
-        sawFirst = sawFirst || shown->isFrameDisplayed(frame1);
-        sawLast = sawLast || shown->isFrameDisplayed(frame20);
+        sawFirst = sawFirst || explosion->IsShowingFrame("grenade_explosion01.png");
+        sawLast = sawLast || explosion->IsShowingFrame("grenade_explosion20.png");
     }
     EXPECT_TRUE(sawFirst);
     EXPECT_TRUE(sawLast);
@@ -186,7 +182,10 @@ TEST_F(Weapons, TheExplosionPlaysItsTwentyFramesAtScaleThree) {
     EXPECT_EQ(again, explosion);
     step();
     step();
-    EXPECT_TRUE(static_cast<kite::Sprite*>(again->GetSprite())->isFrameDisplayed(frame1));
+    EXPECT_TRUE(again->IsShowingFrame("grenade_explosion01.png"));
+    EXPECT_FALSE(again->IsShowingFrame("grenade_explosion02.png"));
+    EXPECT_FALSE(again->IsShowingFrame("no_such_frame.png"));
+    EXPECT_FALSE(again->IsShowingFrame("grenade_explosion01.png", field));  // not a sprite
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The generated resources: every name the game loads exists, and every file
 // is in the form the engine reads. Sheets and fonts are read with the
 // engine's property-list parser and a line parser of the descriptor form,
-// and sheets are loaded through the engine's sprite-frame cache as well;
+// and sheets are loaded through the engine's sprite-frame cache as well,
+// fonts through its bitmap-font parser and a label;
 // pictures by their PVR headers, PNG and JPEG files with libpng and libjpeg;
 // sounds and music by probing and decoding them with FFmpeg. One check per
 // resource kind (checkSheet, checkPicture, checkFont, checkSound), each the
@@ -14,6 +15,7 @@ extern "C" {
 }
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,16 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "2d/FontFNTConfiguration.h"
+#include "2d/Label.h"
+#include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/FileUtils.h"
 #include "platform/PropertyList.h"
 #include "renderer/Texture2D.h"
 #include "support/HeadlessApp.h"
+#include "support/LogCapture.h"
 #include "support/Pixels.h"
 #include "support/TempDir.h"
 
@@ -340,8 +346,63 @@ TEST(GeneratedAssets, PlainImagesDecode) {
 
 struct Font {
     int lineHeight = 0;
+    std::string page;
     std::set<unsigned> characters;
 };
+
+void appendUtf8(unsigned c, std::string* out) {
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The engine's own loader: the descriptor parses through the bitmap-font
+// parser into the same characters and line height, and a label in an
+// off-screen engine draws a text of the font's letters with none missing.
+void checkFontInEngine(const std::string& name, const Font& font) {
+    kitetest::HeadlessOptions options;
+    options.pixelWidth = 64;
+    options.pixelHeight = 64;
+    options.pointScale = 1.0f;
+    kitetest::HeadlessApp app(options);
+    ASSERT_TRUE(app.ok()) << app.error();
+    kite::FileUtils::getInstance()->setSearchPaths({kResources});
+
+    kite::BMFontConfiguration* config = kite::BMFontConfiguration::create(name);
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(config->getCharacterSet(), nullptr);
+    const std::set<unsigned> parsed(config->getCharacterSet()->begin(), config->getCharacterSet()->end());
+    EXPECT_EQ(parsed, font.characters);
+    EXPECT_EQ(config->getCommonHeight(), font.lineHeight);
+    const std::string atlas = config->getAtlasName();
+    EXPECT_GE(atlas.size(), font.page.size());
+    EXPECT_EQ(atlas.substr(atlas.size() - std::min(atlas.size(), font.page.size())), font.page);
+
+    // Up to 40 letters other than the space, from across the font.
+    std::vector<unsigned> letters(font.characters.begin(), font.characters.end());
+    letters.erase(std::remove(letters.begin(), letters.end(), 32u), letters.end());
+    std::string text;
+    const size_t step = std::max<size_t>(1, letters.size() / 40);
+    for (size_t i = 0; i < letters.size(); i += step) appendUtf8(letters[i], &text);
+
+    kitetest::LogCapture logs;
+    kite::Label* label = kite::Label::createWithBMFont(name, text);
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_GT(label->getContentSize().width, 0.0f);
+    EXPECT_FALSE(logs.contains("can't find letter")) << "letters of the font are missing from its atlas";
+    kite::Sprite* first = label->getLetter(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getTexture(), nullptr);
+    EXPECT_GT(first->getTexture()->getPixelsWide(), 0);
+}
 
 std::string valueOf(const std::string& line, const std::string& key) {
     const size_t at = line.find(" " + key + "=");
@@ -367,6 +428,7 @@ Font checkFont(const std::string& name) {
             ++pages;
             const size_t q = line.find('"');
             const std::string file = line.substr(q + 1, line.find('"', q + 1) - q - 1);
+            font.page = file;
             EXPECT_TRUE(kitetest::readPng(kResources + file, &page)) << file;
             EXPECT_EQ(page.width, pageW);
             EXPECT_EQ(page.height, pageH);
@@ -387,6 +449,7 @@ Font checkFont(const std::string& name) {
     EXPECT_GT(font.lineHeight, 20);
     EXPECT_EQ(declared, static_cast<int>(font.characters.size()));
     for (unsigned c = 32; c <= 126; ++c) EXPECT_TRUE(font.characters.count(c)) << "ASCII " << c;
+    checkFontInEngine(name, font);
     return font;
 }
 
