@@ -62,10 +62,10 @@ public:
 protected:
     GameManager();
 
-    // The load's step for the menu scene (title
-    // menu tag 0, stage menu tag 1) and the game scene (play layer tag 0 at
-    // z-order 0, in-game interface tag 1 at z-order 1), each kept with
-    // default layer tag 0.
+    // The load's step for the menu scene (title menu tag 0, stage menu
+    // tag 1) and the game scene (play layer tag 0 at z-order 0, in-game
+    // interface tag 1 at z-order 1), each kept with default layer tag 0;
+    // between the sprite sheets and the sound effects.
     virtual void CreateMenuAndGameScenes();
 
 private:

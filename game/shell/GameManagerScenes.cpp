@@ -1,6 +1,5 @@
 // Scene switching, the scenes the manager builds and keeps, and the
 // forwarders that reach the running menu or game scene.
-#include "2d/SpriteFrameCache.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -11,6 +10,7 @@
 #include "shell/LoadingScene.h"
 #include "shell/MenuScene.h"
 #include "shell/QBKAdLayer.h"
+#include "shell/SelectStageMenuLayer.h"
 
 namespace {
 
@@ -111,7 +111,13 @@ CommonLayer* GameManagerBase::CreateCrossPromotionLayer() { return QBKAdLayer::c
 namespace {
 
 // The title menu (tag 0) and the stage menu (tag 1), both main layers.
-void AddMenuLayers(MenuScene* /*menu*/) {}
+void AddMenuLayers(MenuScene* menu) {
+    if (SelectStageMenuLayer* stages = SelectStageMenuLayer::create()) {
+        menu->AddLayer(stages, SelectStageMenuLayer::kTag, false);
+    } else {
+        kite::log("GameManager: the stage menu could not be made");
+    }
+}
 
 } // namespace
 

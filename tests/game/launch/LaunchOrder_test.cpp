@@ -9,11 +9,14 @@
 
 #include "LaunchTestSupport.h"
 #include "platform/device/NotificationCenter.h"
+#include "services/AdManager.h"
+#include "services/AdSettings.h"
 #include "services/GameCenterHelper.h"
 #include "services/RatingPrompt.h"
 #include "services/RootViewController.h"
 #include "services/networks/NetworkJournal.h"
 #include "shell/LoadingScene.h"
+#include "support/LogCapture.h"
 
 using launchtest::GameRun;
 
@@ -187,6 +190,51 @@ TEST_F(LaunchOrder, TheFirstFrameShowsTheLoadingPictureThenTheNextLoadsEverythin
     ASSERT_NE(manager->GetGameScene(), nullptr);
     EXPECT_EQ(Running(), manager->GetMenuScene());
     EXPECT_EQ(manager->GetLoadingScene()->getChildrenCount(), 0u) << "its exit let the loading layer go";
+}
+
+
+// The program's own launch, left alone on the title menu for a while: the
+// advertising clients start in their order with the installed settings,
+// nothing becomes ready, nothing pauses the game for an ad, and no
+// identifier of the settings reaches the log.
+TEST_F(LaunchOrder, ALaunchLeftAloneStartsTheClientsAndLogsNoSettingValue) {
+    Start();
+    adnet::NetworkJournal::Shared().Clear();
+    kitetest::LogCapture log;
+    LaunchToMenu();
+    const std::vector<std::string> calls = adnet::NetworkJournal::Shared().Entries();
+    const std::vector<std::string> firstWords{"Forgeplay: start gameId=81706", "Medlor: setRewardedVideoDelegate",
+                                              "Storvid: setDelegate", "Zonara: configure", "Pactwave: start",
+                                              "Sesmark: startSession", "Banrix: interstitial adUnitId="};
+    size_t at = 0;
+    for (const std::string& word : firstWords) {
+        while (at < calls.size() && calls[at].rfind(word, 0) != 0) ++at;
+        EXPECT_LT(at, calls.size()) << "\"" << word << "\" missing or out of order";
+    }
+
+    const double start = Now();
+    while (Now() - start < 30.0) Refresh();
+    EXPECT_FALSE(AdManager::GetInstance()->IsRewardedVideoAvailable());
+    EXPECT_FALSE(AdManager::GetInstance()->IsInterstitialReady());
+    EXPECT_FALSE(kite::Director::getInstance()->isPaused());
+    for (const std::string& call : manager->audio.calls) {
+        EXPECT_EQ(call.find("pause"), std::string::npos) << call;
+    }
+    EXPECT_EQ(Running(), manager->GetMenuScene());
+
+    const AdIdentifiers& ids = AdSettings::Shared().Get();
+    ASSERT_FALSE(ids.forgeplayGameId.empty()) << "the installed settings were read";
+    const std::string values[] = {ids.forgeplayGameId,      ids.medlorAppKey, ids.storvidAppId,
+                                  ids.zonaraAppId,          ids.zonaraZoneId, ids.pactwaveAppId,
+                                  ids.pactwaveAppSignature, ids.adUnitId,     ids.interstitialAppId,
+                                  ids.banrixTestDevice};
+    ASSERT_FALSE(log.lines().empty());
+    for (const std::string& line : log.lines()) {
+        for (const std::string& value : values) {
+            if (value.empty()) continue;
+            EXPECT_EQ(line.find(value), std::string::npos) << line;
+        }
+    }
 }
 
 } // namespace

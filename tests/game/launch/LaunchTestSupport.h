@@ -51,6 +51,8 @@ public:
     }
 
     using GameManagerBase::GetAudioEngine;
+    // A lifetime count as if played.
+    void SetStatistic(Statistic which, int value) { m_statistics[which] = value; }
 
 protected:
     LaunchManager() = default;
