@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,8 @@ TEST_F(ManagerTest, TheModeChoosesTheCategoryAndWhetherMusicPlays) {
 }
 
 TEST_F(ManagerTest, TheManagerCanBeMadeOnAThreadOfItsOwn) {
-    int announced = 0;
+    // The notice is posted from the worker thread after the state changes.
+    std::atomic<int> announced{0};
     kite::addAudioObserver(this, kite::kKSN_AudioManagerInitialised, [&announced] { ++announced; });
     KSAudioManager::initAsynchronously(KSAudioManager::kAMM_FxPlusMusic);
     EXPECT_NE(KSAudioManager::sharedManagerState(), KSAudioManager::kAMStateUninitialised);
@@ -88,9 +90,10 @@ TEST_F(ManagerTest, TheManagerCanBeMadeOnAThreadOfItsOwn) {
     KSAudioManager::initAsynchronously(KSAudioManager::kAMM_FxOnly);
     ASSERT_TRUE(kitetest::waitForAudio(
         [] { return KSAudioManager::sharedManagerState() == KSAudioManager::kAMStateInitialised; }));
+    ASSERT_TRUE(kitetest::waitForAudio([&announced] { return announced.load() > 0; }));
     EXPECT_EQ(KSAudioManager::sharedManager()->mode(), KSAudioManager::kAMM_FxPlusMusic);
     EXPECT_TRUE(KSAudioManager::sharedManager()->soundEngine()->functioning());
-    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(announced.load(), 1);
     kite::removeAudioObserver(this);
     KSAudioManager::configure(KSAudioManager::kAMM_FxPlusMusicIfNoOtherAudio);
 }

@@ -102,6 +102,7 @@ TEST_F(Effects, ADropLandsRestsAndFades) {
 }
 
 TEST_F(Effects, BurstDropsStopAtFirstLandingAndBodyPartsBounceOneToThreeTimes) {
+    LoadAllSheets();
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::srand(seed);
         ZombieExplode* burst = field->SpawnZombieExplode(static_cast<int>(seed % 3), 2, 500, 300, 1);
@@ -123,6 +124,7 @@ TEST_F(Effects, BurstDropsStopAtFirstLandingAndBodyPartsBounceOneToThreeTimes) {
 }
 
 TEST_F(Effects, ACollapseLaunchesSixPartsAtAQuarterSpeedNoneBouncing) {
+    LoadAllSheets();
     ZombieExplode* collapse = field->SpawnZombieCollapse(0, 0, 500, 300, 1);
     EXPECT_EQ(collapse->GetPartCount(), 6);
     for (int i = 6; i < 9; ++i) EXPECT_TRUE(collapse->GetPart(i)->IsInactive());
@@ -147,6 +149,7 @@ TEST_F(Effects, ACollapseLaunchesSixPartsAtAQuarterSpeedNoneBouncing) {
 }
 
 TEST_F(Effects, ThePlayersFirstPartBouncesTwiceOrMoreWithFallingSpeeds) {
+    LoadAllSheets();
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::srand(seed);
         PlayerExplode* burst = field->SpawnPlayerExplode(300, 300, -1);
@@ -166,6 +169,7 @@ TEST_F(Effects, ThePlayersFirstPartBouncesTwiceOrMoreWithFallingSpeeds) {
 }
 
 TEST_F(Effects, ABurstEndsTheUpdateAfterItsLastPartFinished) {
+    LoadAllSheets();
     ZombieExplode* burst = field->SpawnZombieExplode(2, 1, 400, 200, 1);
     int frame = 0;
     int lastFinished = -1;

@@ -45,6 +45,7 @@ protected:
 };
 
 TEST_F(FieldPicture, EveryKindDrawsWhereItStands) {
+    LoadAllSheets();
     std::srand(7);
     playtest::Probe* player = playtest::Probe::create(40, 80);
     field->SetPlayer(player);

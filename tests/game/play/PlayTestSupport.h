@@ -2,7 +2,8 @@
 // test controls (and which hands probes back itself), a probe kind of game
 // object with a plain node as its sprite that records its steps, a play
 // layer that records the blasts and multikill awards it is asked for, and a
-// fixture with a headless engine, the generated sprite sheets loaded, a
+// fixture with a headless engine, the generated small sprite sheet loaded
+// (the big ones on request), a
 // running game scene holding that play layer (tag 0), sounds recorded and a
 // seeded rand(). Steps are driven on the director's scheduler with fixed
 // deltas.
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <string>
@@ -134,7 +136,7 @@ inline void PlayManager::RecycleObject(GameObject* object) {
     }
 }
 
-// A headless engine (a 1136 x 640 phone), a PlayManager, the sprite sheets,
+// A headless engine (a 1136 x 640 phone), a PlayManager, the small sheet,
 // and a running game scene whose play layer is `field`.
 class PlayTest : public ::testing::Test {
 protected:
@@ -148,10 +150,11 @@ protected:
         kite::PlatformFolders::setCachesPath(folder / "caches");
         AppConfig::ResetForTesting();
         manager = PlayManager::Create();
-        for (const char* sheet : {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
-                                  "explosions.plist", "misc.plist"}) {
-            kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        }
+        // The small sheet holds the pellets, grenades, blood, shells,
+        // flashes, pickups and molehills; the big ones (body parts and the
+        // explosion) cost seconds each under the sanitizers, so only the
+        // tests that draw those load them (LoadAllSheets).
+        LoadSheets({"misc.plist"});
         ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bullet.psd"), nullptr)
             << "the generated sheets are missing from " << GAME_RESOURCE_DIR;
 
@@ -186,6 +189,15 @@ protected:
         kite::UserDefault::destroyInstance();
         kite::FileUtils::destroyInstance();
         kite::PlatformFolders::reset();
+    }
+
+    static void LoadSheets(std::initializer_list<const char*> sheets) {
+        for (const char* sheet : sheets) kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    // The zombies' and the player's body parts and the explosion as well.
+    static void LoadAllSheets() {
+        LoadSheets({"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist", "explosions.plist"});
+        ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("player_part1.psd"), nullptr);
     }
 
     // One scheduler pass of `dt` seconds (the game's frames are 1/60 s).

@@ -83,6 +83,7 @@ TEST_F(Pools, NullAndThePlayerAreIgnored) {
 }
 
 TEST_F(Pools, HandingEverythingBackTwiceChangesNothing) {
+    LoadAllSheets();
     field->SpawnShotgunFX(10, 10, 0);
     field->SpawnShotgunFX(20, 10, 0);
     ShotgunFX* third = field->SpawnShotgunFX(30, 10, 0);
@@ -109,6 +110,7 @@ TEST_F(Pools, HandingEverythingBackTwiceChangesNothing) {
 }
 
 TEST_F(Pools, ASecondIdenticalBurstMakesNoObject) {
+    LoadAllSheets();
     ZombieExplode* burst = field->SpawnZombieExplode(1, 4, 500, 300, -1);
     ASSERT_NE(burst, nullptr);
     std::vector<BodyExplodePart*> parts;
