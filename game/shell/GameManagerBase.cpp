@@ -11,12 +11,15 @@
 #include "shell/CommonLayer.h"
 #include "shell/CommonScene.h"
 #include "shell/GameManager.h"
+#include "shell/TextMessage.h"
 
 GameManagerBase* GameManagerBase::GetInstance() { return GameManager::GetInstance(); }
 
 GameManagerBase::GameManagerBase() = default;
 
 GameManagerBase::~GameManagerBase() {
+    ReleaseAllTextMessages();
+    DestroyTextMessages();
     if (m_crossPromotionLayer != nullptr) m_crossPromotionLayer->release();
     if (m_gameScene != nullptr) m_gameScene->release();
     if (m_menuScene != nullptr) m_menuScene->release();

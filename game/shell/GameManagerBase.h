@@ -15,10 +15,10 @@
 // scene" is the menu scene when it is the director's running scene, else the
 // game scene when it is, else nobody.
 //
-// Ownership: the manager retains each scene it holds (loading, menu, game) and
-// the cross-promotion layer, and releases them when it is destroyed. The
-// instance is GameManager's singleton (GetInstance); it lives until
-// GameManager::DestroyInstance. Main thread only.
+// Ownership: the manager retains each scene it holds (loading, menu, game),
+// the cross-promotion layer and every text message it made, and releases
+// them when it is destroyed. The instance is GameManager's singleton
+// (GetInstance); it lives until GameManager::DestroyInstance. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 
 #include "base/Types.h"
 #include "base/math/Vec2.h"
+#include "shell/List.h"
 
 namespace kite {
 class Node;
@@ -38,6 +39,7 @@ class SimpleAudioEngine;
 class CommonLayer;
 class CommonScene;
 class GameObject;
+class TextMessage;
 
 class GameManagerBase {
 public:
@@ -89,8 +91,28 @@ public:
     virtual void PlayGameMusic() = 0;
     // Makes `language` the localization manager's current language and tells
     // the menu scene, then the game scene (each when it exists), with the old
-    // and the new language.
+    // and the new language; then every text message is taken back and
+    // discarded, so the next ones load the new language's font.
     virtual void SetLanguage(int language);
+
+    // ---- floating text messages ----
+    // Hands out a message (the last one given back, else a new one, which the
+    // manager retains) and shows it; it is active until it gives itself back
+    // at the end of its life. Null (logged) when no message can be made. The
+    // pointer stays valid while the manager lives, but the message is reused
+    // once it has been given back.
+    virtual TextMessage* ShowTextMessage(const std::string& text, const kite::Vec2& position, kite::Node* parent,
+                                         int z, float lifetime);
+    // Takes an active message down and puts it at the back of the free list.
+    // A message that is not active is logged and left alone.
+    virtual void ReleaseTextMessage(TextMessage* message);
+    // Every active message, from the back, as ReleaseTextMessage.
+    virtual void ReleaseAllTextMessages();
+    // Discards every free message (its label let go, the manager's reference
+    // released); active ones are kept.
+    virtual void DestroyTextMessages();
+    const List<TextMessage*>& GetActiveTextMessages() const { return m_activeTextMessages; }
+    const List<TextMessage*>& GetFreeTextMessages() const { return m_freeTextMessages; }
 
     // Writes "GameManagerBase::OnApplicationEnterBackground()", marks the game
     // in the background and tells the running game scene, else the running
@@ -367,6 +389,10 @@ protected:
     CommonScene* m_gameScene = nullptr;
     CommonLayer* m_crossPromotionLayer = nullptr;
     int m_replayFaceCamState = 0;
+    // Every message the manager made is in exactly one of the two lists and
+    // holds one reference of the manager's.
+    List<TextMessage*> m_activeTextMessages;
+    List<TextMessage*> m_freeTextMessages;
     // The platform the effects are named for, read at the first preload and
     // the first play respectively and kept for the manager's life.
     static constexpr int kPlatformUnread = -1000;

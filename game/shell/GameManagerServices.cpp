@@ -26,6 +26,9 @@ void GameManagerBase::SetLanguage(int language) {
     localization->SetCurrentLanguage(language);
     if (m_menuScene != nullptr) m_menuScene->OnLanguageChanged(old, language);
     if (m_gameScene != nullptr) m_gameScene->OnLanguageChanged(old, language);
+    // Messages keep the font they were made with: discard them all.
+    ReleaseAllTextMessages();
+    DestroyTextMessages();
 }
 
 std::string GameManagerBase::GetFontName() {
