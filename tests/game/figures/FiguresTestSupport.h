@@ -5,6 +5,9 @@
 // game scene holding that layer, sounds recorded and a seeded rand().
 // Frames are stepped on the director's scheduler with fixed deltas of
 // 1/60 s, which also runs the action manager.
+// Each test decodes the sheets anew, which takes seconds under the
+// sanitizers; the tests are therefore split over four executables (player,
+// zombies, damage, heads) that run side by side.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "2d/Sprite.h"
 #include "shell/MySprite.h"
 #include "support/ImageFiles.h"

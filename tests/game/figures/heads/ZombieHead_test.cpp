@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "2d/Sprite.h"
 #include "play/Blood.h"
 

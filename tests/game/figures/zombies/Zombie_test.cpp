@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "2d/Sprite.h"
 #include "play/BodyExplode.h"
 #include "play/FigureAnimation.h"

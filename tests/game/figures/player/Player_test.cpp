@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "play/Blood.h"
 #include "play/BodyExplode.h"
 #include "play/Bullet.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "2d/Sprite.h"
 #include "play/BodyExplode.h"
 

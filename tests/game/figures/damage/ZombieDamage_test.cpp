@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "FiguresTestSupport.h"
+#include "game/figures/FiguresTestSupport.h"
 #include "2d/Sprite.h"
 #include "play/Blood.h"
 #include "play/BodyExplode.h"
