@@ -8,6 +8,7 @@
 #include "shell/GameScene.h"
 #include "shell/InGameUILayer.h"
 #include "shell/LoadingScene.h"
+#include "shell/MainMenuLayer.h"
 #include "shell/MenuScene.h"
 #include "shell/QBKAdLayer.h"
 #include "shell/SelectStageMenuLayer.h"
@@ -112,6 +113,11 @@ namespace {
 
 // The title menu (tag 0) and the stage menu (tag 1), both main layers.
 void AddMenuLayers(MenuScene* menu) {
+    if (MainMenuLayer* title = MainMenuLayer::create()) {
+        menu->AddLayer(title, MainMenuLayer::kTag, false);
+    } else {
+        kite::log("GameManager: the title menu could not be made");
+    }
     if (SelectStageMenuLayer* stages = SelectStageMenuLayer::create()) {
         menu->AddLayer(stages, SelectStageMenuLayer::kTag, false);
     } else {
