@@ -1,15 +1,10 @@
 #include "play/PlayScreenText.h"
 
-#if __has_include("shell/TextButton.h") && __has_include("shell/TextMessage.h")
-#define PLAY_TEXT_HELPERS 1
 #include "shell/GameManager.h"
 #include "shell/TextButton.h"
 #include "shell/TextMessage.h"
-#endif
 
 namespace play_text {
-
-#ifdef PLAY_TEXT_HELPERS
 
 TextButton* MakeButton(kite::Node* parent, int z, const char* text, float x, float y, float width,
                        const kite::Color3B& colour, float textScale) {
@@ -49,16 +44,5 @@ void ShowPopup(const std::string& text, const kite::Vec2& position, kite::Node* 
     message->SetVelocity(kite::Vec2(0.0f, 1.0f), 55.0f);
 }
 
-#else
-
-TextButton* MakeButton(kite::Node*, int, const char*, float, float, float, const kite::Color3B&, float) {
-    return nullptr;
-}
-void SetButtonTextVisible(TextButton*, bool) {}
-bool IsButtonTouched(TextButton*, const kite::Vec2&) { return false; }
-void RemoveButton(TextButton*) {}
-void ShowPopup(const std::string&, const kite::Vec2&, kite::Node*, int) {}
-
-#endif
 
 } // namespace play_text

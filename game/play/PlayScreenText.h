@@ -1,6 +1,5 @@
 // The play screen's word buttons (pause menu, MENU) and floating score
-// texts, behind a few calls so the layer's code reads the same whether or
-// not the shell's text helpers are part of the build. Buttons made here are
+// texts, set up the one way the screen uses them. Buttons made here are
 // retained once for the caller, which gives them back with RemoveButton.
 #pragma once
 
@@ -17,7 +16,7 @@ class Node;
 namespace play_text {
 
 // A button of `width` x 81 centred on (x, y) in `parent` at z, text hidden,
-// shivering slightly; null when there are no text buttons.
+// shivering slightly; null when it cannot be made.
 TextButton* MakeButton(kite::Node* parent, int z, const char* text, float x, float y, float width,
                        const kite::Color3B& colour, float textScale);
 void SetButtonTextVisible(TextButton* button, bool visible);

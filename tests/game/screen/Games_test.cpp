@@ -108,7 +108,9 @@ TEST_F(Games, TheMenuButtonSubmitsTheResultsAndClosesTheGame) {
     EXPECT_EQ(IntOf(disk, "SavegameWave"), 0);
     for (int i = 0; i < 50; ++i) manager->IncrementStatistic(GameProgress::kTotalKills);
     for (int i = 0; i < 5; ++i) manager->IncrementStatistic(GameProgress::kTotalCriticalKills);
-    play->SubmitResults();
+    ASSERT_TRUE(play->GetMenuButton() != nullptr);
+    TapDesign(100.0f, 45.0f, 2);
+    EXPECT_EQ(Running(), manager->GetMenuScene()) << "MENU leads to the menu";
     const auto& scores = GameCenterHelper::Shared().submittedScores();
     ASSERT_EQ(scores.size(), 2u);
     EXPECT_EQ(scores[0].leaderboard, "grp.700010");
