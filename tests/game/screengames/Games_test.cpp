@@ -1,6 +1,8 @@
 // Games: quitting and continuing across a restart of the program, earned
 // lives, the end of a game with its results, scoring and unlocks.
-#include "ScreenTestSupport.h"
+// (Apart from the other play screen tests, so that each executable stays
+// well inside the test time limit.)
+#include "game/screen/ScreenTestSupport.h"
 
 #include "2d/Label.h"
 #include "game/services/ServicesTestSupport.h"

@@ -1,6 +1,6 @@
 // Taps on the play screen, injected through the device's input queue:
 // aiming and firing, reloading, grenades, the countdown, the hints.
-#include "ScreenTestSupport.h"
+#include "game/screen/ScreenTestSupport.h"
 
 #include "2d/Sprite.h"
 #include "play/Grenade.h"
