@@ -130,6 +130,15 @@
 #include "2d/SpriteFrameCache.h"
 #include "2d/TextureProtocol.h"
 
+// Interface widgets
+#include "ui/Layout.h"
+#include "ui/LayoutManager.h"
+#include "ui/LayoutParameter.h"
+#include "ui/LayoutProtocol.h"
+#include "ui/ProtectedNode.h"
+#include "ui/Scale9Sprite.h"
+#include "ui/Widget.h"
+
 // Fonts, labels and the debug console
 #include "2d/Font.h"
 #include "2d/FontAtlas.h"

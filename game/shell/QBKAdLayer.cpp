@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
@@ -21,11 +22,7 @@ const char* const kTitleNames[13] = {"",         "pogopanic", "cloudclimb", "ree
 const char* const kCountKey = "QBKAdCount";
 const char* const kNextKey = "QBKAdNext";
 
-std::string itemKey(size_t i) {
-    char key[32];
-    std::snprintf(key, sizeof key, "QBKAdListItem%zu", i);
-    return key;
-}
+std::string itemKey(size_t i) { return "QBKAdListItem" + std::to_string(i); }
 
 float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
 

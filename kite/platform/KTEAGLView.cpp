@@ -16,11 +16,14 @@
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/KTES2Renderer.h"
+#include "platform/TextFieldOverlay.h"
 #include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/Input.h"
+#include "platform/device/NativeView.h"
 #include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
+#include "platform/device/TextField.h"
 
 namespace kite {
 
@@ -144,6 +147,8 @@ public:
     }
     void keyPressed(device::KeyCode key, double) override { _view->keyPressed(key); }
     void keyReleased(device::KeyCode key, double) override { _view->keyReleased(key); }
+    void textInput(const std::string& text, double) override { _view->textInput(text); }
+    void textEditing(const std::string& text, double) override { _view->textEditing(text); }
     void didEnterBackground(double) override {
         if (Application* app = Application::getInstance()) {
             app->notifyDidEnterBackground();
@@ -158,6 +163,23 @@ public:
         } else {
             AudioOutput::applicationWillEnterForeground();
         }
+    }
+
+private:
+    KTEAGLView* _view;
+};
+
+// What the native subviews see of the view.
+class KTEAGLView::SubviewHost : public device::NativeViewHost {
+public:
+    explicit SubviewHost(KTEAGLView* view) : _view(view) {}
+    void removeSubview(device::NativeView* view) override { _view->onSubviewRemoved(view); }
+    bool textFieldWillBecomeFirstResponder(device::TextField* field) override {
+        device::TextField* editing = _view->firstResponderTextField();
+        return editing == nullptr || editing == field || editing->resignFirstResponder();
+    }
+    void textFieldResponderChanged(device::TextField* field, bool firstResponder) override {
+        _view->onTextFieldResponderChanged(field, firstResponder);
     }
 
 private:
@@ -219,7 +241,9 @@ bool KTEAGLView::initWithFrame(device::Surface* surface, const Rect& frame, KTCo
     _hasKeyboardShowNotification = false;
     _contentScaleFactor = surface->pointScale() > 0.0f ? surface->pointScale() : 1.0f;
     _inputAdapter.reset(new (std::nothrow) InputAdapter(this));
-    if (!_inputAdapter) {
+    _subviewHost.reset(new (std::nothrow) SubviewHost(this));
+    _textFieldOverlay.reset(new (std::nothrow) TextFieldOverlay());
+    if (!_inputAdapter || !_subviewHost || !_textFieldOverlay) {
         log("KTEAGLView: out of memory");
         return false;
     }
@@ -245,6 +269,10 @@ KTEAGLView::~KTEAGLView() {
     if (_runLoop && _runLoop->inputHandler() == _inputAdapter.get()) {
         _runLoop->setInputHandler(nullptr);
     }
+    // The subviews outlive the view: they must not call back into it.
+    for (device::NativeView* view : _subviews) view->setSuperviewByHost(nullptr);
+    _subviews.clear();
+    if (_surface != nullptr && _surface->isTextInputActive()) _surface->stopTextInput();
 }
 
 // ---------------------------------------------------------------------------
@@ -299,6 +327,7 @@ void KTEAGLView::layoutIfNeeded() {
 }
 
 void KTEAGLView::swapBuffers() {
+    if (_textFieldOverlay) _textFieldOverlay->paint(*this);
     if (_discardFramebufferSupported && _depthFormat != 0) {
         // The next frame clears depth anyway; the driver need not keep it.
         const GLenum attachments[] = {GL_DEPTH_EXT};
@@ -378,34 +407,152 @@ void KTEAGLView::forwardTouches(int phase, int count, const intptr_t ids[], cons
     }
 }
 
-void KTEAGLView::touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    if (_isKeyboardShown) {
+void KTEAGLView::routeTouches(int phase, int count, const intptr_t ids[], const float xs[],
+                              const float ys[]) {
+    if (count <= 0 || !ids || !xs || !ys) {
+        return;
+    }
+    if (_subviews.empty() && _subviewTouches.empty()) {
+        if (phase == PHASE_BEGAN && _isKeyboardShown) {
+            handleTouchesAfterKeyboardShow();
+        }
+        forwardTouches(phase, count, ids, xs, ys);
+        return;
+    }
+    // A touch that begins on a visible native view is that view's for its
+    // whole life; the engine sees the others.
+    std::vector<intptr_t> keptIds;
+    std::vector<float> keptXs, keptYs;
+    device::TextField* tappedField = nullptr;
+    for (int i = 0; i < count; ++i) {
+        bool subviews = _subviewTouches.count(ids[i]) != 0;
+        if (phase == PHASE_BEGAN && !subviews) {
+            if (device::NativeView* view = subviewAt(xs[i], ys[i])) {
+                _subviewTouches.insert(ids[i]);
+                subviews = true;
+                if (auto* field = dynamic_cast<device::TextField*>(view)) tappedField = field;
+            }
+        }
+        if (subviews) {
+            if (phase == PHASE_ENDED || phase == PHASE_CANCELLED) _subviewTouches.erase(ids[i]);
+            continue;
+        }
+        keptIds.push_back(ids[i]);
+        keptXs.push_back(xs[i]);
+        keptYs.push_back(ys[i]);
+    }
+    if (phase == PHASE_BEGAN && _isKeyboardShown && !keptIds.empty()) {
         handleTouchesAfterKeyboardShow();
     }
-    forwardTouches(PHASE_BEGAN, count, ids, xs, ys);
+    if (tappedField != nullptr) tappedField->becomeFirstResponder();
+    if (!keptIds.empty()) {
+        forwardTouches(phase, static_cast<int>(keptIds.size()), keptIds.data(), keptXs.data(), keptYs.data());
+    }
+}
+
+void KTEAGLView::touchesBegan(int count, const intptr_t ids[], const float xs[], const float ys[]) {
+    routeTouches(PHASE_BEGAN, count, ids, xs, ys);
 }
 
 void KTEAGLView::touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    forwardTouches(PHASE_MOVED, count, ids, xs, ys);
+    routeTouches(PHASE_MOVED, count, ids, xs, ys);
 }
 
 void KTEAGLView::touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    forwardTouches(PHASE_ENDED, count, ids, xs, ys);
+    routeTouches(PHASE_ENDED, count, ids, xs, ys);
 }
 
 void KTEAGLView::touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]) {
-    forwardTouches(PHASE_CANCELLED, count, ids, xs, ys);
+    routeTouches(PHASE_CANCELLED, count, ids, xs, ys);
 }
 
 void KTEAGLView::handleTouchesAfterKeyboardShow() {
-    // Native text fields (the edit box's) would resign the keyboard focus
-    // here; none exist yet.
+    if (device::TextField* field = firstResponderTextField()) {
+        field->resignFirstResponder();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Native subviews
+
+void KTEAGLView::addSubview(device::NativeView* view) {
+    if (view == nullptr) {
+        return;
+    }
+    if (view->superview() == _subviewHost.get()) {
+        // Already here: to the top.
+        _subviews.erase(std::remove(_subviews.begin(), _subviews.end(), view), _subviews.end());
+        _subviews.push_back(view);
+        return;
+    }
+    view->removeFromSuperview();
+    _subviews.push_back(view);
+    view->setSuperviewByHost(_subviewHost.get());
+}
+
+device::TextField* KTEAGLView::firstResponderTextField() const {
+    for (device::NativeView* view : _subviews) {
+        auto* field = dynamic_cast<device::TextField*>(view);
+        if (field != nullptr && field->isFirstResponder()) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+device::NativeView* KTEAGLView::subviewAt(float x, float y) const {
+    const float vx = x - _frame.origin.x;
+    const float vy = y - _frame.origin.y;
+    for (auto it = _subviews.rbegin(); it != _subviews.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->frame().contains(vx, vy)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void KTEAGLView::onSubviewRemoved(device::NativeView* view) {
+    _subviews.erase(std::remove(_subviews.begin(), _subviews.end(), view), _subviews.end());
+    view->setSuperviewByHost(nullptr);
+}
+
+void KTEAGLView::onTextFieldResponderChanged(device::TextField* field, bool firstResponder) {
+    // No on-screen keyboard here: a keyboard of zero size is shown while a
+    // field edits, so a touch elsewhere ends the editing and nothing has to
+    // move out of the keyboard's way.
+    KTKeyboardNotificationInfo info;
+    if (firstResponder) {
+        const device::ViewRect& f = field->frame();
+        _surface->startTextInput(f.x + _frame.origin.x, f.y + _frame.origin.y, f.width, f.height);
+        info.name = KTKeyboardNotification::WILL_SHOW;
+        onKeyboardNotification(info);
+        info.name = KTKeyboardNotification::DID_SHOW;
+        onKeyboardNotification(info);
+    } else {
+        if (firstResponderTextField() == nullptr) {
+            _surface->stopTextInput();
+        }
+        info.name = KTKeyboardNotification::WILL_HIDE;
+        onKeyboardNotification(info);
+        info.name = KTKeyboardNotification::DID_HIDE;
+        onKeyboardNotification(info);
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Keys and text input
 
 void KTEAGLView::keyPressed(int32_t key) {
+    if (device::TextField* field = firstResponderTextField()) {
+        // The editing native field has the keyboard; its text arrives as
+        // text input.
+        if (key == SDLK_BACKSPACE) {
+            field->deleteBackward();
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            field->returnPressed();
+        }
+        return;
+    }
     if (isFirstResponder()) {
         if (key == SDLK_BACKSPACE) {
             deleteBackward();
@@ -419,7 +566,22 @@ void KTEAGLView::keyPressed(int32_t key) {
 }
 
 void KTEAGLView::keyReleased(int32_t key) {
+    if (firstResponderTextField() != nullptr) {
+        return;
+    }
     dispatchKeyboardEvent(key, false);
+}
+
+void KTEAGLView::textInput(const std::string& text) {
+    if (device::TextField* field = firstResponderTextField()) {
+        field->insertText(text);
+    }
+}
+
+void KTEAGLView::textEditing(const std::string& text) {
+    if (device::TextField* field = firstResponderTextField()) {
+        field->setMarkedText(text);
+    }
 }
 
 void KTEAGLView::clearMarkedText() {

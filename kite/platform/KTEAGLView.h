@@ -7,18 +7,29 @@
 // forwards typed text to the engine's text-input dispatcher, and maps
 // keyboard-frame notifications into design units for that dispatcher.
 //
+// It also hosts the device's native views (text fields, web views, movie
+// views) as subviews over the GL surface: touches that land on a visible
+// subview stay with it (a tap on a text field starts its editing), the
+// first-responder text field takes the window's text input, Backspace and
+// Return, and while one edits the device reports a keyboard of zero height
+// shown, so a touch elsewhere ends the editing and nothing shifts.
+//
 // Ownership: reference counted. viewWithFrame returns an autoreleased view;
 // addToRunLoop() retains it for as long as it is attached (the stand-in for a
 // window's view hierarchy) and removeFromSuperview() detaches and releases
 // it. The view does not own the device surface, which must outlive it; it
-// owns its KTES2Renderer.
+// owns its KTES2Renderer. Subviews are not owned: a native view leaves the
+// view when it is destroyed, and the view lets go of its subviews when it
+// is destroyed.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/math/Geometry.h"
@@ -27,11 +38,14 @@
 namespace kite {
 
 namespace device {
+class NativeView;
 class RunLoop;
 class Surface;
+class TextField;
 } // namespace device
 
 class KTES2Renderer;
+class TextFieldOverlay;
 
 // Colour formats a surface view can be asked for.
 enum class KTColorFormat {
@@ -96,7 +110,8 @@ public:
     void setNeedsLayout() { _needsLayout = true; }
     // Lays out when asked to or when the surface changed size.
     void layoutIfNeeded();
-    // Discards the depth buffer when the driver can, then presents.
+    // Paints the visible native text fields over the frame, discards the
+    // depth buffer when the driver can, then presents.
     void swapBuffers();
     // Bounds in whole points times the content scale factor, truncated.
     int getWidth() const;
@@ -130,9 +145,20 @@ public:
     void touchesMoved(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesEnded(int count, const intptr_t ids[], const float xs[], const float ys[]);
     void touchesCancelled(int count, const intptr_t ids[], const float xs[], const float ys[]);
-    // Takes the keyboard focus away from a native text field before a touch
-    // while the keyboard is shown. No native text fields exist yet.
+    // Takes the keyboard focus away from the first-responder native text
+    // field (a touch landed elsewhere while the keyboard was shown).
     void handleTouchesAfterKeyboardShow();
+
+    // ---- Native subviews ----
+    // Puts the view on top of the others (taking it from another host
+    // first); nothing for null or a view already here (it moves to the top).
+    void addSubview(device::NativeView* view);
+    // Back to front.
+    const std::vector<device::NativeView*>& subviews() const { return _subviews; }
+    // The subview text field that is editing, or null.
+    device::TextField* firstResponderTextField() const;
+    // What paints the visible text fields over each frame (see swapBuffers).
+    const TextFieldOverlay* textFieldOverlay() const { return _textFieldOverlay.get(); }
 
     // ---- Keys ----
     // Key codes follow the device layer (SDL's). While the view is the
@@ -143,6 +169,11 @@ public:
     void keyReleased(int32_t key);
 
     // ---- Text input ----
+    // The window's (or a test's) text and the input method's provisional
+    // text go to the editing native text field; without one they are
+    // dropped (the engine's own text input takes key presses).
+    void textInput(const std::string& text);
+    void textEditing(const std::string& text);
     // Clears the marked text; true exactly when the view is not in text-field
     // mode (see becomeFirstResponder).
     bool canBecomeFirstResponder();
@@ -177,6 +208,7 @@ public:
 
 private:
     class InputAdapter; // the device::InputHandler that feeds this view
+    class SubviewHost;  // the device::NativeViewHost its subviews see
 
     KTEAGLView() = default;
     bool initWithFrame(device::Surface* surface, const Rect& frame, KTColorFormat format,
@@ -186,6 +218,13 @@ private:
     void clearMarkedText();
     // Calls the GL view entry point for one phase, ten entries at a time.
     void forwardTouches(int phase, int count, const intptr_t ids[], const float xs[], const float ys[]);
+    // Forwards the touches that do not belong to a subview; ends a subview's
+    // hold on a touch when it ends.
+    void routeTouches(int phase, int count, const intptr_t ids[], const float xs[], const float ys[]);
+    // The topmost visible subview under a point in screen points, or null.
+    device::NativeView* subviewAt(float x, float y) const;
+    void onSubviewRemoved(device::NativeView* view);
+    void onTextFieldResponderChanged(device::TextField* field, bool firstResponder);
 
     std::unique_ptr<KTES2Renderer> _renderer;
     device::Surface* _surface = nullptr;
@@ -210,6 +249,10 @@ private:
 
     device::RunLoop* _runLoop = nullptr;
     std::unique_ptr<InputAdapter> _inputAdapter;
+    std::unique_ptr<SubviewHost> _subviewHost;
+    std::unique_ptr<TextFieldOverlay> _textFieldOverlay; // made with the view
+    std::vector<device::NativeView*> _subviews;
+    std::set<intptr_t> _subviewTouches;  // ids of touches that began on a subview
 };
 
 } // namespace kite

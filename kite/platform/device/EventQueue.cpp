@@ -70,6 +70,22 @@ void EventQueue::pushKey(bool down, KeyCode key, double timestamp) {
     push(event);
 }
 
+void EventQueue::pushText(const std::string& text, double timestamp) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::TextInput;
+    event.text = text;
+    event.timestamp = timestamp;
+    push(event);
+}
+
+void EventQueue::pushTextEditing(const std::string& text, double timestamp) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::TextEditing;
+    event.text = text;
+    event.timestamp = timestamp;
+    push(event);
+}
+
 void EventQueue::pushQuit(double timestamp) {
     InputEvent event;
     event.kind = InputEvent::Kind::Quit;
@@ -104,6 +120,16 @@ bool EventQueue::deliverDue(double now, InputHandler* handler) {
         case InputEvent::Kind::KeyUp:
             if (handler) {
                 handler->keyReleased(event.key, event.timestamp);
+            }
+            break;
+        case InputEvent::Kind::TextInput:
+            if (handler) {
+                handler->textInput(event.text, event.timestamp);
+            }
+            break;
+        case InputEvent::Kind::TextEditing:
+            if (handler) {
+                handler->textEditing(event.text, event.timestamp);
             }
             break;
         case InputEvent::Kind::EnterBackground:

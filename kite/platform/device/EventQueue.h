@@ -20,6 +20,10 @@ public:
     void pushTouches(TouchPhase phase, const std::vector<TouchPoint>& touches, double timestamp);
     void pushTouch(TouchPhase phase, intptr_t id, float x, float y, double timestamp);
     void pushKey(bool down, KeyCode key, double timestamp);
+    // Committed text (TextInput) or the input method's provisional text
+    // (TextEditing), UTF-8.
+    void pushText(const std::string& text, double timestamp);
+    void pushTextEditing(const std::string& text, double timestamp);
     // A request to end the run (window closed).
     void pushQuit(double timestamp);
     // The application leaves for the background (true) or comes back (false).

@@ -9,6 +9,8 @@ void InputHandler::touchesEnded(int, const intptr_t[], const float[], const floa
 void InputHandler::touchesCancelled(int, const intptr_t[], const float[], const float[], double) {}
 void InputHandler::keyPressed(KeyCode, double) {}
 void InputHandler::keyReleased(KeyCode, double) {}
+void InputHandler::textInput(const std::string&, double) {}
+void InputHandler::textEditing(const std::string&, double) {}
 void InputHandler::didEnterBackground(double) {}
 void InputHandler::willEnterForeground(double) {}
 

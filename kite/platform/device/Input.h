@@ -1,5 +1,5 @@
 // Input as the device reports it: touches (the mouse counts as one touch),
-// keys and the application's move to and from the background (a minimised
+// keys, text from the keyboard and input method, and the application's move to and from the background (a minimised
 // window), each stamped with the device clock's time.
 //
 // Touch positions are in points of the screen (origin top-left, y downwards),
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kite {
@@ -33,12 +34,13 @@ struct TouchPoint {
 };
 
 struct InputEvent {
-    enum class Kind { Touches, KeyDown, KeyUp, Quit, EnterBackground, EnterForeground };
+    enum class Kind { Touches, KeyDown, KeyUp, Quit, EnterBackground, EnterForeground, TextInput, TextEditing };
     Kind kind = Kind::Touches;
     double timestamp = 0.0; // device clock seconds; delivered once the clock reaches it
     TouchPhase phase = TouchPhase::Began; // Touches only
     std::vector<TouchPoint> touches;      // Touches only
     KeyCode key = 0;                      // KeyDown and KeyUp only
+    std::string text;                     // TextInput and TextEditing only (UTF-8)
 };
 
 // Receives delivered input. The touch calls are shaped like the GL view's
@@ -58,6 +60,11 @@ public:
                                   const float ys[], double timestamp);
     virtual void keyPressed(KeyCode key, double timestamp);
     virtual void keyReleased(KeyCode key, double timestamp);
+    // Text committed by the keyboard or the input method (UTF-8), and the
+    // input method's provisional text (empty: none). Only reported while
+    // the surface takes text input.
+    virtual void textInput(const std::string& text, double timestamp);
+    virtual void textEditing(const std::string& text, double timestamp);
     // The application went to the background, or is coming back from it.
     virtual void didEnterBackground(double timestamp);
     virtual void willEnterForeground(double timestamp);

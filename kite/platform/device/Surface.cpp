@@ -11,6 +11,10 @@
 namespace kite {
 namespace device {
 
+void Surface::startTextInput(float, float, float, float) { _textInputActive = true; }
+
+void Surface::stopTextInput() { _textInputActive = false; }
+
 bool Surface::present() {
     if (_beforePresent) {
         _beforePresent(*this);

@@ -60,6 +60,14 @@ public:
     // it from its own hook.
     const std::function<void(Surface&)>& beforePresent() const { return _beforePresent; }
 
+    // Text input from the keyboard and input method (window text events)
+    // flows only between these two calls. The rectangle, in points, is where
+    // the text is edited, for the input method's candidate window.
+    // Off-screen surfaces have no keyboard: only the state is kept.
+    virtual void startTextInput(float x, float y, float width, float height);
+    virtual void stopTextInput();
+    bool isTextInputActive() const { return _textInputActive; }
+
     // The default framebuffer's pixels as RGBA8, rows top to bottom
     // (pixelWidth x pixelHeight x 4 bytes). Makes the surface's context
     // current (and leaves it so) and restores the framebuffer binding it
@@ -77,6 +85,7 @@ protected:
 private:
     std::function<void(Surface&)> _beforePresent;
     uint64_t _presented = 0;
+    bool _textInputActive = false;
 };
 
 enum class SurfaceKind {

@@ -76,6 +76,8 @@ bool WindowSurface::init() {
     // itself as well, so a failure here only costs tearing.
     SDL_GL_SetSwapInterval(1);
     gl::resolveExtensions();
+    // Text events flow only while a text field edits (startTextInput).
+    SDL_StopTextInput();
     return true;
 }
 
@@ -129,6 +131,32 @@ float WindowSurface::toPointsY(float windowY) const {
     SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
     float pixelsPerUnit = windowHeight > 0 ? static_cast<float>(pixelHeight()) / windowHeight : 1.0f;
     return windowY * pixelsPerUnit / _config.pointScale;
+}
+
+int WindowSurface::toWindowX(float points) const {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float unitsPerPixel = pixelWidth() > 0 ? static_cast<float>(windowWidth) / pixelWidth() : 1.0f;
+    return static_cast<int>(points * _config.pointScale * unitsPerPixel);
+}
+
+int WindowSurface::toWindowY(float points) const {
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    float unitsPerPixel = pixelHeight() > 0 ? static_cast<float>(windowHeight) / pixelHeight() : 1.0f;
+    return static_cast<int>(points * _config.pointScale * unitsPerPixel);
+}
+
+void WindowSurface::startTextInput(float x, float y, float width, float height) {
+    Surface::startTextInput(x, y, width, height);
+    SDL_Rect rect{toWindowX(x), toWindowY(y), toWindowX(width), toWindowY(height)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void WindowSurface::stopTextInput() {
+    Surface::stopTextInput();
+    SDL_StopTextInput();
 }
 
 void WindowSurface::pollEvents(EventQueue& queue) {
@@ -207,6 +235,12 @@ void WindowSurface::pollEvents(EventQueue& queue) {
             break;
         case SDL_KEYUP:
             queue.pushKey(false, event.key.keysym.sym, now);
+            break;
+        case SDL_TEXTINPUT:
+            queue.pushText(event.text.text, now);
+            break;
+        case SDL_TEXTEDITING:
+            queue.pushTextEditing(event.edit.text, now);
             break;
         default:
             break;

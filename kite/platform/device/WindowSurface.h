@@ -29,6 +29,9 @@ public:
     int pixelHeight() const override;
     bool isWindowed() const override { return true; }
     void pollEvents(EventQueue& queue) override;
+    // SDL's text input, with the editing rectangle for the input method.
+    void startTextInput(float x, float y, float width, float height) override;
+    void stopTextInput() override;
 
 protected:
     bool swap() override;
@@ -36,9 +39,11 @@ protected:
 private:
     explicit WindowSurface(const SurfaceConfig& config) : Surface(config) {}
     bool init();
-    // Window coordinates to screen points.
+    // Window coordinates to screen points, and back.
     float toPointsX(float windowX) const;
     float toPointsY(float windowY) const;
+    int toWindowX(float points) const;
+    int toWindowY(float points) const;
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext

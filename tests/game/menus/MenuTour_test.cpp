@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LaunchTestSupport.h"
+#include "game/launch/LaunchTestSupport.h"
 #include "platform/device/PngFile.h"
 #include "shell/MainMenuLayer.h"
 #include "shell/MenuScene.h"

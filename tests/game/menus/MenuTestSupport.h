@@ -8,7 +8,7 @@
 #include <string>
 
 #include "2d/Label.h"
-#include "LaunchTestSupport.h"
+#include "game/launch/LaunchTestSupport.h"
 #include "play/PlayLayer.h"
 #include "shell/MenuScene.h"
 #include "shell/SelectStageMenuLayer.h"
