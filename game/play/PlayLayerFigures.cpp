@@ -180,24 +180,3 @@ void PlayLayer::ApplyRisingHeadBlast(Zombie* zombie) {
 void PlayLayer::DamagePlayer() {
     if (Player* player = GetPlayerFigure()) player->TakeDamage();
 }
-
-// ---------------------------------------------------------------------------
-// Scoring hooks, filled by the play screen
-
-void PlayLayer::OnZombieKilled(Zombie* /*zombie*/) {}
-void PlayLayer::OnPlainKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnHeadshotKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnBodyshotKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnLegshotKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnFallingKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnFallingBombieKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnRisingHeadKill(Zombie* /*zombie*/) {}
-void PlayLayer::OnBackKill(Zombie* /*zombie*/) {}
-void PlayLayer::CheckStageUnlocks(Zombie* /*zombie*/) {}
-void PlayLayer::OnHeadKill(ZombieHead* /*head*/) {}
-void PlayLayer::OnHeadExploded(ZombieHead* /*head*/) {}
-void PlayLayer::OnHeadBowlingKill() {}
-void PlayLayer::ResetFallingChain() {}
-void PlayLayer::AddScore(int /*points*/) {}
-void PlayLayer::ShowScorePopup(const std::string& /*text*/, float /*x*/, float /*y*/) {}
-bool PlayLayer::IsTutorialOpening() { return false; }

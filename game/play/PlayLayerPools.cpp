@@ -19,15 +19,6 @@
 
 PlayLayer* PlayLayer::create() { return FinishCreate(new (std::nothrow) PlayLayer()); }
 
-bool PlayLayer::init() { return GameLayer::init(); }
-
-PlayLayer::~PlayLayer() {
-    // Nothing may outlive the layer it draws on.
-    DestroyAllObjects(false);
-}
-
-bool PlayLayer::IsGamePaused() { return !isVisible(); }
-
 // ---------------------------------------------------------------------------
 // Kinds
 
@@ -286,8 +277,4 @@ void PlayLayer::ResolvePellet(Bullet* bullet) {
     if (bullet == nullptr) return;
     int kills = 0;
     if (m_shots.ResolvePellet(bullet->GetShotId(), &kills)) AwardMultiKill(kills);
-}
-
-void PlayLayer::AwardMultiKill(int /*kills*/) {
-    // The multikill bonus is built with scoring.
 }

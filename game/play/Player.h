@@ -78,6 +78,10 @@ public:
     void SetLives(int lives) { m_lives = lives; }
     void SetShells(int shells) { m_shells = shells; }
     void SetGrenades(int grenades) { m_grenades = grenades; }
+    // A continued game brings its own maxima.
+    void SetMaxLives(int lives) { m_maxLives = lives; }
+    void SetMaxShells(int shells) { m_maxShells = shells; }
+    void SetMaxGrenades(int grenades) { m_maxGrenades = grenades; }
     float GetUpperArmAngle() const { return m_upperArmAngle; }
     float GetForearmAngle() const { return m_forearmAngle; }
     float GetDeathTime() const { return m_deathTime; }

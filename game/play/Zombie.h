@@ -146,6 +146,8 @@ public:
     int GetChargeLevels() const { return m_chargeLevels; }
     float GetThrowSpeed() const { return m_throwSpeed; }
     float GetThrowLength() const { return m_throwLength; }
+    // The part of the leap already flown.
+    float GetThrowProgress() const { return m_throwProgress; }
     float GetArcHeight() const { return m_arcHeight; }
     float GetCorpseTime() const { return m_corpseTime; }
     float GetFadeTime() const { return m_fadeTime; }

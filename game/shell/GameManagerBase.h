@@ -219,6 +219,9 @@ public:
     // Pausing ignores the switch; resuming happens only while music is on.
     void PauseMusic();
     void ResumeMusic();
+    // Every playing sound effect paused, or every paused one resumed.
+    void PauseAllSoundEffects();
+    void ResumeAllSoundEffects();
     // ".wav", ".caf", ".m4a" or ".mp3" by platform number; "" for a platform
     // without a row.
     static const char* GetSoundEffectExtension(int platform);

@@ -97,3 +97,11 @@ void GameManagerBase::ResumeMusic() {
     if (!m_musicOn) return;
     if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) audio->resumeBackgroundMusic();
 }
+
+void GameManagerBase::PauseAllSoundEffects() {
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) audio->pauseAllEffects();
+}
+
+void GameManagerBase::ResumeAllSoundEffects() {
+    if (KiteSound::SimpleAudioEngine* audio = GetAudioEngine()) audio->resumeAllEffects();
+}

@@ -138,6 +138,9 @@ protected:
         app.director()->runWithScene(scene);
         app.tick(2);
         ASSERT_TRUE(field->isRunning());
+        // The play screen's own nodes (HUD, overlays) stay out of the
+        // pictures.
+        for (kite::Node* child : field->getChildren()) child->setVisible(false);
         W = manager->GetDesignWidth();
         H = manager->GetDesignHeight();
         s = W / 1024.0f;

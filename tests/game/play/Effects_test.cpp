@@ -184,7 +184,7 @@ TEST_F(Effects, ABurstEndsTheUpdateAfterItsLastPartFinished) {
     EXPECT_EQ(frame, lastFinished + 1);
     // Every part went with it.
     for (int i = 0; i < burst->GetPartCount(); ++i) EXPECT_TRUE(burst->GetPart(i)->IsInactive());
-    EXPECT_EQ(field->getChildrenCount(), 0);
+    EXPECT_EQ(field->getChildrenCount(), ownChildren);
 }
 
 } // namespace

@@ -167,6 +167,10 @@ protected:
         app.director()->runWithScene(scene);
         app.tick(2);
         ASSERT_TRUE(field->isRunning());
+        // The play screen's own nodes (HUD, overlays) stay out of the
+        // pictures and the counts of children.
+        for (kite::Node* child : field->getChildren()) child->setVisible(false);
+        ownChildren = field->getChildrenCount();
         designWidth = manager->GetDesignWidth();
         designHeight = manager->GetDesignHeight();
         s = designWidth / 1024.0f;
@@ -207,6 +211,8 @@ protected:
     PlayManager* manager = nullptr;
     CommonScene* scene = nullptr;
     RecordingPlayLayer* field = nullptr;
+    // The layer's children of its own, before any object joins it.
+    long ownChildren = 0;
     // The design size and the field scale (design width / 1024).
     float designWidth = 0.0f;
     float designHeight = 0.0f;

@@ -100,7 +100,7 @@ TEST_F(Pools, HandingEverythingBackTwiceChangesNothing) {
     // A kind's objects reach the pool in reverse order of the active list.
     EXPECT_EQ(field->GetPooledObjects(PlayLayer::kPoolShotgunFX).front->value, third);
     // Nothing of theirs is left on the layer (the sheets draw nothing else).
-    EXPECT_EQ(field->getChildrenCount(), 0);
+    EXPECT_EQ(field->getChildrenCount(), ownChildren);
 
     field->RecycleAllObjects();
     EXPECT_EQ(pooled(PlayLayer::kPoolShotgunFX), 3);
@@ -118,7 +118,7 @@ TEST_F(Pools, ASecondIdenticalBurstMakesNoObject) {
     ASSERT_EQ(parts.size(), 9u);
     burst->Recycle();
     // Every part left the layer with its container.
-    EXPECT_EQ(field->getChildrenCount(), 0);
+    EXPECT_EQ(field->getChildrenCount(), ownChildren);
 
     ZombieExplode* again = field->SpawnZombieExplode(1, 4, 500, 300, -1);
     EXPECT_EQ(again, burst);

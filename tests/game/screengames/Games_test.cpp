@@ -1,0 +1,235 @@
+// Games: quitting and continuing across a restart of the program, earned
+// lives, the end of a game with its results, scoring and unlocks.
+// (Apart from the other play screen tests, so that each executable stays
+// well inside the test time limit.)
+#include "game/screen/ScreenTestSupport.h"
+
+#include "2d/Label.h"
+#include "game/services/ServicesTestSupport.h"
+#include "services/GameCenterHelper.h"
+#include "shell/AppConfig.h"
+
+using screentest::ScreenTest;
+
+namespace {
+
+class Games : public ScreenTest {
+public:
+    // The program ends and starts again on the same settings folder.
+    void Relaunch() {
+        controller.reset();
+        GameManager::DestroyInstance();
+        manager = nullptr;
+        app.reset();
+        delegate.reset();
+        servicestest::resetServices();
+        AppConfig::ResetForTesting();
+        kite::UserDefault::destroyInstance();
+        kite::FileUtils::destroyInstance();
+        kite::PlatformFolders::reset();
+        ScreenTest::SetUp();
+    }
+    void Die() {
+        while (!player()->IsDead()) player()->TakeDamage();
+        Refresh(200);
+        ASSERT_EQ(play->GetPlayState(), PlayLayer::kPlayStateGameOver);
+    }
+};
+
+TEST_F(Games, QuitInWaveSevenAndContinueAfterARestart) {
+    NewGame(2);
+    QuietField();
+    play->AddScore(700);
+    play->StartWave(7);
+    const int startScore = play->GetScore();
+    play->AddScore(55);
+    player()->SetLives(2);
+    player()->SetGrenades(1);
+    // The pause menu's quit.
+    play->SetPaused(true);
+    play->ShowPage(PlayLayer::kPausePage);
+    play->SavePlayerState();
+    play->HidePage();
+    manager->ChangeScene(GameManagerBase::kSceneMenu, -1);
+    Refresh(2);
+
+    Relaunch();
+    EXPECT_EQ(manager->GetSavegameWave(), 7);
+    EXPECT_FALSE(play->IsGameInProgress());
+    manager->ChangeScene(GameManagerBase::kSceneGame, -1);
+    play->ContinueSavedGame();
+    Refresh();
+    EXPECT_EQ(play->GetWave(), 7);
+    EXPECT_EQ(play->GetStage(), 2);
+    EXPECT_EQ(play->GetScore(), startScore);
+    EXPECT_EQ(player()->GetLives(), 2);
+    EXPECT_EQ(player()->GetGrenades(), 1);
+    EXPECT_EQ(play->GetBigMessageText(), "WAVE 7");
+    EXPECT_FALSE(play->IsMovementHintShowing());
+}
+
+TEST_F(Games, AnEarnedLifeRestartsTheWaveWithOneLifeAndACountdown) {
+    NewGame();
+    QuietField();
+    play->StartWave(4);
+    play->AddScore(321);
+    const int score = play->GetScore();
+    Die();
+    const int counted = CountSound("respawn_count");
+    play->ContinueWithEarnedLife();
+    EXPECT_EQ(play->GetPlayState(), PlayLayer::kPlayStatePlaying);
+    EXPECT_EQ(player()->GetLives(), 1);
+    EXPECT_EQ(play->GetScore(), score);
+    EXPECT_EQ(play->GetWave(), 4);
+    EXPECT_TRUE(manager->GetEarnLifeAlreadyUsed());
+    EXPECT_EQ(play->GetCountdownLabel()->getString(), "3");
+    EXPECT_FALSE(play->GetBigMessageLabel()->isVisible());
+    EXPECT_EQ(manager->GetSavegameWave(), 4) << "the earned life saves its wave again";
+    Refresh(61);
+    EXPECT_EQ(play->GetCountdownLabel()->getString(), "2");
+    Refresh(60);
+    EXPECT_EQ(play->GetCountdownLabel()->getString(), "1");
+    Refresh(60);
+    EXPECT_FALSE(play->IsCountdownActive());
+    EXPECT_FALSE(play->GetCountdownLabel()->isVisible());
+    EXPECT_EQ(CountSound("respawn_count") - counted, 3);
+}
+
+TEST_F(Games, TheMenuButtonSubmitsTheResultsAndClosesTheGame) {
+    GameCenterHelper::Shared().setAvailable(true);
+    GameCenterHelper::Shared().signInPlayer("tester");
+    NewGame();
+    QuietField();
+    play->AddScore(90);
+    Die();
+    EXPECT_EQ(manager->GetBestScore(), play->GetScore()) << "raised at the death";
+    EXPECT_EQ(manager->GetSavegameWave(), 0) << "a dead player's game is closed at once";
+    // What a killed process leaves: the best score and no game to continue.
+    const kite::ValueMap disk = StoreOnDisk();
+    EXPECT_EQ(IntOf(disk, "BestScore"), play->GetScore());
+    EXPECT_EQ(IntOf(disk, "SavegameWave"), 0);
+    for (int i = 0; i < 50; ++i) manager->IncrementStatistic(GameProgress::kTotalKills);
+    for (int i = 0; i < 5; ++i) manager->IncrementStatistic(GameProgress::kTotalCriticalKills);
+    ASSERT_TRUE(play->GetMenuButton() != nullptr);
+    TapDesign(100.0f, 45.0f, 2);
+    EXPECT_EQ(Running(), manager->GetMenuScene()) << "MENU leads to the menu";
+    const auto& scores = GameCenterHelper::Shared().submittedScores();
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0].leaderboard, "grp.700010");
+    EXPECT_EQ(scores[0].value, play->GetScore());
+    EXPECT_EQ(scores[1].leaderboard, "grp.700020");
+    EXPECT_EQ(scores[1].value, manager->GetTotalKills());
+    // The rows with progress, in the table's order.
+    std::vector<std::string> ids;
+    for (const auto& row : GameCenterHelper::Shared().reportedAchievements()) ids.push_back(row.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"grp.700030", "grp.700040", "grp.700050", "grp.700060", "grp.700070",
+                                              "grp.700180"}));
+    EXPECT_EQ(manager->GetSavegameWave(), 0);
+    // Once per game.
+    play->SubmitResults();
+    EXPECT_EQ(GameCenterHelper::Shared().submittedScores().size(), 2u);
+}
+
+TEST_F(Games, EveryAdExitFromTheGameOverScreenSubmitsTheResults) {
+    const struct {
+        const char* name;
+        bool video;
+    } rows[] = {{"a video closing", true}, {"an interstitial dismissed", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewGame();
+        QuietField();
+        play->AddScore(40);
+        Die();
+        ASSERT_FALSE(play->IsEarnLifePending());
+        const int best = manager->GetBestScore();
+        if (row.video) {
+            play->OnRewardedVideoClosed();
+        } else {
+            play->OnInterstitialDismissed();
+        }
+        EXPECT_FALSE(play->IsGameInProgress());
+        EXPECT_EQ(manager->GetSavegameWave(), 0);
+        EXPECT_GE(manager->GetBestScore(), best);
+        Refresh(2);
+        EXPECT_EQ(Running(), manager->GetMenuScene()) << "off to the menu";
+        manager->ChangeScene(GameManagerBase::kSceneGame, -1);
+        Refresh(3);
+    }
+}
+
+TEST_F(Games, NewHighscoreIsAnnouncedOnceAndNeverWithoutABest) {
+    NewGame();
+    QuietField();
+    Refresh(200);  // the wave's message is gone
+    play->AddScore(500);
+    EXPECT_EQ(play->CountMessage("NEW HIGHSCORE"), 0) << "no best score yet";
+
+    manager->SetBestScore(100);
+    play->StartNewGame();
+    QuietField();
+    Refresh(200);
+    play->AddScore(100);
+    EXPECT_EQ(play->CountMessage("NEW HIGHSCORE"), 0);
+    play->AddScore(1);
+    EXPECT_EQ(play->CountMessage("NEW HIGHSCORE"), 1);
+    Refresh(200);
+    play->AddScore(50);
+    EXPECT_EQ(play->CountMessage("NEW HIGHSCORE"), 1);
+}
+
+TEST_F(Games, MultiKillsAndFallingChains) {
+    NewGame();
+    QuietField();
+    play->AwardMultiKill(1);
+    play->AwardMultiKill(3);
+    EXPECT_EQ(play->CountMessage("TRIPLE KILL +100"), 1);
+    EXPECT_EQ(manager->GetTotalMultiKills(), 1);
+
+    const struct {
+        int count;
+        const char* message;
+        bool complete;
+    } chain[] = {{5, "CASUAL CHAIN KILL +50", false}, {6, nullptr, false}, {40, "GODLIKE CHAIN KILL +1000", true}};
+    for (const auto& row : chain) {
+        const size_t before = play->messages.size();
+        const int score = play->GetScore();
+        EXPECT_EQ(play->AwardChainKill(row.count), row.complete) << row.count;
+        if (row.message == nullptr) {
+            EXPECT_EQ(play->messages.size(), before) << row.count;
+            EXPECT_EQ(play->GetScore(), score);
+        } else {
+            EXPECT_EQ(play->messages.back(), row.message);
+        }
+    }
+}
+
+TEST_F(Games, AHeadBurstInTheAirIsARealJuggle) {
+    NewGame();
+    QuietField();
+    ZombieHead* head = play->SpawnZombieHead(kite::Vec2(0, 1), 0, 5, 0.5f * W, 0.6f * H, 0);
+    ASSERT_FALSE(head->IsOnGround());
+    const int score = play->GetScore();
+    play->OnHeadExploded(head);
+    EXPECT_EQ(play->CountMessage("REAL JUGGLE KILL +1000"), 1);
+    EXPECT_EQ(play->GetScore(), score + 1005);
+    EXPECT_EQ(play->GetCounter(PlayLayer::kHeadJuggleKills), 1);
+}
+
+TEST_F(Games, HeadAndLegTotalsUnlockTracksTwoToFiveInOneCall) {
+    NewGame();
+    QuietField();
+    for (int i = 0; i < 199; ++i) manager->IncrementStatistic(GameProgress::kTotalHeadshotKills);
+    for (int i = 0; i < 100; ++i) manager->IncrementStatistic(GameProgress::kTotalLegshotKills);
+    Zombie* z = Walker(5, 0.6f * W);
+    play->OnHeadshotKill(z);
+    for (int track = 2; track <= 5; ++track) {
+        EXPECT_TRUE(manager->IsMusicTrackUnlocked(track)) << track;
+        EXPECT_EQ(play->CountMessage("MUSIC No." + std::to_string(track) + " UNLOCKED!"), 1);
+    }
+    EXPECT_FALSE(manager->IsMusicTrackUnlocked(6));
+    EXPECT_EQ(manager->GetNextMusicTrack(), 5);
+    EXPECT_EQ(CountSound("achievement_unlocked"), 4);
+}
+
+} // namespace
