@@ -6,7 +6,9 @@
 
 #include "2d/Label.h"
 #include "game/services/ServicesTestSupport.h"
+#include "services/AdManager.h"
 #include "services/GameCenterHelper.h"
+#include "services/networks/Banrix.h"
 #include "shell/AppConfig.h"
 
 using screentest::ScreenTest;
@@ -230,6 +232,28 @@ TEST_F(Games, HeadAndLegTotalsUnlockTracksTwoToFiveInOneCall) {
     EXPECT_FALSE(manager->IsMusicTrackUnlocked(6));
     EXPECT_EQ(manager->GetNextMusicTrack(), 5);
     EXPECT_EQ(CountSound("achievement_unlocked"), 4);
+}
+
+// With banners on and the tutorials done, a new game from the stage menu
+// loads the banner and the return to the menu unloads it.
+TEST_F(Games, ANewGameShowsTheBannerAndTheMenuUnloadsIt) {
+    AppConfig* config = AppConfig::GetInstance();
+    config->SetBannerEnabled(true);
+    config->SetBannerOrder("Banrix");
+    config->SetAdUnitId("unit-under-test");
+    AdManager::ResetForTesting();
+    NewGame();
+    auto view = adnet::BanrixBannerView::Latest();
+    ASSERT_TRUE(view) << "the new game asked for a banner";
+    view->deliverReceived();
+    EXPECT_TRUE(AdManager::GetInstance()->IsBannerShowing());
+    EXPECT_GT(play->GetBannerHeight(), 0.0f);
+    QuietField();
+    Die();
+    TapDesign(100.0f, 45.0f, 2);
+    ASSERT_EQ(Running(), manager->GetMenuScene());
+    EXPECT_FALSE(AdManager::GetInstance()->IsBannerShowing()) << "the menu unloads the banner";
+    EXPECT_EQ(play->GetBannerHeight(), 0.0f);
 }
 
 } // namespace
