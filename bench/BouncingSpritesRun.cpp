@@ -1,8 +1,6 @@
 // The bouncing-sprites measurement: see BouncingSpritesRun.h.
 #include "BouncingSpritesRun.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstddef>  // offsetof
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "CpuMarker.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
@@ -48,7 +47,6 @@ constexpr float kStep = 1.0f / 60.0f;
 double g_markMs[2] = {0, 0};
 double g_referenceFillMs = 0;
 
-double threadCpuMs() { return BouncingSpritesRun::threadCpuMs(); }
 
 // The sheet both sides draw from: opaque rings of colour with transparent
 // corners, straight alpha.
@@ -133,24 +131,6 @@ public:
 private:
     std::vector<Mover> _movers;
     std::vector<kite::Sprite*> _sprites;  // children
-};
-
-// Records the thread CPU time when it is drawn.
-class Marker : public kite::Node {
-public:
-    static Marker* create(int slot) {
-        auto* marker = new Marker();
-        marker->init();
-        marker->autorelease();
-        marker->_slot = slot;
-        return marker;
-    }
-    void draw(kite::Renderer* /*renderer*/, const kite::Mat4& /*transform*/, uint32_t /*flags*/) override {
-        g_markMs[_slot] = threadCpuMs();
-    }
-
-private:
-    int _slot = 0;
 };
 
 // ---- the plain reference ----------------------------------------------------
@@ -336,12 +316,6 @@ struct BouncingSpritesRun::State {
     kite::Director* director = nullptr;
 };
 
-double BouncingSpritesRun::threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()) {
     State& s = *_state;
     s.installClock = std::make_unique<kite::device::ScopedClock>(s.clock);
@@ -388,9 +362,9 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
 
     kite::Scene* scene = kite::Scene::create();
     BouncingSprites* sprites = BouncingSprites::create(n);
-    scene->addChild(Marker::create(0), -1);
+    scene->addChild(CpuMarker::create(&g_markMs[0]), -1);
     scene->addChild(sprites);
-    scene->addChild(Marker::create(1), 1);
+    scene->addChild(CpuMarker::create(&g_markMs[1]), 1);
     sprites->scheduleUpdate();
     s.director->runWithScene(scene);
     for (int i = 0; i < 3; ++i) {  // the scene enters on the second tick

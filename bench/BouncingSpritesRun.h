@@ -58,9 +58,6 @@ public:
     // One frame of the engine, then of each reference.
     BouncingFrame frame();
 
-    // The main thread's CPU time in milliseconds (CLOCK_THREAD_CPUTIME_ID).
-    static double threadCpuMs();
-
 private:
     struct State;
     std::unique_ptr<State> _state;

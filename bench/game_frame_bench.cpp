@@ -26,12 +26,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BouncingSpritesRun.h"
+#include "CpuMarker.h"
 #include "GameBenchSupport.h"
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "2d/Sprite.h"
@@ -71,6 +73,8 @@ using benchsupport::BouncingSpritesRun;
 // One measured frame: main-thread CPU, quads and draw calls.
 struct FrameStat {
     double cpuMs = 0;
+    double beforeVisitMs = 0;  // input, timers, scheduler (the game's update), actions
+    double visitMs = 0;        // transforms, culling, queueing
     int quads = 0;
     int draws = 0;
 };
@@ -78,6 +82,8 @@ struct FrameStat {
 // The busiest frames' means.
 struct Busiest {
     double cpuMs = 0;
+    double beforeVisitMs = 0;
+    double visitMs = 0;
     double quads = 0;
     double draws = 0;
     double allFramesCpuMs = 0;  // the mean over every measured frame
@@ -92,6 +98,8 @@ Busiest busiest(std::vector<FrameStat> frames) {
     const size_t n = std::min(frames.size(), static_cast<size_t>(kBusiestFrames));
     for (size_t i = 0; i < n; ++i) {
         out.cpuMs += frames[i].cpuMs / static_cast<double>(n);
+        out.beforeVisitMs += frames[i].beforeVisitMs / static_cast<double>(n);
+        out.visitMs += frames[i].visitMs / static_cast<double>(n);
         out.quads += frames[i].quads / static_cast<double>(n);
         out.draws += frames[i].draws / static_cast<double>(n);
     }
@@ -134,7 +142,13 @@ public:
         _play = _manager->GetGameScene() ? dynamic_cast<PlayLayer*>(_manager->GetGameScene()->getChildByTag(
                                                PlayLayer::kTag))
                                          : nullptr;
-        if (running() != _manager->GetGameScene() || _play == nullptr) _error = "the play screen was never shown";
+        if (running() != _manager->GetGameScene() || _play == nullptr) {
+            _error = "the play screen was never shown";
+            return;
+        }
+        // First and last of the scene's children: they split each frame.
+        _manager->GetGameScene()->addChild(benchsupport::CpuMarker::create(&_markMs[0]), -(1 << 30));
+        _manager->GetGameScene()->addChild(benchsupport::CpuMarker::create(&_markMs[1]), 1 << 30);
     }
 
     ~HeavyWave() {
@@ -150,6 +164,8 @@ public:
     }
 
     const std::string& error() const { return _error; }
+    // Frames the last episode took to reach the live-zombie cap.
+    int fillFrames() const { return _fillFrames; }
 
     // One episode; false with error() set when the field never filled.
     // With `capture`, the busiest frame's pixels land there (reading them
@@ -166,6 +182,7 @@ public:
             refresh();
             ++filled;
         }
+        _fillFrames = filled;
         if (_play->CountLiveZombies() < _play->GetWavePlan().maxAlive) {
             _error = "the live-zombie cap was not reached";
             return false;
@@ -184,11 +201,13 @@ public:
         }
         throwGrenade();
         frames.clear();
+        profiler("enable");
         for (int i = 0; i < kMeasuredFrames; ++i) {
             keepAlive();
             if (!detonateOverCrowd()) shootAHead();
             frames.push_back(measuredRefresh());
         }
+        profiler("disable");
         if (capture != nullptr) surface->setBeforePresent(nullptr);
         return true;
     }
@@ -200,6 +219,19 @@ private:
         return static_cast<int>(kite::Director::getInstance()->getRenderer()->getDrawnVertices() / 6);
     }
 
+    // With GAME_FRAME_PERF_FIFO naming the control fifo of a
+    //   perf record --control=fifo:<fifo> -D -1 ...
+    // only the measured frames are sampled.
+    static void profiler(const char* command) {
+        static FILE* fifo = [] {
+            const char* path = std::getenv("GAME_FRAME_PERF_FIFO");
+            return path != nullptr ? std::fopen(path, "w") : nullptr;
+        }();
+        if (fifo == nullptr) return;
+        std::fprintf(fifo, "%s\n", command);
+        std::fflush(fifo);
+    }
+
     void refresh() {
         kite::device::RunLoop::main().runOnce();
         ++_refreshes;
@@ -208,11 +240,13 @@ private:
     FrameStat measuredRefresh() {
         kite::device::RunLoop& loop = kite::device::RunLoop::main();
         const int64_t before = loop.frames();
-        const double start = BouncingSpritesRun::threadCpuMs();
+        const double start = benchsupport::threadCpuMs();
         refresh();
         glFinish();
         FrameStat stat;
-        stat.cpuMs = BouncingSpritesRun::threadCpuMs() - start;
+        stat.cpuMs = benchsupport::threadCpuMs() - start;
+        stat.beforeVisitMs = _markMs[0] - start;
+        stat.visitMs = _markMs[1] - _markMs[0];
         if (loop.frames() != before) {
             stat.quads = quadsDrawn();
             stat.draws = static_cast<int>(kite::Director::getInstance()->getRenderer()->getDrawnBatches());
@@ -300,14 +334,17 @@ private:
     GameManager* _manager = nullptr;
     PlayLayer* _play = nullptr;
     std::string _error;
+    double _markMs[2] = {0, 0};
     int64_t _refreshes = 0;
     int64_t _lastTap = -100;
     int _shots = 0;
+    int _fillFrames = 0;
 };
 
 // The game's busiest frames, then the bouncing sprites at their quad count.
 void BM_GameFrameOverSprites(benchmark::State& state) {
     std::vector<Busiest> episodes;
+    int fillFrames = 0;
     {
         HeavyWave game;
         if (!game.error().empty()) {
@@ -325,6 +362,7 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
                 return;
             }
             episodes.push_back(busiest(frames));
+            fillFrames = game.fillFrames();
             state.SetIterationTime(episodes.back().cpuMs / 1e3);
         }
         if (const char* png = std::getenv("GAME_FRAME_PNG")) {
@@ -338,6 +376,8 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
         game.cpuMs += e.cpuMs / n;
         game.quads += e.quads / n;
         game.draws += e.draws / n;
+        game.beforeVisitMs += e.beforeVisitMs / n;
+        game.visitMs += e.visitMs / n;
         game.allFramesCpuMs += e.allFramesCpuMs / n;
         game.maxQuads = std::max(game.maxQuads, e.maxQuads);
     }
@@ -352,15 +392,23 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     for (int i = 0; i < kSpriteFrames; ++i) {
         const benchsupport::BouncingFrame f = sprites.frame();
         sum.engineMs += f.engineMs / kSpriteFrames;
+        sum.engineBeforeVisitMs += f.engineBeforeVisitMs / kSpriteFrames;
+        sum.engineVisitMs += f.engineVisitMs / kSpriteFrames;
         sum.referenceAllMs += f.referenceAllMs / kSpriteFrames;
         sum.engineDraws += f.engineDraws;
     }
+    state.counters["fill_frames"] = fillFrames;
     state.counters["sprites_N"] = game.quads;
     state.counters["sprites_max"] = game.maxQuads;
     state.counters["draws"] = game.draws;
     state.counters["game_ms"] = game.cpuMs;
+    state.counters["game_before_visit_ms"] = game.beforeVisitMs;
+    state.counters["game_visit_ms"] = game.visitMs;
+    state.counters["game_rest_ms"] = game.cpuMs - game.beforeVisitMs - game.visitMs;
     state.counters["game_all_frames_ms"] = game.allFramesCpuMs;
     state.counters["sprites_at_N_ms"] = sum.engineMs;
+    state.counters["sprites_before_visit_ms"] = sum.engineBeforeVisitMs;
+    state.counters["sprites_visit_ms"] = sum.engineVisitMs;
     state.counters["sprites_at_N_draws"] = static_cast<double>(sum.engineDraws) / kSpriteFrames;
     state.counters["ref_at_N_ms"] = sum.referenceAllMs;
     state.counters["game_over_sprites"] = game.cpuMs / sum.engineMs;
