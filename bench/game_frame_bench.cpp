@@ -14,14 +14,19 @@
 // renderer's counters (quads drawn, draw calls) are taken; the figure is
 // the mean over the 30 frames with the most quads drawn.
 //
+// Two marker nodes, first and last among the game scene's children, split
+// each frame: before the visit (input, timers, the game's update), the visit,
+// and the rendering after it.
+//
 // In the same run, after the game is taken down: the bouncing-sprites
 // measurement (BouncingSpritesRun, as bench_sprites) at that quad count N.
-// Reported: N, the draw calls, the game's CPU per frame, the engine's
-// bouncing sprites at N and the plain GL reference at N, and the ratios.
-// Run with
+// Reported: N, the draw calls, the game's CPU per frame and its split, the
+// engine's bouncing sprites at N and the plain GL reference at N, and the
+// ratios. Run with
 //   LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 ./bench_game_frame
 // GAME_FRAME_PNG=<file> also writes the busiest frame of an extra episode as
-// a PNG. Figures are in bench/README.md.
+// a PNG; GAME_FRAME_PERF_FIFO, see profiler(). Figures are in
+// bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,8 +40,8 @@
 #include "BouncingSpritesRun.h"
 #include "CpuMarker.h"
 #include "GameBenchSupport.h"
-#include "audio/PlatformSimpleAudioEngine.h"
 #include "2d/Sprite.h"
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
 #include "platform/ApplicationHost.h"
 #include "platform/GL.h"
@@ -54,7 +59,6 @@
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/GameManager.h"
-#include "shell/MenuScene.h"
 #include "support/TempDir.h"
 
 namespace {
