@@ -9,6 +9,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "services/AdManager.h"
+#include "services/GameCenterHelper.h"
 #include "services/networks/Banrix.h"
 #include "services/networks/Medlor.h"
 #include "services/networks/NetworkJournal.h"
@@ -26,8 +27,12 @@ public:
         NewGame();
         QuietField();
         play->AddScore(40);
+        submitted = Submitted();
         Die();
     }
+    // Scores sent to the signed-in player's leaderboards: two per game
+    // whose results are in.
+    static size_t Submitted() { return GameCenterHelper::Shared().submittedScores().size(); }
     void Die() {
         for (int i = 0; i < 10 && !player()->IsDead(); ++i) player()->TakeDamage();
         ASSERT_TRUE(player()->IsDead());
@@ -59,13 +64,15 @@ public:
         EXPECT_EQ(player()->GetLives(), 1);
         EXPECT_TRUE(manager->GetEarnLifeAlreadyUsed());
         EXPECT_FALSE(OfferShown());
+        EXPECT_EQ(Submitted(), submitted) << "the game goes on: no results yet";
     }
     void ExpectOffToTheMenu() {
-        EXPECT_FALSE(play->IsGameInProgress());
+        EXPECT_EQ(Submitted(), submitted + 2) << "the results are in";
         EXPECT_EQ(manager->GetSavegameWave(), 0);
         Refresh(2);
         EXPECT_EQ(Running(), manager->GetMenuScene());
     }
+    size_t submitted = 0;
 };
 
 TEST_F(EarnLife, TheRecheckWithdrawsAnOfferWhoseVideoHasGone) {
@@ -75,6 +82,8 @@ TEST_F(EarnLife, TheRecheckWithdrawsAnOfferWhoseVideoHasGone) {
     config->SetInterstitialOrder("Banrix");
     config->SetAdUnitId("unit-under-test");
     AdManager::ResetForTesting();
+    GameCenterHelper::Shared().setAvailable(true);
+    GameCenterHelper::Shared().signInPlayer("tester");
     adnet::MedlorClient& medlor = adnet::MedlorClient::Shared();
 
     struct Row {
