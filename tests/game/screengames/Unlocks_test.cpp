@@ -3,7 +3,6 @@
 #include "game/screen/ScreenTestSupport.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "play/ZombieRules.h"
 
