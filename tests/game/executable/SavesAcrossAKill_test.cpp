@@ -2,14 +2,18 @@
 // of stage 1 is saved beforehand through the game's own save code (a script
 // that plays there from a new game would cost minutes of frames); then, run
 // after run on the same data folder, `dreadmoor` (off-screen, the generated
-// resources) continues it from the title with a touch script that fights on
-// and is killed at a seeded moment of its play. Some kills wait for a moment
-// given in frames shown (watched through its screenshots), the others for a
-// write of the settings store to begin (watched through the store's
-// temporary file), so that they land inside a save. After every kill the
-// store, read by the game's own code, passes its digest check and holds a
-// game that the title offers to continue, at wave 3 or later, with the score
-// and lives of its wave's start; at the end the game itself, launched on the
+// resources) continues it from the title and fights on with a touch script
+// that clears wave 3 (tests/data/executable/wave3_fight.txt, made by
+// FightScript_test.cpp), and is killed: the first run as soon as its settings
+// store begins a write at the load, the next ones at seeded frames of play,
+// the last as soon as the store begins its next write after the game went
+// on, the start of wave 4, whose save it cuts short. Kills wait for events
+// watched through inotify: the store's temporary file appearing, or the
+// program's screenshot of a frame. After every kill the store, read by the
+// game's own code, passes its digest check and holds one whole saved game
+// that the title offers to continue: wave 3 with the score and lives saved
+// at its start, or after the last kill, when the write got through, wave 4
+// with those of its start; at the end the game itself, launched on the
 // folder, continues it from the title at that wave, score and lives.
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "ExecutableTestSupport.h"
+#include "SavedGameSupport.h"
 #include "game/menus/MenuTestSupport.h"
 #include "play/Player.h"
 #include "platform/PlatformFolders.h"
@@ -38,71 +43,18 @@
 
 namespace {
 
-constexpr const char* kStoreName = "UserDefault.plist";
-constexpr int kSavedWave = 3;
-constexpr int kSavedScore = 1234;
-constexpr int kSavedLives = 2;
+using namespace savedgame;
 
-// The store of a data folder, read as the game reads it at its load.
-struct SavedGame {
-    bool digestMatches = false;
-    int wave = 0, stage = 0, score = 0, lives = 0, maxLives = 0;
-    int bestWaves = 0;
-};
-
-// Points the store at `data` (as --data does), runs `work` on the game's
-// progress read from it, and lets the store go without writing.
-template <typename Work> void withStore(const std::string& data, Work work) {
-    kite::UserDefault::destroyInstance();
-    kite::PlatformFolders::setDocumentsPath(data + "Documents/");
-    kite::PlatformFolders::setCachesPath(data + "Caches/");
-    kite::UserDefault* store = kite::UserDefault::getInstance();
-    ASSERT_NE(store, nullptr);
-    work(store);
-    kite::UserDefault::destroyInstance();
-    kite::PlatformFolders::reset();
-}
-
-// A player's progress with a game interrupted at wave 3, as the game saves
-// it at that wave's start: best waves 2 (the two survived), the tutorials
-// done.
-void saveInterruptedGame(const std::string& data) {
-    withStore(data, [](kite::UserDefault* store) {
-        GameProgress progress;
-        progress.ReadFromStore(store);
-        progress.SetTutorialDone(true);
-        progress.SetTutorialGrenadeDone(true);
-        progress.SetBestScore(kSavedScore);
-        progress.SetBestWavesSurvived(kSavedWave - 1);
-        progress.SetSavegameWave(kSavedWave);
-        progress.SetSavegameStage(0);
-        progress.SetSavegameScore(kSavedScore);
-        progress.SetSavegameLives(kSavedLives);
-        progress.SetSavegameMaxLives(3);
-        progress.SetSavegameBullets(6);
-        progress.SetSavegameMaxBullets(6);
-        progress.SetSavegameGrenades(1);
-        progress.SetSavegameMaxGrenades(3);
-        ASSERT_TRUE(progress.WriteToStore(store));
-        ASSERT_TRUE(store->flush());
-    });
-}
-
-SavedGame readSavedGame(const std::string& data) {
-    SavedGame saved;
-    withStore(data, [&saved](kite::UserDefault* store) {
-        GameProgress progress;
-        progress.ReadFromStore(store);
-        saved.digestMatches = progress.CheckStoredDigest(store) == GameProgress::kDigestMatches;
-        saved.wave = progress.GetSavegameWave();
-        saved.stage = progress.GetSavegameStage();
-        saved.score = progress.GetSavegameScore();
-        saved.lives = progress.GetSavegameLives();
-        saved.maxLives = progress.GetSavegameMaxLives();
-        saved.bestWaves = progress.GetBestWavesSurvived();
-    });
-    return saved;
-}
+// The fight script, in frames shown: the loading ends and the store's
+// load writes near frame 140, the game goes on before frame 300, wave 4
+// starts near frame 2390 and the player dies in it before frame 4400, the
+// runs' limit.
+constexpr int kFrameLimit = 4400;
+constexpr int kScreenshotEvery = 20;
+// Kills in play come at frames 300 to 700, well inside wave 3 (and keep
+// the test's cost down: a frame of play costs some 10 ms of CPU here).
+constexpr int kFirstKillFrame = 300;
+constexpr int kKillFrameSteps = 21;
 
 // Temporary files of the store's writes left in the folder (a write cut
 // short); the store's next start removes them.
@@ -123,17 +75,20 @@ int leftoverWrites(const std::string& documents) {
 namespace {
 
 // What a kill waits for.
-enum class KillAt {
-    Frame,     // the screenshot of a chosen frame
-    StoreWrite // a write of the settings store beginning
+struct KillAt {
+    enum Kind {
+        Frame,     // the screenshot of frame `frame`
+        StoreWrite // a write of the settings store beginning after frame `frame`
+    } kind;
+    int frame;
 };
 
 // A run of the program on the folder, continuing the saved game, killed at
-// the moment asked for. Reads the program's screenshots (every 10th frame)
+// the moment asked for. Reads the program's screenshots (every 20th frame)
 // and the store's folder through inotify, so the kill follows the event by
-// no more than a wake-up. Returns the frame last seen; fails the test when
+// no more than a wake-up. Returns the last frame seen; fails the test when
 // the program ends by itself or the moment never comes.
-int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt at, int frame) {
+int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt at) {
     const std::string shots = folder / "shots";
     const std::string documents = data + "Documents";
     // Fresh screenshots each run; the store's folder made before the watch.
@@ -156,11 +111,9 @@ int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt 
     EXPECT_GE(storeWatch, 0);
 
     exetest::Child child;
-    // The frame limit stops a run whose moment never came, before the
-    // script's fight is lost (the player dies a little after frame 480).
-    EXPECT_TRUE(child.start({"--offscreen", "--scale=1", "--frames=470",
-                             "--touch-script=" + exetest::scriptPath("continue_and_fight.txt"),
-                             "--screenshots=" + shots, "--screenshot-every=10", "--data=" + data,
+    EXPECT_TRUE(child.start({"--offscreen", "--scale=1", "--frames=" + std::to_string(kFrameLimit),
+                             "--touch-script=" + exetest::scriptPath("wave3_fight.txt"), "--screenshots=" + shots,
+                             "--screenshot-every=" + std::to_string(kScreenshotEvery), "--data=" + data,
                              "--resources=" + exetest::resourcePath()},
                             folder / "output.txt"))
         << child.error();
@@ -168,7 +121,7 @@ int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt 
     bool killed = false;
     alignas(inotify_event) char buffer[4096];
     // Bounded: a run that neither reaches its moment nor ends is a failure.
-    for (int waits = 0; waits < 1200 && !killed && child.running(); ++waits) {
+    for (int waits = 0; waits < 6000 && !killed && child.running(); ++waits) {
         pollfd p{watch, POLLIN, 0};
         ::poll(&p, 1, 100);
         ssize_t length;
@@ -177,12 +130,12 @@ int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt 
                 const auto* event = reinterpret_cast<const inotify_event*>(e);
                 const std::string name = event->len > 0 ? event->name : "";
                 if (event->wd == storeWatch && name.rfind(std::string(kStoreName) + ".tmp", 0) == 0) {
-                    if (at == KillAt::StoreWrite) {
+                    if (at.kind == KillAt::StoreWrite && lastFrame >= at.frame) {
                         ::kill(child.pid(), SIGKILL);
                         killed = true;
                     }
                 } else if (event->wd == shotsWatch && std::sscanf(name.c_str(), "frame_%d.png", &lastFrame) == 1) {
-                    if (at == KillAt::Frame && lastFrame >= frame) {
+                    if (at.kind == KillAt::Frame && lastFrame >= at.frame) {
                         ::kill(child.pid(), SIGKILL);
                         killed = true;
                     }
@@ -194,7 +147,9 @@ int runAndKill(const kitetest::TempDir& folder, const std::string& data, KillAt 
         int status = 0;
         if (!killed && ::waitpid(child.pid(), &status, WNOHANG) == child.pid()) {
             ADD_FAILURE() << "the program ended before its moment (" << exetest::describeStatus(status)
-                          << ", last frame seen " << lastFrame << "); its last lines:\n"
+                          << ", last frame seen " << lastFrame
+                          << "; if the game's play changed, remake the fight script: FightScript_test.cpp); "
+                             "its last lines:\n"
                           << child.logTail();
             ::close(watch);
             return lastFrame;
@@ -219,40 +174,62 @@ TEST_F(SavesAcrossAKill, EveryRestartAfterAKillContinuesTheSavedWave) {
     saveInterruptedGame(data);
     if (HasFatalFailure()) return;
 
-    // Seeded moments; KITE_KILL_SEED tries others.
+    // Seeded frames; KITE_KILL_SEED tries others.
     const char* seedText = std::getenv("KITE_KILL_SEED");
     const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 22u;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    auto playFrame = [&random] {
+        return kFirstKillFrame + kScreenshotEvery * static_cast<int>(random() % kKillFrameSteps);
+    };
 
-    // The first run's load writes the store (its first start of this game
-    // version); that write is killed. Then kills in play: the continue page
-    // opens at 1.5 s (frame 90), the game goes on at 2.5 s (frame 150).
-    const KillAt kills[] = {KillAt::StoreWrite, KillAt::Frame, KillAt::Frame, KillAt::Frame, KillAt::Frame};
+    // The first start on the folder writes the store at its load (it marks
+    // the old save format's import done); the wave-4 start is the next write
+    // after the game goes on.
+    const KillAt kills[] = {{KillAt::StoreWrite, 0},
+                            {KillAt::Frame, playFrame()},
+                            {KillAt::Frame, playFrame()},
+                            {KillAt::Frame, playFrame()},
+                            {KillAt::StoreWrite, kFirstKillFrame}};
+    const size_t runs = sizeof kills / sizeof kills[0];
     int insideWrites = 0;
-    for (size_t run = 0; run < sizeof kills / sizeof kills[0]; ++run) {
-        const int frame = 160 + 10 * static_cast<int>(random() % 29); // frames 160 to 440
+    SavedGame saved;
+    for (size_t run = 0; run < runs; ++run) {
+        const KillAt at = kills[run];
         SCOPED_TRACE("run " + std::to_string(run) +
-                     (kills[run] == KillAt::StoreWrite ? " killed in a store write" : " killed at frame " +
-                                                                                           std::to_string(frame)));
-        const int seen = runAndKill(folder, data, kills[run], frame);
+                     (at.kind == KillAt::StoreWrite ? " killed in a store write after frame "
+                                                    : " killed at frame ") +
+                     std::to_string(at.frame));
+        const int seen = runAndKill(folder, data, at);
         if (HasFailure()) return;
-        if (kills[run] == KillAt::Frame) {
-            EXPECT_GE(seen, 160) << "killed before the game went on";
+        if (at.kind == KillAt::Frame) {
+            EXPECT_GE(seen, at.frame);
         }
 
         // Cut short inside the write, it leaves its temporary file.
         if (leftoverWrites(data + "Documents/") > 0) ++insideWrites;
-        const SavedGame saved = readSavedGame(data);
+        saved = readSavedGame(data);
         EXPECT_TRUE(saved.digestMatches);
-        // The title offers to continue a saved wave above 1: this one.
-        EXPECT_EQ(saved.wave, kSavedWave);
+        const bool waveFour = run + 1 == runs && saved.wave == kSavedWave + 1;
+        if (!waveFour) {
+            // The title offers to continue a saved wave above 1: this one.
+            EXPECT_EQ(saved.wave, kSavedWave) << "(0: the game was lost before the kill; if the game's play "
+                                                 "changed, remake the fight script: FightScript_test.cpp)";
+            EXPECT_EQ(saved.score, kSavedScore);
+            EXPECT_EQ(saved.lives, kSavedLives);
+            EXPECT_EQ(saved.bestWaves, kSavedWave - 1);
+        } else {
+            // The wave-4 save, whole: its start's score (wave 3's kills and
+            // the wave's bonus on top), a live player, two waves survived more.
+            EXPECT_GT(saved.score, kSavedScore);
+            EXPECT_GE(saved.lives, 1);
+            EXPECT_LE(saved.lives, saved.maxLives);
+            EXPECT_EQ(saved.bestWaves, kSavedWave);
+        }
         EXPECT_EQ(saved.stage, 0);
-        EXPECT_EQ(saved.score, kSavedScore);
-        EXPECT_EQ(saved.lives, kSavedLives);
-        EXPECT_EQ(saved.bestWaves, kSavedWave - 1);
         if (HasFailure()) return;
     }
+    // How many kills landed inside a write (shown by --gtest_output=xml).
     RecordProperty("kills_inside_a_write", insideWrites);
 
     // The game on the folder: the title offers to continue, and the game
@@ -269,8 +246,8 @@ TEST_F(SavesAcrossAKill, EveryRestartAfterAKillContinuesTheSavedWave) {
     ASSERT_EQ(Running(), manager->GetGameScene());
     PlayLayer* play = Play();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->GetWave(), kSavedWave);
-    EXPECT_EQ(play->GetScore(), kSavedScore);
+    EXPECT_EQ(play->GetWave(), saved.wave);
+    EXPECT_EQ(play->GetScore(), saved.score);
     ASSERT_NE(play->GetPlayerFigure(), nullptr);
-    EXPECT_EQ(play->GetPlayerFigure()->GetLives(), kSavedLives);
+    EXPECT_EQ(play->GetPlayerFigure()->GetLives(), saved.lives);
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-// 900 frames are 15 s at 60 Hz: past the script's last shot (10.65 s) when
+// 600 frames are 10 s at 60 Hz: past the script's last shot (8.65 s) when
 // the machine keeps up; a slower one shows fewer of them in the same time.
-constexpr int kFrames = 900;
+constexpr int kFrames = 600;
 
 TEST(Window, TheProgramPlaysAScriptInAWindowAndEndsCleanly) {
     ASSERT_TRUE(kitetest::XvfbServer::available()) << "Xvfb is missing (scripts/setup.sh installs the xvfb package)";
