@@ -70,10 +70,6 @@ int leftoverWrites(const std::string& documents) {
     return count;
 }
 
-} // namespace
-
-namespace {
-
 // What a kill waits for.
 struct KillAt {
     enum Kind {
