@@ -17,68 +17,27 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "GameBenchSupport.h"
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
 #include "platform/ApplicationHost.h"
-#include "platform/device/NotificationCenter.h"
-#include "services/AdManager.h"
-#include "services/AdSettings.h"
-#include "services/GameCenterHelper.h"
-#include "services/LocalizationManager.h"
-#include "services/RatingPrompt.h"
-#include "services/networks/NetworkJournal.h"
-#include "shell/AppConfig.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/GameManager.h"
-#include "shell/MenuScene.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string freshFolder() {
-    char pattern[] = "/tmp/launch-bench.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "/tmp";
-}
-
 kite::ApplicationHost::Options hostOptions(const std::string& data) {
-    kite::ApplicationHost::Options options;
-    options.name = "dreadmoor";
-    options.surface = kite::ApplicationHost::Options::Surface::Offscreen;
-    options.pixelWidth = 1136;
-    options.pixelHeight = 640;
-    options.dataDirectory = data;
-    options.resourceDirectory = GAME_RESOURCE_DIR;
-    return options;
-}
-
-// Every process-wide object of the game back to its first state, as in a
-// new process.
-void forgetTheGame() {
-    GameManager::DestroyInstance();
-    AppConfig::ResetForTesting();
-    AdManager::ResetForTesting();
-    adnet::ResetAllNetworksForTesting();
-    AdSettings::ResetForTesting();
-    GameCenterHelper::ResetForTesting();
-    RatingPrompt::ResetForTesting();
-    LocalizationManager::ResetForTesting();
-    kite::device::NotificationCenter::instance().reset();
-}
-
-// True once the frame being presented shows the title menu.
-bool titleMenuShown() {
-    GameManager* manager = GameManager::GetInstance();
-    auto* menu = dynamic_cast<MenuScene*>(manager->GetMenuScene());
-    return menu != nullptr && kite::Director::getInstance()->getRunningScene() == menu &&
-           menu->GetMainLayerTag() == 0;
+    return gamebench::hostOptions(data, kite::ApplicationHost::Options::Device::Phone, 1136, 640);
 }
 
 void BM_LaunchToTitleMenu(benchmark::State& state) {
     for (auto _ : state) {
-        const std::string data = freshFolder();
+        kitetest::TempDir folder;
+        const std::string data = folder.path();
         const Clock::time_point start = Clock::now();
         Clock::time_point shown = start;
         {
@@ -90,7 +49,7 @@ void BM_LaunchToTitleMenu(benchmark::State& state) {
             }
             kite::ApplicationHost* raw = host.get();
             host->setFrameCallback([&shown, raw](const kite::ApplicationHost::Frame&) {
-                if (titleMenuShown()) {
+                if (gamebench::titleMenuShown()) {
                     shown = Clock::now();
                     raw->requestQuit();
                 }
@@ -104,7 +63,7 @@ void BM_LaunchToTitleMenu(benchmark::State& state) {
             kite::SimpleAudioEngine::end();
             host.reset();
         }
-        forgetTheGame();
+        gamebench::forgetTheGame();
         if (shown == start) {
             state.SkipWithError("the title menu was never shown");
             return;
@@ -130,7 +89,8 @@ public:
 
 void BM_ReferencePictureProgram(benchmark::State& state) {
     for (auto _ : state) {
-        const std::string data = freshFolder();
+        kitetest::TempDir folder;
+        const std::string data = folder.path();
         const Clock::time_point start = Clock::now();
         Clock::time_point shown = start;
         {
@@ -155,9 +115,6 @@ void BM_ReferencePictureProgram(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
 }
-
-// No sound card is needed to measure the start: OpenAL's silent output.
-const int kSilentAudio = setenv("ALSOFT_DRIVERS", "null", 0);
 
 } // namespace
 
