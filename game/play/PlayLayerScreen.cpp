@@ -269,6 +269,10 @@ void PlayLayer::onEnter() {
     if (m_interfaceLayer == this) m_interfaceLayer = nullptr;
     if (m_interfaceLayer != nullptr) {
         m_interfaceLayer->addChild(m_overlays, kOverlayContainerZ);
+        // The first show comes before the first entry (the scene change
+        // shows the layer, the scene enters at the next frame): the
+        // interface layer, hidden when the scene took it, is shown now.
+        if (isVisible()) m_interfaceLayer->setVisible(true);
     } else {
         addChild(m_overlays, kOverlayContainerZ);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "base/Log.h"
@@ -33,8 +34,10 @@ std::vector<uint8_t> Surface::readPixels() {
     }
     size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> row;
     try {
         pixels.resize(rowBytes * static_cast<size_t>(height));
+        row.resize(rowBytes);
     } catch (const std::bad_alloc&) {
         log("Surface: out of memory reading back %dx%d pixels", width, height);
         return {};
@@ -51,11 +54,15 @@ std::vector<uint8_t> Surface::readPixels() {
     if (gl::checkError("Surface::readPixels")) {
         return {};
     }
-    // GL rows run bottom to top; images run top to bottom.
+    // GL rows run bottom to top; images run top to bottom. Whole rows are
+    // swapped with memcpy: a per-byte swap costs tens of milliseconds per
+    // frame in an unoptimised build, and callers read every frame.
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
         uint8_t* a = pixels.data() + static_cast<size_t>(top) * rowBytes;
         uint8_t* b = pixels.data() + static_cast<size_t>(bottom) * rowBytes;
-        std::swap_ranges(a, a + rowBytes, b);
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
     }
     return pixels;
 }
