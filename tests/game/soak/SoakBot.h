@@ -77,6 +77,7 @@ struct SoakReport {
     long runningPlayFrames = 0;
     int highestPoolObjects = 0;
     int highestPoolKind = -1;
+    std::vector<int> highestPerKind;
     int highestLayerChildren = 0;
     int highestLiveZombies = 0;
     std::vector<std::string> failures;
@@ -107,7 +108,9 @@ private:
     // What the last action should lead to once the game runs again.
     enum class Expect { None, NewGame, SavedGame, Resumed, EarnedLife, Restarted };
     struct Snapshot {
-        int stage = 0, wave = 0, score = 0, lives = 0, maxLives = 0, shells = 0, grenades = 0;
+        int stage = 0, wave = 0, score = 0, lives = 0, maxLives = 0, shells = 0, maxShells = 0, grenades = 0;
+        // A reload under way ends with full shells as soon as play goes on.
+        bool reloading = false;
     };
 
     GamePlan PlanFor(int index);

@@ -64,6 +64,9 @@ std::string SoakReport::Summary() const {
         << wavesStarted << "\n";
     out << "most objects in one pool " << highestPoolObjects << " (kind " << highestPoolKind << "), most play layer children " << highestLayerChildren
         << ", most live zombies " << highestLiveZombies << "\n";
+    out << "objects per pool kind at most:";
+    for (int n : highestPerKind) out << " " << n;
+    out << "\n";
     for (const std::string& f : failures) out << "FAULT " << f << "\n";
     return out.str();
 }
@@ -120,6 +123,7 @@ SoakReport SoakRun::Play(const SoakOptions& options) {
     m_report.runningPlayFrames = m_watch.RunningPlayFrames();
     m_report.highestPoolObjects = m_watch.HighestPoolObjects();
     m_report.highestPoolKind = m_watch.HighestPoolKind();
+    m_report.highestPerKind = m_watch.HighestPerKind();
     m_report.highestLayerChildren = m_watch.HighestLayerChildren();
     m_report.highestLiveZombies = m_watch.HighestLiveZombies();
     if (manager != nullptr) {
@@ -181,7 +185,9 @@ SoakRun::Snapshot SoakRun::Take(PlayLayer* play) const {
         s.lives = p->GetLives();
         s.maxLives = p->GetMaxLives();
         s.shells = p->GetShells();
+        s.maxShells = p->GetMaxShells();
         s.grenades = p->GetGrenades();
+        s.reloading = p->GetState() == Player::kStateReloading;
     }
     return s;
 }
@@ -364,7 +370,7 @@ void SoakRun::ResolveExpectation(PlayLayer* play) {
         break;
     case Expect::Resumed:
         if (now.stage != e.stage || now.wave != e.wave || now.score != e.score || now.lives != e.lives ||
-            now.shells != e.shells || now.grenades != e.grenades) {
+            (now.shells != e.shells && !(e.reloading && now.shells == e.maxShells)) || now.grenades != e.grenades) {
             differs("a quit game resumed");
         } else {
             ++m_report.resumedInPlace;
@@ -563,7 +569,8 @@ void SoakRun::GameStep(PlayLayer* play) {
 void SoakRun::FieldStep(PlayLayer* play, Player* player) {
     ++m_gameFrames;
     if (m_carefulFrames == 0 || m_gameFrames == 1) {
-        const long base = m_options.carefulFrames;
+        // The first game runs three times as long, through its first waves.
+        const long base = m_options.carefulFrames * (m_planIndex == 0 ? 3 : 1);
         m_carefulFrames = Between(static_cast<int>(base / 2), static_cast<int>(base * 3 / 2));
     }
     const bool careless = m_gameFrames > m_carefulFrames;

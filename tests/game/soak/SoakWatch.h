@@ -30,8 +30,10 @@ struct WatchLimits {
     // A zombie whose box stays off the screen this long (seconds of
     // running play) is stuck.
     float zombieOffScreenSeconds = 20.0f;
-    // Objects of one kind held by the pools (active plus waiting).
-    int poolObjects = 400;
+    // Objects of one kind held by the pools (active plus waiting). The
+    // pools keep what the busiest moment of a game needed; a kind whose
+    // objects are never handed back grows past this.
+    int poolObjects = 1000;
     // Children of the play layer.
     int layerChildren = 3000;
 };
@@ -57,6 +59,8 @@ public:
     int HighestWave() const { return m_highestWave; }
     int HighestPoolObjects() const { return m_highestPool; }
     int HighestPoolKind() const { return m_highestPoolKind; }
+    // Objects held by each kind's pools at most (active plus waiting).
+    const std::vector<int>& HighestPerKind() const { return m_highestPerKind; }
     int HighestLayerChildren() const { return m_highestChildren; }
     int HighestLiveZombies() const { return m_highestLive; }
     long RunningPlayFrames() const { return m_runningFrames; }
@@ -66,6 +70,8 @@ private:
     void CheckPlayer(PlayLayer* play, long frame);
     void CheckScoreAndWave(GameManager* manager, PlayLayer* play, long frame);
     void CheckPools(PlayLayer* play, long frame);
+    // What the HUD shows against the game's numbers; "" when they agree.
+    static std::string HudMismatch(PlayLayer* play);
     void CheckZombiesOnField(GameManager* manager, PlayLayer* play, bool running, long frame);
 
     WatchLimits m_limits;
@@ -85,6 +91,9 @@ private:
     int m_highestWave = 0;
     int m_highestPool = 0;
     int m_highestPoolKind = -1;
+    std::vector<int> m_highestPerKind = std::vector<int>(PlayLayer::kPoolKindCount, 0);
+    // Ticked frames in a row whose HUD disagreed with the game.
+    int m_hudWrongFrames = 0;
     int m_highestChildren = 0;
     int m_highestLive = 0;
     long m_runningFrames = 0;

@@ -1,13 +1,16 @@
 // The soak's per-frame checks; see SoakWatch.h.
 #include "game/soak/SoakWatch.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_set>
 
 #include "base/Director.h"
 #include "play/Player.h"
 #include "play/Zombie.h"
+#include "2d/Label.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "shell/CommonScene.h"
 #include "shell/GameManager.h"
 
@@ -69,6 +72,13 @@ void SoakWatch::Observe(GameManager* manager, kite::Scene* running, long frame) 
     if (onField && play->GetPlayState() != PlayLayer::kPlayStateNone) {
         CheckPlayer(play, frame);
         CheckScoreAndWave(manager, play, frame);
+        // The HUD is refreshed by every update of the layer; a scene change
+        // may leave one frame without.
+        if (ticked && !director->isPaused()) {
+            const std::string wrong = HudMismatch(play);
+            m_hudWrongFrames = wrong.empty() ? 0 : m_hudWrongFrames + 1;
+            if (m_hudWrongFrames == 3) Fail(frame, "the HUD shows " + wrong);
+        }
     }
     CheckZombiesOnField(manager, play, runningPlay, frame);
     if (m_startWindow > 0) --m_startWindow;
@@ -140,6 +150,30 @@ void SoakWatch::CheckScoreAndWave(GameManager* manager, PlayLayer* play, long fr
     if (wave > m_highestWave) m_highestWave = wave;
 }
 
+std::string SoakWatch::HudMismatch(PlayLayer* play) {
+    Player* p = play->GetPlayerFigure();
+    if (p == nullptr) return "";
+    std::ostringstream out;
+    const std::string score = std::to_string(play->GetScore());
+    if (play->GetScoreLabel()->getString() != score) {
+        out << "the score " << play->GetScoreLabel()->getString() << " for " << score << "; ";
+    }
+    const std::string grenades = "x" + std::to_string(p->GetGrenades());
+    if (play->GetGrenadeLabel()->getString() != grenades) {
+        out << "the grenades " << play->GetGrenadeLabel()->getString() << " for " << grenades << "; ";
+    }
+    int shells = 0, lives = 0;
+    for (int i = 0; i < PlayLayer::kShellIcons; ++i) shells += play->GetShellIcon(i, false)->isVisible() ? 1 : 0;
+    for (int i = 0; i < PlayLayer::kLifeIcons; ++i) lives += play->GetLifeIcon(i, false)->isVisible() ? 1 : 0;
+    if (shells != std::min(p->GetShells(), PlayLayer::kShellIcons)) {
+        out << shells << " shell icons for " << p->GetShells() << " shells; ";
+    }
+    if (lives != std::min(p->GetLives(), PlayLayer::kLifeIcons)) {
+        out << lives << " life icons for " << p->GetLives() << " lives; ";
+    }
+    return out.str();
+}
+
 void SoakWatch::CheckPools(PlayLayer* play, long frame) {
     std::unordered_set<const GameObject*> seen;
     for (int kind = 0; kind < PlayLayer::kPoolKindCount; ++kind) {
@@ -171,6 +205,7 @@ void SoakWatch::CheckPools(PlayLayer* play, long frame) {
                                 " times");
             }
         }
+        if (count > m_highestPerKind[kind]) m_highestPerKind[kind] = count;
         if (count > m_highestPool) {
             m_highestPool = count;
             m_highestPoolKind = kind;

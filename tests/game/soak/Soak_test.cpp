@@ -52,6 +52,7 @@ void ExpectTheWholeGamePlayed(const soak::SoakReport& r) {
     EXPECT_GE(r.headsAimedAt, 1);
     EXPECT_GT(r.kills, 20);
     EXPECT_GE(r.highestWave, 11);
+    EXPECT_GE(r.wavesStarted, 1) << "no wave was fought to its end";
 }
 
 TEST_F(Soak, ThreeMinutesOfPlayKeepEveryInvariant) {
