@@ -206,8 +206,9 @@ void SoakRun::Touch(float x, float y) {
 // Plans
 
 SoakRun::GamePlan SoakRun::PlanFor(int index) {
-    // Six games a round: every stage new and continued, each saved wave
-    // once per round of four saved games, the extras spread over them.
+    // Six games a round: every stage new and continued; three saved games
+    // a round take the saved waves in turn (11, 75, 100, then 30 to open the
+    // next round); the quits, restarts and earned lives spread over them.
     GamePlan plan;
     const int round = index / 6;
     switch (index % 6) {
@@ -422,7 +423,6 @@ void SoakRun::MenuStep(MenuScene* menu) {
             const bool saved = m_plan.savedWave > 0 && !m_planStarted && m_savedSetUp;
             if (m_wantResume || saved) {
                 if (!ButtonShown(title->GetYesButton())) return;
-                PlayLayer* play = Play();
                 if (m_wantResume) {
                     m_expect = Expect::Resumed;
                     m_expected = m_beforeQuit;
@@ -435,7 +435,6 @@ void SoakRun::MenuStep(MenuScene* menu) {
                     m_gameFrames = 0;
                 }
                 m_expectUntil = m_frame + 600;
-                (void)play;
                 Touch(title->GetYesButton()->GetBasePosition());
             } else if (ButtonShown(title->GetNoButton())) {
                 Touch(title->GetNoButton()->GetBasePosition());
