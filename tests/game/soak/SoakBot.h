@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -174,8 +175,11 @@ private:
     int m_videoStep = 0;
     long m_videoAt = 0;
 
-    // Grenades seen in flight (by object) and whether the bot will tap each.
-    std::set<const void*> m_grenadesDecided;
+    // Grenades seen in their first flight (by object) and whether the bot
+    // is still to tap each; the one tapped last, until it goes off.
+    std::map<const void*, bool> m_grenadesDecided;
+    const void* m_tappedGrenade = nullptr;
+    long m_tappedGrenadeUntil = 0;
     std::set<const void*> m_pickupsTaken;
     int m_grenadesBefore = 0;
     bool m_throwAsked = false;

@@ -222,6 +222,7 @@ SoakRun::GamePlan SoakRun::PlanFor(int index) {
         plan.savedWave = kSavedWaves[(3 * round) % 4];
         plan.relaunch = true;
         plan.earnLife = true;
+        plan.skipVideo = round % 2 == 0;
         break;
     case 2:
         plan.stage = 2;
@@ -292,6 +293,8 @@ void SoakRun::SetUpSavedGame() {
     manager->SetSavegameHeadJuggleKills(s.wave / 5);
     manager->SetSavegameHeadBowlingKills(s.wave / 6);
     manager->SetSavegameFallingKillsInRow(0);
+    // A game that has not earned its life yet (the flag outlives games).
+    manager->SetEarnLifeAlreadyUsed(false);
     manager->SaveSettings(true);
     m_saved = s;
     m_savedSetUp = true;
@@ -529,7 +532,10 @@ void SoakRun::GameStep(PlayLayer* play) {
     }
 
     if (play->GetOpenPage() == PlayLayer::kPausePage) {
-        if (m_resumeAt == 0) m_resumeAt = m_frame + Between(30, 150);
+        if (m_resumeAt == 0) {
+            ++m_report.pauses;
+            m_resumeAt = m_frame + Between(30, 150);
+        }
         if (m_frame < m_resumeAt) return;
         if (m_quitNext) {
             TextButton* quit = play->GetPauseButtonText(2);
@@ -578,6 +584,15 @@ void SoakRun::FieldStep(PlayLayer* play, Player* player) {
         adnet::ForgeplayClient::Shared().deliverFetchCompleted();
         m_videoReadied = true;
     }
+    // A grenade tapped in the air is counted once it has gone off.
+    if (m_tappedGrenade != nullptr) {
+        bool flying = false;
+        for (auto* node = play->GetActiveObjects(PlayLayer::kPoolGrenade).front; node != nullptr; node = node->next) {
+            flying = flying || node->value == m_tappedGrenade;
+        }
+        if (!flying) ++m_report.grenadesTapped;
+        if (!flying || m_frame > m_tappedGrenadeUntil) m_tappedGrenade = nullptr;
+    }
     // A grenade throw asked for is counted once the count drops.
     if (m_throwAsked && player->GetGrenades() < m_grenadesBefore) {
         ++m_report.grenadesThrown;
@@ -596,7 +611,6 @@ void SoakRun::FieldStep(PlayLayer* play, Player* player) {
             m_quitDone = true;
             m_quitNext = true;
             Touch(Place(play->GetPauseButton()));
-            ++m_report.pauses;
             m_wait = 5;
             return;
         }
@@ -604,13 +618,11 @@ void SoakRun::FieldStep(PlayLayer* play, Player* player) {
             m_restartDone = true;
             m_restartNext = true;
             Touch(Place(play->GetPauseButton()));
-            ++m_report.pauses;
             m_wait = 5;
             return;
         }
         if (Chance(1.0 / 250.0)) {
             Touch(Place(play->GetPauseButton()));
-            ++m_report.pauses;
             m_wait = 5;
             return;
         }
@@ -624,17 +636,20 @@ void SoakRun::FieldStep(PlayLayer* play, Player* player) {
         }
     }
 
-    // Grenades in their first flight: decided once each, tapped mid-air.
+    // Grenades in their first flight: decided once each, tapped mid-air
+    // once clear of the figure (a tap on the figure reloads).
     for (auto* node = play->GetActiveObjects(PlayLayer::kPoolGrenade).front; node != nullptr; node = node->next) {
         auto* grenade = static_cast<Grenade*>(node->value);
         if (grenade->GetBounceCount() != 0) continue;
-        if (m_grenadesDecided.count(grenade) != 0) continue;
-        m_grenadesDecided.insert(grenade);
-        if (!Chance(0.6)) continue;
+        auto decided = m_grenadesDecided.find(grenade);
+        if (decided == m_grenadesDecided.end()) decided = m_grenadesDecided.emplace(grenade, Chance(0.6)).first;
+        if (!decided->second) continue;
         const kite::Vec2 at = grenade->GetPosition();
-        if (at.x < 0.0f || at.x > W || at.y < 0.0f || at.y > H) continue;
+        if (at.x < player->GetPositionX() + 150.0f * s || at.x > W || at.y < 0.0f || at.y > H) continue;
+        decided->second = false;
+        m_tappedGrenade = grenade;
+        m_tappedGrenadeUntil = m_frame + 10;
         Touch(at);
-        ++m_report.grenadesTapped;
         m_wait = Between(4, 10);
         return;
     }

@@ -118,7 +118,9 @@ void SoakWatch::CheckScoreAndWave(GameManager* manager, PlayLayer* play, long fr
         if (score < m_score) {
             Fail(frame, "the score fell from " + std::to_string(m_score) + " to " + std::to_string(score));
         }
-        if (wave < m_wave || wave > m_wave + 1) {
+        // The results close a finished game at wave 0 on its way out.
+        const bool closed = state == PlayLayer::kPlayStateGameOver && wave == 0;
+        if (!closed && (wave < m_wave || wave > m_wave + 1)) {
             Fail(frame, "the wave went from " + std::to_string(m_wave) + " to " + std::to_string(wave));
         }
         if (wave == m_wave + 1) {

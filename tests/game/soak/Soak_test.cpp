@@ -43,6 +43,7 @@ void ExpectTheWholeGamePlayed(const soak::SoakReport& r) {
     EXPECT_GE(r.pauses, 2);
     EXPECT_GE(r.hintsClosed, 1);
     EXPECT_GE(r.earnedLives, 1);
+    EXPECT_GE(r.skippedVideos, 1);
     EXPECT_GE(r.gameOvers, 3);
     EXPECT_GT(r.shots, 50);
     EXPECT_GE(r.reloads, 5);
