@@ -428,6 +428,9 @@ protected:
     int m_previousPage = kNoPage;
     float m_pauseTitleDirection = -1.0f;
     bool m_earnLifePending = false;
+    // The pending life waits on an interstitial, not a video: a recheck of
+    // the videos has no say over it.
+    bool m_earnLifeByInterstitial = false;
     float m_earnLifePulse = 1.75f;
     float m_earnLifePulseDirection = 1.0f;
     float m_sharePulse = 1.0f;

@@ -134,6 +134,7 @@ bool PlayLayer::OnTouchBegan(kite::Touch* touch, kite::Event* /*event*/) {
             ShareScore();
         } else if (HitNode(p, m_earnLifeButton)) {
             m_earnLifePending = true;
+            m_earnLifeByInterstitial = false;
             // The ad that made the offer: a video when one can play, else
             // the ready interstitial.
             AppConfig* config = AppConfig::GetInstance();
@@ -143,6 +144,7 @@ bool PlayLayer::OnTouchBegan(kite::Touch* touch, kite::Event* /*event*/) {
                 ads->ShowRewardedVideo();
             } else if (config->IsInterstitialEnabled() && ads->IsInterstitialSupported() &&
                        ads->IsInterstitialReady()) {
+                m_earnLifeByInterstitial = true;
                 ads->ShowInterstitial();
             }
         } else if (TextTouched(m_menuButton, p)) {
@@ -291,6 +293,7 @@ void PlayLayer::OnInterstitialDismissed() {
 
 void PlayLayer::OnRewardedVideoRecheck() {
     if (!isVisible() || !m_earnLifePending || !m_earnLifeButton->isVisible()) return;
+    if (m_earnLifeByInterstitial) return;
     if (!AdManager::GetInstance()->IsRewardedVideoAvailable()) {
         m_earnLifePending = false;
         m_earnLifeButton->setVisible(false);

@@ -64,9 +64,12 @@ void badValue(Options& options, const std::string& option, const std::string& va
 
 DeviceFacts Options::deviceFacts() const {
     DeviceFacts facts = DeviceFacts::defaults(model);
-    int width = pixelWidth > 0 ? pixelWidth : facts.pixelWidth();
-    int height = pixelHeight > 0 ? pixelHeight : facts.pixelHeight();
-    facts.setPixelSize(width, height, scale > 0.0f ? scale : facts.scale);
+    const float pixelsPerPoint = scale > 0.0f ? scale : facts.scale;
+    // Without a size the model keeps its points: a scale alone changes the
+    // pixels, not the screen the game and a touch script lay out on.
+    int width = pixelWidth > 0 ? pixelWidth : static_cast<int>(facts.screenWidth * pixelsPerPoint);
+    int height = pixelHeight > 0 ? pixelHeight : static_cast<int>(facts.screenHeight * pixelsPerPoint);
+    facts.setPixelSize(width, height, pixelsPerPoint);
     return facts;
 }
 

@@ -70,6 +70,28 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_TRUE(parse({"-h"}).showHelp);
 }
 
+TEST(Options, AScaleWithoutASizeKeepsTheModelsPoints) {
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+        float points;
+    };
+    const Case cases[] = {
+        {{"--scale=1"}, 568, 320, 568.0f},
+        {{"--scale=3"}, 1704, 960, 568.0f},
+        {{"--device=tablet", "--scale=1"}, 1024, 768, 1024.0f},
+        {{"--device=tablet"}, 2048, 1536, 1024.0f},
+        // A size given wins, the scale dividing it into points.
+        {{"--size=800x600", "--scale=1"}, 800, 600, 800.0f},
+    };
+    for (const Case& c : cases) {
+        const DeviceFacts facts = parse(c.args).deviceFacts();
+        EXPECT_EQ(facts.pixelWidth(), c.width) << c.args[0];
+        EXPECT_EQ(facts.pixelHeight(), c.height) << c.args[0];
+        EXPECT_EQ(facts.screenWidth, c.points) << c.args[0];
+    }
+}
+
 TEST(Options, RefusedArgumentsAreNamedAndCounted) {
     struct Case {
         std::vector<std::string> args;

@@ -1,0 +1,136 @@
+// Shared pieces of the tests that run the built `dreadmoor` program as a
+// child process: the command line (a data folder, the build's generated
+// resources, a touch script from tests/data/executable), the child started
+// with posix_spawn (this process may have threads) and its output kept in a
+// log file, a kill and a reap, and a screenshot's colour count.
+//
+// A Child owns its process: destroying it kills and reaps a child still
+// running, so no test leaves one behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/Pixels.h"
+
+extern char** environ;
+
+namespace exetest {
+
+// The program and its generated resources, from the build.
+inline std::string programPath() { return DREADMOOR_PATH; }
+inline std::string resourcePath() { return GAME_RESOURCE_DIR; }
+// A touch script kept with the tests' data.
+inline std::string scriptPath(const std::string& name) {
+    return std::string(KITE_TEST_DATA_DIR) + "/executable/" + name;
+}
+
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+    }
+
+    // Starts the program with these arguments (after its name), its output
+    // and errors going to `logPath`. False with the reason in error().
+    bool start(const std::vector<std::string>& arguments, const std::string& logPath) {
+        _logPath = logPath;
+        std::vector<std::string> args{programPath()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int rc = ::posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            _pid = -1;
+            _error = "cannot start " + args[0] + ": " + std::strerror(rc);
+            return false;
+        }
+        return true;
+    }
+
+    bool running() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
+    const std::string& error() const { return _error; }
+
+    // Waits for the end; the wait status, or -1 when there is no child.
+    int wait() {
+        if (_pid <= 0) return -1;
+        int status = 0;
+        pid_t got;
+        do {
+            got = ::waitpid(_pid, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        _pid = -1;
+        return got < 0 ? -1 : status;
+    }
+
+    // A SIGKILL, then the wait; the wait status.
+    int kill() {
+        if (_pid > 0) ::kill(_pid, SIGKILL);
+        return wait();
+    }
+
+    // The last lines of the child's output, for a failure message.
+    std::string logTail(size_t lines = 25) const {
+        std::ifstream in(_logPath);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        std::string out;
+        for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) out += all[i] + "\n";
+        return out;
+    }
+
+private:
+    pid_t _pid = -1;
+    std::string _logPath;
+    std::string _error;
+};
+
+// Distinct colours (5 bits a channel) across a coarse grid: a blank or flat
+// frame has one or two.
+inline size_t colourCount(const kitetest::PngImage& image) {
+    std::set<int> seen;
+    for (int gy = 0; gy < 32; ++gy) {
+        for (int gx = 0; gx < 32; ++gx) {
+            const kitetest::RGB c = image.at((gx + 0.5f) / 32, (gy + 0.5f) / 32);
+            seen.insert((c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8));
+        }
+    }
+    return seen.size();
+}
+
+// "exit status 0", "killed by signal 9", ... for messages.
+inline std::string describeStatus(int status) {
+    if (status < 0) return "no child";
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+} // namespace exetest
