@@ -68,6 +68,14 @@ void PlayLayer::AddScore(int points) {
         m_newHighscoreMark = true;
         ShowBigMessage("NEW HIGHSCORE");
     }
+    // Pellets and blasts still on their way after the death go on scoring:
+    // the best score kept at the death follows them, so that it is never
+    // below the score the game-over screen shows, even if the program is
+    // killed there.
+    if (m_deathRecorded && m_score > best) {
+        Manager()->SetBestScore(m_score);
+        Manager()->SaveSettings(true);
+    }
 }
 
 void PlayLayer::AwardMultiKill(int kills) {

@@ -132,6 +132,29 @@ TEST_F(Games, TheMenuButtonSubmitsTheResultsAndClosesTheGame) {
     EXPECT_EQ(GameCenterHelper::Shared().submittedScores().size(), 2u);
 }
 
+TEST_F(Games, AKillAfterTheDeathRaisesTheKeptBestScoreToo) {
+    NewGame();
+    QuietField();
+    play->AddScore(90);
+    while (!player()->IsDead()) player()->TakeDamage();
+    Refresh(2);
+    ASSERT_EQ(manager->GetBestScore(), play->GetScore()) << "kept at the death";
+    // A pellet fired before the death still reaches a zombie.
+    Zombie* z = Walker(3, 0.6f * W);
+    z->SetHitPoints(1.0f);
+    const float y = z->GetPositionY();
+    Pellet(kite::Vec2(0.3f * W, y), kite::Vec2(0.7f * W, y));
+    const int before = play->GetScore();
+    Refresh(2);
+    ASSERT_TRUE(z->IsDying());
+    ASSERT_GT(play->GetScore(), before) << "the kill scored after the death";
+    EXPECT_EQ(manager->GetBestScore(), play->GetScore());
+    EXPECT_EQ(IntOf(StoreOnDisk(), "BestScore"), play->GetScore()) << "what a killed process keeps";
+    Refresh(200);
+    ASSERT_EQ(play->GetPlayState(), PlayLayer::kPlayStateGameOver);
+    EXPECT_EQ(manager->GetBestScore(), play->GetScore());
+}
+
 TEST_F(Games, EveryAdExitFromTheGameOverScreenSubmitsTheResults) {
     const struct {
         const char* name;
