@@ -64,6 +64,13 @@ protected:
     void SetUp() override { savedFacts = kite::device::deviceFacts(); }
 
     void TearDown() override {
+        EndProgram();
+        kite::device::setDeviceFacts(savedFacts);
+    }
+
+    // The program ends as it does on quitting: the game, the engine and the
+    // settings store go, the settings folder stays for a later Start().
+    void EndProgram() {
         controller.reset();
         GameManager::DestroyInstance();
         manager = nullptr;
@@ -74,7 +81,6 @@ protected:
         kite::UserDefault::destroyInstance();
         kite::FileUtils::destroyInstance();
         kite::PlatformFolders::reset();
-        kite::device::setDeviceFacts(savedFacts);
     }
 
     // A device of that size in pixels (scale 2) with the engine on it, the

@@ -19,16 +19,7 @@ class Games : public ScreenTest {
 public:
     // The program ends and starts again on the same settings folder.
     void Relaunch() {
-        controller.reset();
-        GameManager::DestroyInstance();
-        manager = nullptr;
-        app.reset();
-        delegate.reset();
-        servicestest::resetServices();
-        AppConfig::ResetForTesting();
-        kite::UserDefault::destroyInstance();
-        kite::FileUtils::destroyInstance();
-        kite::PlatformFolders::reset();
+        EndProgram();
         ScreenTest::SetUp();
     }
     void Die() {

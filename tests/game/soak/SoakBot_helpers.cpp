@@ -152,16 +152,7 @@ void SoakRun::LaunchCounted() {
 
 // The program ends and starts again on the same settings folder.
 void SoakRun::Relaunch() {
-    controller.reset();
-    GameManager::DestroyInstance();
-    manager = nullptr;
-    app.reset();
-    delegate.reset();
-    servicestest::resetServices();
-    AppConfig::ResetForTesting();
-    kite::UserDefault::destroyInstance();
-    kite::FileUtils::destroyInstance();
-    kite::PlatformFolders::reset();
+    EndProgram();
     m_watch.ForgetLayer();
     m_grenadesDecided.clear();
     m_pickupsTaken.clear();
