@@ -9,10 +9,10 @@
 //
 // The launch seeds rand() from the device clock, virtual off-screen and
 // starting at the same time on every run, so the script plays the same game
-// each time: a second run must give the same state frame by frame. By
-// default it replays the first 10 seconds (the sanitizer build draws a frame
-// in about 20 ms); KITE_PLAYTHROUGH_REPLAY_SECONDS=120 replays the first two
-// minutes, that is the whole script.
+// each time: a second run must give the same state frame by frame over the
+// first two minutes, that is the whole script (the sanitizer build draws a
+// frame in about 20 ms); KITE_PLAYTHROUGH_REPLAY_SECONDS=N replays only the
+// first N seconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -437,7 +437,7 @@ TEST(Playthrough, ASecondRunGivesTheSameStateFrameByFrame) {
         first.Run(game, kFrameLimit);
         FirstRunDigests() = first.digests;
     }
-    int64_t seconds = 10;
+    int64_t seconds = 120;
     if (const char* env = std::getenv("KITE_PLAYTHROUGH_REPLAY_SECONDS")) seconds = std::atoll(env);
     const int64_t frames = std::min<int64_t>(seconds * 60, static_cast<int64_t>(FirstRunDigests().size()));
     ASSERT_GT(frames, 0);
