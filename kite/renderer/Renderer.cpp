@@ -22,7 +22,9 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
+#include "platform/GLView.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
 
 namespace kite {
@@ -42,6 +44,11 @@ float sortKey(const RenderCommand* command) {
 bool ascendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) < sortKey(b); }
 
 bool descendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) > sortKey(b); }
+
+// Whether a batched command may be sampled nearest: quads marked so by their
+// owner; triangles never.
+bool mayFilterNearest(const QuadCommand* command) { return command->samplesTexelCentres(); }
+bool mayFilterNearest(const TrianglesCommand* /*command*/) { return false; }
 
 // The position of a vertex moved from node space into model-view space.
 inline void transformPosition(const Mat4& mv, Vec3& p) {
@@ -612,7 +619,12 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndInde
     uint32_t pending = 0;
     uint32_t start = 0;
     uint32_t previous = _lastMaterialID;
+    // A run's texture (all its commands share the material, so the texture)
+    // and whether all of it samples texel centres.
+    uint32_t runTexture = 0;
+    bool runNearest = true;
     const auto drawPending = [&]() {
+        setRunFiltering(runTexture, runNearest);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
         addDrawnBatches(1);
@@ -629,7 +641,12 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndInde
             // A program state that feeds attributes of its own unbinds the VAO.
             if (_useVAO) GLStateCache::bindVAO(vao);
             _lastMaterialID = material;
+            runTexture = command->getTextureID();
+            runNearest = true;
+        } else if (pending == 0) {
+            runTexture = command->getTextureID();  // a run carried on from the previous batch
         }
+        runNearest = runNearest && mayFilterNearest(command);
         pending += indexCount;
         previous = material;
     }
@@ -650,6 +667,7 @@ void Renderer::drawBatchedQuads() {
     drawMaterialRuns(_batchedQuads, _quadVAO, [](const QuadBatchEntry& entry) {
         return std::make_pair(entry.command, static_cast<uint32_t>(entry.quadCount) * 6);
     });
+    restoreRunFiltering();
     unbindBatchBuffers();
     _batchedQuads.clear();
     _numberQuads = 0;
@@ -673,6 +691,71 @@ void Renderer::drawBatchedTriangles() {
     _batchedTriangles.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Filtering of runs on the pixel grid
+
+void Renderer::setRunFiltering(uint32_t textureId, bool nearest) {
+    if (textureId == 0) return;
+    const auto found = std::find(_nearestTextures.begin(), _nearestTextures.end(), textureId);
+    const bool switched = found != _nearestTextures.end();
+    if (nearest == switched) return;
+    // The run's material bound the texture on unit 0; parameters go to the
+    // active unit's texture.
+    GLStateCache::bindTexture2D(textureId);
+    GLStateCache::activeTexture(0);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (nearest) {
+        _nearestTextures.push_back(textureId);
+    } else {
+        _nearestTextures.erase(found);
+    }
+}
+
+void Renderer::restoreRunFiltering() {
+    for (uint32_t textureId : _nearestTextures) {
+        GLStateCache::bindTexture2D(textureId);
+        GLStateCache::activeTexture(0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    _nearestTextures.clear();
+}
+
+const PixelGrid& Renderer::currentPixelGrid() {
+    static const PixelGrid kNoGrid;
+    Director* director = Director::getInstance();
+    // Another camera may look at the plane from anywhere.
+    const Scene* scene = director->getRunningScene();
+    if (scene != nullptr && scene->getDefaultCamera() != Camera::getVisitingCamera()) return kNoGrid;
+    const GLView* view = director->getOpenGLView();
+    if (view == nullptr) return kNoGrid;
+    // The viewport the director sets for its window (GLView::setViewPortInPoints).
+    const Size& win = director->getWinSize();
+    const Rect& port = view->getViewPortRect();
+    const float viewport[4] = {static_cast<float>(static_cast<GLint>(port.origin.x)),
+                               static_cast<float>(static_cast<GLint>(port.origin.y)),
+                               static_cast<float>(static_cast<GLsizei>(win.width * view->getScaleX())),
+                               static_cast<float>(static_cast<GLsizei>(win.height * view->getScaleY()))};
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
+    if (!_pixelGridKnown || std::memcmp(projection.m, _pixelGridProjection.m, sizeof(projection.m)) != 0 ||
+        std::memcmp(viewport, _pixelGridViewport, sizeof(viewport)) != 0) {
+        _pixelGrid = PixelGrid::fromProjection(projection, viewport[0], viewport[1], viewport[2], viewport[3]);
+        _pixelGridProjection = projection;
+        std::memcpy(_pixelGridViewport, viewport, sizeof(viewport));
+        _pixelGridKnown = true;
+    }
+    return _pixelGrid;
+}
+
+bool Renderer::samplesTexelCentres(const Mat4& modelView, const TexturedQuad& quad, const Texture2D& texture) {
+    if (!texture.isAntiAliased() || texture.hasMipmaps() || texture.getName() == 0) return false;
+    // Turned quads are never on the grid: the common case, decided early.
+    if (modelView.m[1] != 0.0f || modelView.m[4] != 0.0f) return false;
+    return currentPixelGrid().samplesTexelCentres(modelView, quad, texture.getPixelsWide(), texture.getPixelsHigh());
 }
 
 // ---------------------------------------------------------------------------

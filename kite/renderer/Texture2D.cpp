@@ -285,6 +285,12 @@ bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
     return uploaded;
 }
 
+bool Texture2D::isOpaque() const {
+    const PixelFormatInfo* info = formatInfo(_format);
+    // A8 is all alpha: "no alpha channel" in the table means no colour there.
+    return _glName != 0 && info != nullptr && !info->carriesAlpha && _format != PixelFormat::A8;
+}
+
 void Texture2D::setAliasTexParameters() {
     if (!_smoothFiltering) {
         return;
