@@ -27,7 +27,7 @@ GameObject::~GameObject() {
     // destroyed any other way must not leak it or leave it on a layer.
     if (m_sprite != nullptr) GameObject::DestroySprite();
     DetachCollisionBox();
-    if (m_updateRun != nullptr) m_updateRun->Forget(this);
+    if (auto run = m_updateRun.lock()) run->Forget(this);
 }
 
 bool GameObject::init() {
@@ -127,9 +127,9 @@ void GameObject::Activate(kite::Node* layer, int priority) {
 
 void GameObject::StartUpdates(kite::Node* layer, int priority) {
     auto* play = dynamic_cast<PlayLayer*>(layer);
-    ObjectUpdateRun* run = play != nullptr ? play->GetObjectUpdates() : nullptr;
+    std::shared_ptr<ObjectUpdateRun> run = play != nullptr ? play->GetObjectUpdates() : nullptr;
     if (run != nullptr && run->GetPriority() != priority) run = nullptr;
-    if (run != m_updateRun) {
+    if (run != m_updateRun.lock()) {
         StopUpdates();
         m_updateRun = run;
     }
@@ -142,8 +142,8 @@ void GameObject::StartUpdates(kite::Node* layer, int priority) {
 
 void GameObject::StopUpdates() {
     // The run is remembered: a start later in the same pass finds the place.
-    if (m_updateRun != nullptr) {
-        m_updateRun->Leave(this);
+    if (auto run = m_updateRun.lock()) {
+        run->Leave(this);
     } else {
         getScheduler()->unscheduleUpdate(this);
     }

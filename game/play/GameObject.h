@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -232,8 +233,9 @@ protected:
     bool m_enteredScreen = false;
     float m_opacityLevel = 1.0f;
     // The run the object joined last (its place there may outlive the
-    // membership until the scheduler's pass ends); null for the scheduler.
-    ObjectUpdateRun* m_updateRun = nullptr;
+    // membership until the scheduler's pass ends); empty for the scheduler.
+    // Weak: the layer owning the run may go first.
+    std::weak_ptr<ObjectUpdateRun> m_updateRun;
 
 private:
     // Registers or removes the per-frame update (the layer's run or a

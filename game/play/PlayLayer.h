@@ -26,6 +26,7 @@
 // their labels are in the scene). Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "play/GameObject.h"
@@ -160,8 +161,9 @@ public:
     const List<GameObject*>& GetPooledObjects(int kind) const { return m_pooledObjects[kind]; }
     // The one scheduler entry through which the objects activated on this
     // layer at kObjectPriority are updated, in activation order (see
-    // ObjectUpdateRun.h). Lives as long as the layer.
-    ObjectUpdateRun* GetObjectUpdates() { return &m_objectUpdates; }
+    // ObjectUpdateRun.h). Owned by the layer; objects hold it weakly, as an
+    // object may outlive the layer in an autorelease pool.
+    const std::shared_ptr<ObjectUpdateRun>& GetObjectUpdates() const { return m_objectUpdates; }
 
     // ---- the player ----
     GameObject* GetPlayer() const { return m_pPlayer; }
@@ -396,7 +398,7 @@ protected:
     GameObject* m_pPlayer = nullptr;
     // Declared before the pools' lists: destroyed after the destructor has
     // destroyed every object.
-    ObjectUpdateRun m_objectUpdates{kObjectPriority};
+    std::shared_ptr<ObjectUpdateRun> m_objectUpdates = std::make_shared<ObjectUpdateRun>(kObjectPriority);
     List<GameObject*> m_activeObjects[kPoolKindCount];
     List<GameObject*> m_pooledObjects[kPoolKindCount];
     ShotLedger m_shots;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "2d/Node.h"
 #include "2d/Sprite.h"
 #include "base/Types.h"
 #include "renderer/GLStateCache.h"
@@ -41,6 +42,10 @@ protected:
         writeBytes("sheet.png", quadrantPng());
         sheet = app.director()->getTextureCache()->addImage("sheet.png");
         ASSERT_NE(sheet, nullptr);
+        // The flat projection maps points exactly onto pixels (the default
+        // perspective scales the plane by about 1.0016, so nothing drawn
+        // under it is on the pixel grid).
+        app.director()->setProjection(kite::Director::Projection::_2D);
     }
 
     // A 16 x 16 texture without alpha (RGB565), all pure red.
@@ -53,13 +58,22 @@ protected:
         return texture;
     }
 
+    // A fresh node for a case's sprites (the scene's own children, its
+    // camera among them, stay).
+    kite::Node* freshStage() {
+        if (stage != nullptr) stage->removeFromParent();
+        stage = kite::Node::create();
+        scene->addChild(stage);
+        return stage;
+    }
+
     // The sheet's white quadrant scaled over the window's lower left: a
     // blended sprite first in every frame.
-    void addWhiteBack() {
+    void addWhiteBack(kite::Node* parent) {
         Sprite* back = Sprite::createWithTexture(sheet, Rect(32, 32, 32, 32));
         back->setAnchorPoint(Vec2::ZERO);
         back->setScale(4.0f);
-        scene->addChild(back, -1);
+        parent->addChild(back, -1);
     }
 
     // One frame whose GL calls are recorded, the state cache forgotten
@@ -90,6 +104,7 @@ protected:
     RGB at(const std::vector<uint8_t>& pixels, int x, int y) { return kitetest::rgbAt(pixels, 256, 256, x, y); }
 
     Texture2D* sheet = nullptr;
+    kite::Node* stage = nullptr;
 };
 
 TEST_F(SpriteFillTest, OnlyFullyOpaqueSpritesOfTexturesWithoutAlphaDrawWithoutBlending) {
@@ -110,14 +125,14 @@ TEST_F(SpriteFillTest, OnlyFullyOpaqueSpritesOfTexturesWithoutAlphaDrawWithoutBl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
-        addWhiteBack();
+        kite::Node* parent = freshStage();
+        addWhiteBack(parent);
         Sprite* sprite = c.opaqueTexture ? Sprite::createWithTexture(opaqueRed())
                                          : Sprite::createWithTexture(sheet, Rect(0, 0, 16, 16));
         sprite->setPosition(Vec2(40.5f, 40.5f));  // between pixels: sampled linearly either way
         sprite->setOpacity(c.opacity);
         if (c.adjust) c.adjust(sprite);
-        scene->addChild(sprite);
+        parent->addChild(sprite);
 
         GLCallRecorder gl;
         const std::vector<uint8_t> pixels = recordedFrame(gl);
@@ -128,7 +143,7 @@ TEST_F(SpriteFillTest, OnlyFullyOpaqueSpritesOfTexturesWithoutAlphaDrawWithoutBl
 }
 
 TEST_F(SpriteFillTest, BlendingComesBackForTheSpritesAfterAnOpaqueOne) {
-    addWhiteBack();
+    addWhiteBack(scene);
     Sprite* opaque = Sprite::createWithTexture(opaqueRed());
     opaque->setPosition(Vec2(40, 40));
     Sprite* half = Sprite::createWithTexture(sheet, Rect(32, 0, 32, 32));  // green
@@ -163,12 +178,11 @@ TEST_F(SpriteFillTest, SpritesOnWholePixelsAreSampledNearestAndLookTheSame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
         Sprite* sprite = Sprite::createWithTexture(sheet);
         sprite->setAnchorPoint(Vec2::ZERO);
         sprite->setPosition(c.position);
         sprite->setScale(c.scale);
-        scene->addChild(sprite);
+        freshStage()->addChild(sprite);
 
         GLCallRecorder gl;
         const std::vector<uint8_t> pixels = recordedFrame(gl);

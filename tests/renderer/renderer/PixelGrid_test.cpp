@@ -3,6 +3,8 @@
 // per texel (the ones nearest filtering draws exactly as linear filtering).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/Types.h"
 #include "base/math/Mat4.h"
 #include "renderer/PixelGrid.h"
@@ -20,9 +22,11 @@ Mat4 ortho(float w, float h) {
     return m;
 }
 
-// Its 3D projection: a perspective looking straight down at the window.
+// A 3D projection that shows the z = 0 plane at one point per point: a
+// 60-degree perspective looking straight down from the height that makes
+// the window's height fill the view.
 Mat4 perspective(float w, float h) {
-    const float zeye = h / 1.1566f;
+    const float zeye = h / (2.0f * std::tan(3.14159265f / 6.0f));
     Mat4 projection, look;
     Mat4::createPerspective(60, w / h, 10, zeye + h / 2, &projection);
     Mat4::createLookAt(kite::Vec3(w / 2, h / 2, zeye), kite::Vec3(w / 2, h / 2, 0), kite::Vec3(0, 1, 0), &look);
