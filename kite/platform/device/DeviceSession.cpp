@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "platform/device/GameControllers.h"
 #include "platform/device/RunLoop.h"
 #include "platform/device/TouchScript.h"
 
@@ -67,6 +68,8 @@ DeviceSession::~DeviceSession() {
     if (_surface && loop.surface() == _surface.get()) {
         loop.reset();
     }
+    // The run's controllers go with it; a next run announces its own.
+    GameControllers::shared().forgetControllers();
     _screenshots.reset();
     _surface.reset();
     if (_clockInstalled) {
