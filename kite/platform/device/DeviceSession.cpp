@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "platform/device/GameControllers.h"
 #include "platform/device/RunLoop.h"
+#include "platform/device/TerminationSignals.h"
 #include "platform/device/TouchScript.h"
 
 namespace kite {
@@ -82,6 +83,8 @@ RunLoop& DeviceSession::runLoop() {
 }
 
 int64_t DeviceSession::run() {
+    // Ctrl-C or a kill ends the run like a closed window.
+    TerminationSignals signals;
     return RunLoop::main().run();
 }
 
