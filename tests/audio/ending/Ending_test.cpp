@@ -34,6 +34,7 @@
 #include "support/AudioFiles.h"
 #include "support/AudioTesting.h"
 #include "support/HeadlessApp.h" // TestApplication
+#include "support/HostOptions.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -104,18 +105,9 @@ protected:
     }
 
     std::unique_ptr<ApplicationHost> start(int64_t frames, const std::string& script = "") {
-        ApplicationHost::Options options;
-        options.surface = ApplicationHost::Options::Surface::Offscreen;
-        options.pixelWidth = 320;
-        options.pixelHeight = 200;
-        options.scale = 1.0f;
-        options.frames = frames;
-        options.dataDirectory = dir / "data";
-        if (!script.empty()) {
-            dir.write("script.txt", script);
-            options.touchScript = dir / "script.txt";
-        }
-        return ApplicationHost::create(options);
+        if (!script.empty()) dir.write("script.txt", script);
+        return ApplicationHost::create(
+            kitetest::offscreenRun(dir / "data", frames, script.empty() ? "" : dir / "script.txt"));
     }
 
     kitetest::TempDir dir;
@@ -224,14 +216,7 @@ TEST(DISABLED_MusicProgram, ReturnsFromMainWithoutEndingTheAudio) {
         << error;
     const std::string music = dir / "music.caf";
     kitetest::TestApplication application;
-    ApplicationHost::Options options;
-    options.surface = ApplicationHost::Options::Surface::Offscreen;
-    options.pixelWidth = 320;
-    options.pixelHeight = 200;
-    options.scale = 1.0f;
-    options.frames = 30;
-    options.dataDirectory = dir / "data";
-    std::unique_ptr<ApplicationHost> host = ApplicationHost::create(options);
+    std::unique_ptr<ApplicationHost> host = ApplicationHost::create(kitetest::offscreenRun(dir / "data", 30));
     ASSERT_NE(host, nullptr);
     application.onLaunch = [&music] {
         kite::Director::getInstance()->runWithScene(kite::Scene::create());

@@ -21,6 +21,7 @@
 #include "platform/device/Folders.h"
 #include "platform/device/GameControllers.h"
 #include "support/HeadlessApp.h" // TestApplication
+#include "support/HostOptions.h"
 #include "support/TempDir.h"
 
 using kite::ApplicationHost;
@@ -64,15 +65,7 @@ protected:
     // An off-screen host playing `script`; null on failure.
     std::unique_ptr<ApplicationHost> start(const std::string& script) {
         dir.write("script.txt", script);
-        ApplicationHost::Options options;
-        options.surface = ApplicationHost::Options::Surface::Offscreen;
-        options.pixelWidth = 320;
-        options.pixelHeight = 200;
-        options.scale = 1.0f;
-        options.frames = 600;
-        options.touchScript = dir / "script.txt";
-        options.dataDirectory = dir / "data";
-        return ApplicationHost::create(options);
+        return ApplicationHost::create(kitetest::offscreenRun(dir / "data", 600, dir / "script.txt"));
     }
 
     kitetest::TempDir dir;
@@ -80,21 +73,21 @@ protected:
 };
 
 TEST_F(HostMotionTest, ScriptedSamplesReachALayerRemappedOnlyWhileItsAccelerometerIsOn) {
-    // The device's own axes give (0.1, 0.2, 0.9); the layer sees them turned
-    // with the interface.
+    // The device's own axes give (0.25, -0.5, -0.8): held tilted, face up;
+    // the layer sees x and y turned with the interface.
     struct Case {
         Orientation orientation;
         double x, y;
     };
     const Case cases[] = {
-        {Orientation::Portrait, 0.1, 0.2},
-        {Orientation::PortraitUpsideDown, -0.2, -0.1},
-        {Orientation::LandscapeRight, -0.2, 0.1},
-        {Orientation::LandscapeLeft, 0.2, -0.1},
+        {Orientation::LandscapeRight, 0.5, 0.25},
+        {Orientation::LandscapeLeft, -0.5, -0.25},
+        {Orientation::Portrait, 0.25, -0.5},
+        {Orientation::PortraitUpsideDown, 0.5, -0.25},
     };
-    const std::string script = "0.10 accel 0.1 0.2 0.9\n"
-                               "0.30 accel 0.1 0.2 0.9\n" // the layer's accelerometer is off
-                               "0.50 accel 0.1 0.2 0.9\n"
+    const std::string script = "0.10 accel 0.25 -0.5 -0.8\n"
+                               "0.30 accel 0.25 -0.5 -0.8\n" // the layer's accelerometer is off
+                               "0.50 accel 0.25 -0.5 -0.8\n"
                                "0.60 quit\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.orientation));
@@ -123,7 +116,7 @@ TEST_F(HostMotionTest, ScriptedSamplesReachALayerRemappedOnlyWhileItsAcceleromet
         for (const kite::Acceleration& a : received) {
             EXPECT_DOUBLE_EQ(a.x, c.x);
             EXPECT_DOUBLE_EQ(a.y, c.y);
-            EXPECT_DOUBLE_EQ(a.z, 0.9);
+            EXPECT_DOUBLE_EQ(a.z, -0.8);
         }
     }
 }
