@@ -6,13 +6,12 @@
 #include <cstdio>
 
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Zombie.h"
 #include "play/ZombieHead.h"
 #include "shell/GameManager.h"
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
 
 struct Award {
     int count;
@@ -54,7 +53,6 @@ const TrackUnlock kTracks[] = {
     {5, 200, 100, "grp.700340"}, {6, 100, 75, nullptr},      {7, 200, 150, nullptr},
     {8, 300, 225, nullptr},      {9, 400, 300, nullptr},     {10, 500, 375, nullptr},
 };
-
 
 } // namespace
 

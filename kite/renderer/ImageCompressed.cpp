@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "renderer/Etc1Decoder.h"
 #include "renderer/Image.h"
+#include "renderer/LittleEndian.h"
 #include "renderer/S3tcDecoder.h"
 #include "renderer/TgaLoader.h"
 
@@ -23,11 +24,6 @@ constexpr uint32_t kKtxEndianness = 0x04030201;
 constexpr uint32_t kGLAtcRgb = 0x8C92;
 constexpr uint32_t kGLAtcExplicitAlpha = 0x8C93;
 constexpr uint32_t kGLAtcInterpolatedAlpha = 0x87EE;
-
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Levels a width x height chain has, stopping at the header's count or once
 // both sides are below 2.
@@ -110,9 +106,9 @@ bool Image::initWithDdsData(const unsigned char* data, int64_t length) {
         log("Image: not a DDS file");
         return false;
     }
-    const uint32_t height = read32(data + 12);
-    const uint32_t width = read32(data + 16);
-    const uint32_t mipmaps = read32(data + 28);
+    const uint32_t height = readLittleEndian32(data + 12);
+    const uint32_t width = readLittleEndian32(data + 16);
+    const uint32_t mipmaps = readLittleEndian32(data + 28);
     int kind = 0;
     if (std::memcmp(data + 84, "DXT1", 4) == 0) {
         kind = 1;
@@ -182,15 +178,15 @@ bool Image::initWithKtxData(const unsigned char* data, int64_t length) {
         log("Image: not a KTX file");
         return false;
     }
-    if (read32(data + 12) != kKtxEndianness) {
+    if (readLittleEndian32(data + 12) != kKtxEndianness) {
         log("Image: KTX files of the other byte order are not supported");
         return false;
     }
-    const uint32_t internalFormat = read32(data + 28);
-    const uint32_t width = read32(data + 36);
-    const uint32_t height = read32(data + 40);
-    const uint32_t mipmaps = read32(data + 56);
-    const uint32_t keyValueBytes = read32(data + 60);
+    const uint32_t internalFormat = readLittleEndian32(data + 28);
+    const uint32_t width = readLittleEndian32(data + 36);
+    const uint32_t height = readLittleEndian32(data + 40);
+    const uint32_t mipmaps = readLittleEndian32(data + 56);
+    const uint32_t keyValueBytes = readLittleEndian32(data + 60);
     int kind = 0;
     switch (internalFormat) {
     case kGLAtcRgb:
@@ -227,7 +223,7 @@ bool Image::initWithKtxData(const unsigned char* data, int64_t length) {
                 log("Image: KTX mipmap level %d lies past the end of the file", i);
                 return false;
             }
-            const int64_t imageSize = read32(data + at);
+            const int64_t imageSize = readLittleEndian32(data + at);
             if (imageSize < needed || imageSize > length - at - 4) {
                 log("Image: KTX mipmap level %d holds %lld bytes; %lld are needed and %lld remain", i,
                     static_cast<long long>(imageSize), static_cast<long long>(needed),

@@ -12,6 +12,7 @@
 #include "renderer/Configuration.h"
 #include "renderer/Etc1Decoder.h"
 #include "renderer/Image.h"
+#include "renderer/LittleEndian.h"
 #include "renderer/PvrtcDecoder.h"
 
 namespace kite {
@@ -25,13 +26,8 @@ constexpr uint32_t kPvr3Version = 0x03525650;
 
 std::atomic<bool> g_pvrV2Premultiplied{false};
 
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 uint64_t read64(const unsigned char* p) {
-    return static_cast<uint64_t>(read32(p)) | (static_cast<uint64_t>(read32(p + 4)) << 32);
+    return static_cast<uint64_t>(readLittleEndian32(p)) | (static_cast<uint64_t>(readLittleEndian32(p + 4)) << 32);
 }
 
 const std::map<uint32_t, PF>& v2Formats() {
@@ -104,10 +100,10 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
     if (length < kHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) {
         return false; // not version 2; the caller tries version 3
     }
-    const uint32_t height = read32(data + 4);
-    const uint32_t width = read32(data + 8);
-    const uint32_t code = read32(data + 16) & 0xFF;
-    const uint32_t dataLength = read32(data + 20);
+    const uint32_t height = readLittleEndian32(data + 4);
+    const uint32_t width = readLittleEndian32(data + 8);
+    const uint32_t code = readLittleEndian32(data + 16) & 0xFF;
+    const uint32_t dataLength = readLittleEndian32(data + 20);
 
     auto found = v2Formats().find(code);
     if (found == v2Formats().end()) {
@@ -142,16 +138,16 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
 }
 
 bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
-    if (length < kHeaderSize || read32(data) != kPvr3Version) {
+    if (length < kHeaderSize || readLittleEndian32(data) != kPvr3Version) {
         log("Image: not a PVR file");
         return false;
     }
-    const uint32_t flags = read32(data + 4);
+    const uint32_t flags = readLittleEndian32(data + 4);
     const uint64_t code = read64(data + 8);
-    const uint32_t height = read32(data + 24);
-    const uint32_t width = read32(data + 28);
-    const uint32_t mipmaps = read32(data + 44);
-    const uint32_t metaLength = read32(data + 48);
+    const uint32_t height = readLittleEndian32(data + 24);
+    const uint32_t width = readLittleEndian32(data + 28);
+    const uint32_t mipmaps = readLittleEndian32(data + 44);
+    const uint32_t metaLength = readLittleEndian32(data + 48);
 
     auto found = v3Formats().find(code);
     if (found == v3Formats().end()) {
