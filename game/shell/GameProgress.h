@@ -17,6 +17,9 @@ class GameProgress {
 public:
     static constexpr int kStageCount = 3;
     static constexpr int kMusicTrackCount = 10;
+    // The highest wave: the wave count stops here instead of overflowing,
+    // and a stored wave above it reads as this.
+    static constexpr int kMostWave = 999999;
 
     // The lifetime statistics, in the order the store and the digest use.
     enum Statistic {
@@ -124,6 +127,7 @@ public:
     virtual int GetUnlockMusicFallingKills() const { return m_statistics[kUnlockMusicFallingKills]; }
     virtual int GetUnlockMusicBombieKills() const { return m_statistics[kUnlockMusicBombieKills]; }
     int GetStatistic(Statistic which) const;
+    // Adds 1, staying at INT_MAX once there.
     void IncrementStatistic(Statistic which);
 
     virtual int GetSavegameWave() const { return m_savegame[kSavegameWave]; }
@@ -183,8 +187,12 @@ public:
     // buffer (valid until the next digest); null when no digest could be made.
     const char* ComputeSaveDigest(int stageCount, int trackCount) const;
 
-    // Reads every saved value from the store (defaults for missing keys). A
-    // stored stage of the interrupted game outside 0..2 reads as 0.
+    // Reads every saved value from the store (defaults for missing keys).
+    // Values no play can produce (only an edited or damaged store holds
+    // them) are clamped to their ranges: counts, scores and statistics to
+    // 0..INT_MAX, waves to 0..kMostWave, lives, shells and grenades to
+    // their maxima, the last played track to 0..10; a stored stage of the
+    // interrupted game outside 0..2 reads as 0.
     void ReadFromStore(kite::UserDefault* store);
     // Whether ReadFromStore has run: until then these values are not the
     // player's and must not be written over the stored ones.
@@ -206,6 +214,9 @@ public:
     void ResetCoveredProgress();
 
 protected:
+    // Brings every value read from the store into its range (ReadFromStore).
+    void ClampStoredValues();
+
     bool m_stageUnlocked[kStageCount] = {};
     bool m_musicTrackUnlocked[kMusicTrackCount] = {};
     int m_lastPlayedMusicTrack = 0;

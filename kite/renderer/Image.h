@@ -63,6 +63,17 @@ public:
                width <= static_cast<uint64_t>(MAX_PIXEL_BYTES) / height / bytesPerPixel;
     }
 
+    // The widest or tallest image any texture here can be: a header asking
+    // for more is refused before anything is allocated.
+    static constexpr int MAX_SIDE = 16384;
+    // The side limit in force: the GPU's maximum texture size once the
+    // configuration has read it (never above MAX_SIDE), else MAX_SIDE.
+    static int maxSide();
+    // The one size guard of every reader: both sides from 1 to maxSide() and
+    // the pixels within MAX_PIXEL_BYTES. Logs "Image: a <kind> of W x H
+    // cannot be loaded" and returns false otherwise.
+    static bool acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel);
+
     Image();
     ~Image() override;
 
@@ -75,8 +86,8 @@ public:
     // Unwraps, detects and decodes `length` bytes (see the header comment).
     bool initWithImageData(const unsigned char* data, int64_t length);
     // Copies width x height RGBA8888 pixels; `length` and
-    // `bitsPerComponent` are not used. False for a zero or negative size, a
-    // size above MAX_PIXEL_BYTES, or when memory runs out.
+    // `bitsPerComponent` are not used. False for a size acceptSize refuses,
+    // or when memory runs out.
     bool initWithRawData(const unsigned char* data, int64_t length, int width, int height, int bitsPerComponent,
                          bool premultiplied);
 

@@ -57,8 +57,7 @@ int64_t decodedChainBytes(uint32_t width, uint32_t height, int levels) {
 }
 
 bool acceptChain(const char* kind, uint32_t width, uint32_t height, int levels) {
-    if (width == 0 || height == 0 || width > 65536 || height > 65536) {
-        log("Image: a %s of %u x %u cannot be loaded", kind, width, height);
+    if (!Image::acceptSize(kind, width, height, 4)) {
         return false;
     }
     if (levels > Image::MAX_LEVELS) {

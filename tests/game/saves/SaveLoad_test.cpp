@@ -3,6 +3,7 @@
 // unlocks and the save that has nothing loaded to write.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -309,6 +310,43 @@ TEST_F(SaveLoad, ASaveBeforeTheLoadLeavesTheStoredProgressAlone) {
     relaunch();
     ASSERT_TRUE(manager->LoadSettings());
     expectPlayedProgress(*manager);
+}
+
+// Values no play can produce (an edited or damaged store) are clamped as they
+// are read; values inside their ranges are read as stored.
+TEST_F(SaveLoad, StoredValuesOutsideTheirRangesAreClampedOnRead) {
+    const struct {
+        const char* key;
+        int stored;
+        int (GameProgress::*get)() const;
+        int expected;
+    } rows[] = {
+        {"SavegameWave", INT_MAX, &GameProgress::GetSavegameWave, GameProgress::kMostWave},
+        {"SavegameScore", -5, &GameProgress::GetSavegameScore, 0},
+        {"SavegameStage", 7, &GameProgress::GetSavegameStage, 0},
+        {"SavegameMaxLives", 6, &GameProgress::GetSavegameMaxLives, 5},
+        {"SavegameLives", 6, &GameProgress::GetSavegameLives, 5},
+        {"SavegameMaxBullets", 4, &GameProgress::GetSavegameMaxBullets, 4},
+        {"SavegameBullets", 9, &GameProgress::GetSavegameBullets, 4},
+        {"SavegameMaxGrenades", 3, &GameProgress::GetSavegameMaxGrenades, 3},
+        {"SavegameGrenades", 2, &GameProgress::GetSavegameGrenades, 2},
+        {"SavegameHeadshotKills", INT_MIN, &GameProgress::GetSavegameHeadshotKills, 0},
+        {"SavegameFallingKillsInRow", INT_MAX, &GameProgress::GetSavegameFallingKillsInRow, INT_MAX},
+        {"BestScore", -1, &GameProgress::GetBestScore, 0},
+        {"BestWavesSurvived", INT_MAX, &GameProgress::GetBestWavesSurvived, GameProgress::kMostWave - 1},
+        {"TotalKills", INT_MAX, &GameProgress::GetTotalKills, INT_MAX},
+        {"TotalBackKills", -100, &GameProgress::GetTotalBackKills, 0},
+        {"InterstitialAdWaves", -3, &GameProgress::GetInterstitialAdWaves, 0},
+        {"LastPlayedMusicTrack", 11, &GameProgress::GetLastPlayedMusicTrack, 10},
+    };
+    for (const auto& row : rows) store()->setIntegerForKey(row.key, row.stored);
+    GameProgress progress;
+    progress.ReadFromStore(store());
+    for (const auto& row : rows) EXPECT_EQ((progress.*row.get)(), row.expected) << row.key;
+
+    // A statistic at the top stays there.
+    progress.IncrementStatistic(GameProgress::kTotalKills);
+    EXPECT_EQ(progress.GetTotalKills(), INT_MAX);
 }
 
 } // namespace
