@@ -84,6 +84,9 @@ bool Image::initWithPkmData(const unsigned char* data, int64_t length) {
         log("Image: a PKM of %d x %d holds no image", width, height);
         return false;
     }
+    if (!acceptSize("PKM", static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3)) {
+        return false;
+    }
     if (etc1DataSize(width, height) > length - PKM_HEADER_SIZE) {
         log("Image: the PKM blocks of a %d x %d image run past the end of the file", width, height);
         return false;

@@ -281,7 +281,8 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
     UserDefault::destroyInstance();
 
     std::vector<std::string> damaged;
-    for (size_t cut = 0; cut + 10 < good.size(); cut += 23) damaged.push_back(good.substr(0, cut));
+    for (size_t cut = 0; cut + 10 < good.size(); cut += 11) damaged.push_back(good.substr(0, cut));
+    const size_t cuts = damaged.size();
     for (size_t i = 0; i + 1 < good.size(); ++i) {
         if (good[i] != '<') continue;
         std::string flipped = good;
@@ -312,7 +313,8 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
         std::remove((dir / ("docs/" + names[0])).c_str());
         UserDefault::destroyInstance();
     }
-    EXPECT_GT(refused, 40) << "too few of the damaged files were refused to show anything";
+    // Every cut, and flipped tags besides.
+    EXPECT_GT(refused, static_cast<int>(cuts)) << "too few of the damaged files were refused to show anything";
 
     // The store goes on from the previous copy: the next write restores a
     // current file and keeps the copy it loaded as the previous one.
