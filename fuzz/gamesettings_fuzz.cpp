@@ -45,6 +45,7 @@
 #include "shell/GameManager.h"
 #include "shell/MainMenuLayer.h"
 #include "shell/MenuScene.h"
+#include "shell/MyMenuItem.h"
 #include "support/HeadlessApp.h"
 
 namespace {
@@ -148,8 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::mkdir(docs().c_str(), 0777);
     ::mkdir(caches().c_str(), 0777);
     s_facts = kite::device::DeviceFacts::defaults(kite::device::DeviceModel::Phone);
-    // A small phone screen keeps each frame cheap.
-    s_facts.setPixelSize(568, 320, 1.0f);
+    if (!s_facts.setPixelSize(1136, 640, 2.0f)) std::abort();
     return 0;
 }
 
@@ -166,10 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kite::PlatformFolders::setCachesPath(caches());
     kite::PlatformFolders::setBundlePath(GAME_RESOURCE_DIR);
     auto delegate = std::make_unique<AppDelegate>();
-    kitetest::HeadlessOptions options;
-    options.pixelWidth = 568;
-    options.pixelHeight = 320;
-    options.pointScale = 1.0f;
+    kitetest::HeadlessOptions options; // the phone's 1136 x 640 pixels at scale 2
     options.withApplication = false;
     auto app = std::make_unique<kitetest::HeadlessApp>(options);
     if (!app->ok()) {
@@ -181,7 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     controller->DidFinishLaunching();
     delegate->run();
     kite::Director* director = kite::Director::getInstance();
-    for (int i = 0; i < 30 && director->getRunningScene() != manager->GetMenuScene(); ++i) refresh(1);
+    // The loading scene shows, loads in its first update, then gives way.
+    for (int i = 0; i < 240 && (manager->GetMenuScene() == nullptr ||
+                                director->getRunningScene() != manager->GetMenuScene());
+         ++i) {
+        refresh(1);
+    }
     FUZZ_CHECK(manager->IsLoaded());
     FUZZ_CHECK(director->getRunningScene() == manager->GetMenuScene());
     checkSavedValuesInRange(*manager);

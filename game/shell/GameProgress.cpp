@@ -228,16 +228,15 @@ void GameProgress::ReadFromStore(kite::UserDefault* store) {
     };
     visitCommonValues(fields, Reader{store});
     m_extrelInterstitialTurn = store->getBoolForKey("ExtrelInterstitialTurn", true);
-    ClampStoredValues();
+    // The stage indexes tables of the play screen.
+    int& stage = m_savegame[kSavegameStage];
+    if (stage < 0 || stage > kLastSavegameStage) stage = 0;
     m_readFromStore = true;
 }
 
 void GameProgress::ClampStoredValues() {
     auto clamp = [](int& value, int least, int most) { value = std::min(std::max(value, least), most); };
-    // The stage indexes tables of the play screen.
-    int& stage = m_savegame[kSavegameStage];
-    if (stage < 0 || stage > kLastSavegameStage) stage = 0;
-    // Everything else counts up from 0; play saturates each at its top.
+    // Everything counts up from 0; play saturates each at its top.
     for (int& value : m_savegame) clamp(value, 0, INT_MAX);
     for (int& value : m_statistics) clamp(value, 0, INT_MAX);
     clamp(m_bestScore, 0, INT_MAX);

@@ -187,13 +187,16 @@ public:
     // buffer (valid until the next digest); null when no digest could be made.
     const char* ComputeSaveDigest(int stageCount, int trackCount) const;
 
-    // Reads every saved value from the store (defaults for missing keys).
-    // Values no play can produce (only an edited or damaged store holds
-    // them) are clamped to their ranges: counts, scores and statistics to
-    // 0..INT_MAX, waves to 0..kMostWave, lives, shells and grenades to
-    // their maxima, the last played track to 0..10; a stored stage of the
-    // interrupted game outside 0..2 reads as 0.
+    // Reads every saved value from the store (defaults for missing keys). A
+    // stored stage of the interrupted game outside 0..2 reads as 0; the
+    // other values are read as stored, for the digest check.
     void ReadFromStore(kite::UserDefault* store);
+    // Brings the values no play can produce (only an edited or damaged
+    // store holds them) into their ranges: counts, scores and statistics to
+    // 0..INT_MAX, waves to 0..kMostWave, lives, shells and grenades to their
+    // maxima, the last played track to 0..10. The load calls it after the
+    // digest check, which compares the values as they were stored.
+    void ClampStoredValues();
     // Whether ReadFromStore has run: until then these values are not the
     // player's and must not be written over the stored ones.
     bool IsReadFromStore() const { return m_readFromStore; }
@@ -214,9 +217,6 @@ public:
     void ResetCoveredProgress();
 
 protected:
-    // Brings every value read from the store into its range (ReadFromStore).
-    void ClampStoredValues();
-
     bool m_stageUnlocked[kStageCount] = {};
     bool m_musicTrackUnlocked[kMusicTrackCount] = {};
     int m_lastPlayedMusicTrack = 0;

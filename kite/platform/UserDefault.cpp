@@ -209,9 +209,9 @@ void UserDefault::load() {
     }
     std::string error;
     if (parseSettings(bytes, _values, _migratedKeys, error)) {
-        _goodBytes = std::move(bytes);
+        // Text that is not UTF-8 is not kept, not even in the previous copy.
+        _goodBytes = dropInvalidText(_filePath) ? toFileText() : std::move(bytes);
         _haveGoodBytes = true;
-        dropInvalidText(_filePath);
         return;
     }
 
@@ -227,9 +227,8 @@ void UserDefault::load() {
         parseSettings(previous, _values, _migratedKeys, previousError)) {
         kite::log("UserDefault: the settings file %s is damaged (%s); %s and loaded the previous good copy %s",
                   _filePath.c_str(), error.c_str(), kept.c_str(), _previousPath.c_str());
-        _goodBytes = std::move(previous);
+        _goodBytes = dropInvalidText(_previousPath) ? toFileText() : std::move(previous);
         _haveGoodBytes = true;
-        dropInvalidText(_previousPath);
         return;
     }
     _values.clear();
@@ -249,7 +248,8 @@ void UserDefault::load() {
               error.c_str(), kept.c_str(), previousState.c_str());
 }
 
-void UserDefault::dropInvalidText(const std::string& source) {
+bool UserDefault::dropInvalidText(const std::string& source) {
+    bool dropped = false;
     for (auto it = _values.begin(); it != _values.end();) {
         if (StringUtils::isValidUTF8(it->first) && holdsOnlyValidText(it->second)) {
             ++it;
@@ -259,17 +259,23 @@ void UserDefault::dropInvalidText(const std::string& source) {
         it = _values.erase(it);
         // The next write leaves it out.
         _dirty = true;
+        dropped = true;
     }
+    return dropped;
 }
 
-bool UserDefault::writeFile() {
+std::string UserDefault::toFileText() const {
     ValueMap root;
     root[kValuesKey] = Value(_values);
     ValueVector taken;
     taken.reserve(_migratedKeys.size());
     for (const std::string& key : _migratedKeys) taken.emplace_back(key);
     root[kTakenKey] = Value(std::move(taken));
-    std::string xml = PropertyList::toXML(root);
+    return PropertyList::toXML(root);
+}
+
+bool UserDefault::writeFile() {
+    std::string xml = toFileText();
     // The file about to be replaced becomes the previous good copy first, so
     // whenever the process stops, one of the two is whole and at most one
     // write old. Failing to keep it does not stop the write.

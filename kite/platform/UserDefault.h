@@ -104,7 +104,10 @@ protected:
 private:
     void load();
     // Drops (logged) the loaded entries whose key or text is not valid UTF-8.
-    void dropInvalidText(const std::string& source);
+    // True when it dropped any.
+    bool dropInvalidText(const std::string& source);
+    // The settings file's text for the values in memory.
+    std::string toFileText() const;
     // Keeps the last good file as the previous copy, then writes the values.
     bool writeFile();
     // Takes the old file's value for the key over into the store, when there

@@ -129,10 +129,22 @@ TEST_F(SaveLoad, ASecondLoadDoesNothing) {
     EXPECT_TRUE(manager->audio.calls.empty());
 }
 
+// A distinct value for each saved-game int, within what play can produce:
+// the player's counts (lives to maximum grenades) below their maxima.
+int savedValue(int i) {
+    static const int kCounts[] = {2, 4, 5, 9, 1, 3}; // lives, max, shells, max, grenades, max
+    if (i >= GameProgress::kSavegameLives && i <= GameProgress::kSavegameMaxGrenades) {
+        return kCounts[i - GameProgress::kSavegameLives];
+    }
+    return 100 + i;
+}
+
 TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     ASSERT_TRUE(manager->LoadSettings());
     savestest::playSomeGames(*manager);
-    manager->SetBestScore(-3);  // a negative value goes through as it is
+    // A negative value is in the digest as it is stored (so the load resets
+    // nothing), then clamped to 0 like every value no play can produce.
+    manager->SetBestScore(-3);
     manager->SetTutorialGrenadeDone(true);
     manager->SetEarnLifeAlreadyUsed(true);
     manager->SetExtrelInterstitialTurn(false);
@@ -140,7 +152,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     manager->SetSavegameNewHighscoreMsgDone(true);
     for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
         if (i != GameProgress::kSavegameStage) {
-            manager->SetSavegameValue(static_cast<GameProgress::SavegameValue>(i), 100 + i);
+            manager->SetSavegameValue(static_cast<GameProgress::SavegameValue>(i), savedValue(i));
         }
     }
     manager->SaveSettings(true);
@@ -153,7 +165,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_TRUE(manager->IsStageUnlocked(2));
     EXPECT_FALSE(manager->IsStageUnlocked(3));
     for (int track = 1; track <= 10; ++track) EXPECT_EQ(manager->IsMusicTrackUnlocked(track), track <= 4) << track;
-    EXPECT_EQ(manager->GetBestScore(), -3);
+    EXPECT_EQ(manager->GetBestScore(), 0);
     EXPECT_EQ(manager->GetBestWavesSurvived(), 17);
     for (int i = 0; i < GameProgress::kStatisticCount; ++i) {
         EXPECT_EQ(manager->GetStatistic(static_cast<GameProgress::Statistic>(i)), i + 1) << i;
@@ -162,7 +174,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_EQ(manager->GetTotalBackKills(), stats[1]);
     EXPECT_EQ(manager->GetUnlockMusicBombieKills(), stats[2]);
     for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
-        const int expected = i == GameProgress::kSavegameStage ? 1 : 100 + i;
+        const int expected = i == GameProgress::kSavegameStage ? 1 : savedValue(i);
         EXPECT_EQ(manager->GetSavegameValue(static_cast<GameProgress::SavegameValue>(i)), expected) << i;
     }
     EXPECT_TRUE(manager->GetTutorialDone());
@@ -171,7 +183,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_FALSE(manager->GetExtrelInterstitialTurn());
     EXPECT_EQ(manager->GetInterstitialAdWaves(), 6);
     EXPECT_TRUE(manager->GetSavegameNewHighscoreMsgDone());
-    EXPECT_EQ(diskValues()["BestScore"], Value(-3));
+    EXPECT_EQ(diskValues()["BestScore"], Value(0)) << "the load's save stores the clamped value";
 }
 
 // The covered progress of playSomeGames as the manager holds it.
@@ -312,8 +324,8 @@ TEST_F(SaveLoad, ASaveBeforeTheLoadLeavesTheStoredProgressAlone) {
     expectPlayedProgress(*manager);
 }
 
-// Values no play can produce (an edited or damaged store) are clamped as they
-// are read; values inside their ranges are read as stored.
+// Values no play can produce (an edited or damaged store) are clamped after
+// they are read; values inside their ranges stay as stored.
 TEST_F(SaveLoad, StoredValuesOutsideTheirRangesAreClampedOnRead) {
     const struct {
         const char* key;
@@ -342,6 +354,7 @@ TEST_F(SaveLoad, StoredValuesOutsideTheirRangesAreClampedOnRead) {
     for (const auto& row : rows) store()->setIntegerForKey(row.key, row.stored);
     GameProgress progress;
     progress.ReadFromStore(store());
+    progress.ClampStoredValues();
     for (const auto& row : rows) EXPECT_EQ((progress.*row.get)(), row.expected) << row.key;
 
     // A statistic at the top stays there.

@@ -431,6 +431,10 @@ TEST_F(Settings, KeysAndTextsThatAreNotUtf8AreDroppedAndNeverWritten) {
     UserDefault::destroyInstance();
     const std::string written = dir.read("docs/UserDefault.plist");
     EXPECT_TRUE(kite::StringUtils::isValidUTF8(written));
+    // Not even the previous copy keeps them: it holds the file as read, less
+    // what was dropped.
+    ASSERT_TRUE(dir.exists("docs/UserDefault.plist.previous"));
+    EXPECT_TRUE(kite::StringUtils::isValidUTF8(dir.read("docs/UserDefault.plist.previous")));
     const ValueMap values = valuesOnDisk();
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(values.count("Best"), 1u);
