@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzEngine.h"
 #include "FuzzSupport.h"
 #include "base/Console.h"
 #include "base/Director.h"
@@ -30,7 +31,6 @@
 #include "base/Touch.h"
 #include "platform/GLView.h"
 #include "platform/PlatformFolders.h"
-#include "support/HeadlessApp.h"
 
 namespace {
 
@@ -91,17 +91,9 @@ void runCommand(kite::Console* console, const std::string& line, const std::stri
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kitetest::HeadlessOptions options;
-    options.pixelWidth = 96;
-    options.pixelHeight = 64;
-    options.pointScale = 1.0f;
     kite::PlatformFolders::setDocumentsPath(docs());
     ::mkdir(docs().c_str(), 0777);
-    s_app = new kitetest::HeadlessApp(options);
-    if (!s_app->ok()) {
-        std::fprintf(stderr, "fuzz: no off-screen GL context: %s\n", s_app->error().c_str());
-        std::abort();
-    }
+    s_app = kitefuzz::startEngine(96, 64, true);
     s_app->runEmptyScene();
     kite::Director* director = s_app->director();
     s_projection = director->getProjection();

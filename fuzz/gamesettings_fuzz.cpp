@@ -22,23 +22,13 @@
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "game/services/ServiceStandIns.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UserDefault.h"
 #include "platform/device/DeviceFacts.h"
-#include "platform/device/NotificationCenter.h"
 #include "platform/device/RunLoop.h"
-#include "platform/device/ShareSheetStandIn.h"
-#include "platform/device/TimerQueue.h"
-#include "platform/device/UrlOpener.h"
 #include "play/PlayLayer.h"
 #include "play/Player.h"
-#include "services/AdManager.h"
-#include "services/AdSettings.h"
-#include "services/GameCenterHelper.h"
-#include "services/LocalizationManager.h"
-#include "services/RatingPrompt.h"
-#include "services/ShareService.h"
-#include "services/networks/NetworkJournal.h"
 #include "shell/AppConfig.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
@@ -91,21 +81,6 @@ private:
 
 std::string docs() { return kitefuzz::scratchFolder() + "docs/"; }
 std::string caches() { return kitefuzz::scratchFolder() + "caches/"; }
-
-// Every stand-in of the device's services back to its first state.
-void resetServices() {
-    AdManager::ResetForTesting();
-    adnet::ResetAllNetworksForTesting();
-    AdSettings::ResetForTesting();
-    GameCenterHelper::ResetForTesting();
-    RatingPrompt::ResetForTesting();
-    LocalizationManager::ResetForTesting();
-    ResetShareTextsForTesting();
-    kite::device::NotificationCenter::instance().reset();
-    kite::device::ShareSheetStandIn::instance().reset();
-    kite::device::UrlOpener::instance().reset();
-    kite::device::TimerQueue::main().clear();
-}
 
 void refresh(int count) {
     for (int i = 0; i < count; ++i) kite::device::RunLoop::main().runOnce();
@@ -160,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The program starts as the game's launch tests start it.
     kite::device::setDeviceFacts(s_facts);
-    resetServices();
+    servicestest::resetServices();
     AppConfig::ResetForTesting();
     kite::PlatformFolders::setDocumentsPath(docs());
     kite::PlatformFolders::setCachesPath(caches());
@@ -211,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameManager::DestroyInstance();
     app.reset();
     delegate.reset();
-    resetServices();
+    servicestest::resetServices();
     AppConfig::ResetForTesting();
     kite::UserDefault::destroyInstance();
     kite::FileUtils::destroyInstance();

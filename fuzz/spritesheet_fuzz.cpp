@@ -17,13 +17,13 @@
 
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "FuzzEngine.h"
 #include "FuzzSupport.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "base/math/Geometry.h"
 #include "platform/PropertyList.h"
 #include "renderer/TextureCache.h"
-#include "support/HeadlessApp.h"
 
 namespace {
 
@@ -61,16 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kitefuzz::writeFile(resources() + "sheet.png", kPng, sizeof kPng);
     kitefuzz::writeFile(resources() + "sub/art.png", kPng, sizeof kPng);
     kitefuzz::writeFile(outside(), kPng, sizeof kPng);
-    kitetest::HeadlessOptions options;
-    options.pixelWidth = 16;
-    options.pixelHeight = 16;
-    options.pointScale = 1.0f;
-    options.withApplication = false;
-    s_app = new kitetest::HeadlessApp(options);
-    if (!s_app->ok()) {
-        std::fprintf(stderr, "fuzz: no off-screen GL context: %s\n", s_app->error().c_str());
-        std::abort();
-    }
+    s_app = kitefuzz::startEngine(16, 16, false);
     kite::FileUtils::getInstance()->setSearchPaths({resources()});
     return 0;
 }

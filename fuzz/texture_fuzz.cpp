@@ -5,13 +5,11 @@
 // either fails with a log line or makes a texture of the image's size.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "FuzzEngine.h"
 #include "FuzzSupport.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
-#include "support/HeadlessApp.h"
 
 namespace {
 
@@ -27,16 +25,7 @@ const PF kRequests[] = {PF::AUTO, PF::RGBA8888, PF::RGB888, PF::RGB565, PF::A8, 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kitetest::HeadlessOptions options;
-    options.pixelWidth = 16;
-    options.pixelHeight = 16;
-    options.pointScale = 1.0f;
-    options.withApplication = false;
-    s_app = new kitetest::HeadlessApp(options);
-    if (!s_app->ok()) {
-        std::fprintf(stderr, "fuzz: no off-screen GL context: %s\n", s_app->error().c_str());
-        std::abort();
-    }
+    s_app = kitefuzz::startEngine(16, 16, false);
     return 0;
 }
 
