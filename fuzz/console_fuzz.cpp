@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ kitetest::HeadlessApp* s_app = nullptr;
 kite::Director::Projection s_projection = kite::Director::Projection::DEFAULT;
 kite::Size s_design;
 kite::ResolutionPolicy s_policy = kite::ResolutionPolicy::UNKNOWN;
-// Touches that reached the view since the last command.
+// Touches that reached the view during the current input.
 int s_touches = 0;
 
 std::string docs() { return kitefuzz::scratchFolder() + "docs/"; }
@@ -70,19 +72,21 @@ void restoreEngine() {
 // waiting on it. Whatever the console answers is read and dropped.
 void runCommand(kite::Console* console, const std::string& line, const std::string& clientSends) {
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::abort();
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        std::fprintf(stderr, "fuzz: no socket pair: %s\n", std::strerror(errno));
+        std::abort();
+    }
     // Neither side ever blocks: answers beyond the buffer are dropped, and a
     // read past what the client sent ends like the end of the stream.
     ::fcntl(pair[0], F_SETFL, O_NONBLOCK);
     ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
-    if (!clientSends.empty() && ::send(pair[1], clientSends.data(), clientSends.size(), 0) < 0) std::abort();
+    if (!clientSends.empty() && ::send(pair[1], clientSends.data(), clientSends.size(), 0) < 0) {
+        std::fprintf(stderr, "fuzz: the client cannot send %zu bytes: %s\n", clientSends.size(), std::strerror(errno));
+        std::abort();
+    }
     ::shutdown(pair[1], SHUT_WR);
-    s_touches = 0;
     console->executeCommand(pair[0], line);
     s_app->tick();
-    // A tap is two touches; a swipe one per pixel of its longer side and two.
-    const kite::Size& frame = kite::Director::getInstance()->getOpenGLView()->getFrameSize();
-    FUZZ_CHECK(s_touches <= 2 + static_cast<int>(std::max(frame.width, frame.height)) + 1);
     char sink[4096];
     while (::recv(pair[1], sink, sizeof sink, 0) > 0) {
     }
@@ -125,16 +129,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kite::Console* console = new kite::Console();
     FUZZ_CHECK(console->getWritablePath() == docs());
+    s_touches = 0;
+    int touchCommands = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& command = lines[i];
         if (command == "director end") continue;
+        if (command.compare(0, 6, "touch ") == 0) ++touchCommands;
         std::string clientSends;
         if (command.compare(0, 6, "upload") == 0 && i + 1 < lines.size()) clientSends = lines[++i] + "\n";
         runCommand(console, command, clientSends);
     }
     console->release();
+    // Work a paused or stopped director held back is done now.
     restoreEngine();
     s_app->tick();
+    // A tap is two touches; a swipe at most one per pixel of the screen's
+    // longer side and two.
+    const kite::Size& frame = kite::Director::getInstance()->getOpenGLView()->getFrameSize();
+    FUZZ_CHECK(s_touches <= touchCommands * (3 + static_cast<int>(std::max(frame.width, frame.height))));
 
     // Uploads stay in the writable folder, as plain files; nothing else was
     // made beside it.
