@@ -129,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kite::Console* console = new kite::Console();
     FUZZ_CHECK(console->getWritablePath() == docs());
+    // Anything still held back from the last input (a restarted director's
+    // first frame only measures time) is delivered before the count starts.
+    s_app->tick(2);
     s_touches = 0;
     int touchCommands = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -142,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console->release();
     // Work a paused or stopped director held back is done now.
     restoreEngine();
-    s_app->tick();
+    s_app->tick(2);
     // A tap is two touches; a swipe at most one per pixel of the screen's
     // longer side and two.
     const kite::Size& frame = kite::Director::getInstance()->getOpenGLView()->getFrameSize();
