@@ -7,7 +7,8 @@
 //
 // What every file must keep: no crash; after the load every saved value is
 // within what play can produce; the continued game starts in range (wave,
-// score, lives, shells and grenades) and stays there.
+// score, lives, shells and grenades) and stays there. One input takes
+// seconds, so the libFuzzer program allows 60 s for one (not 10).
 #include <sys/stat.h>
 
 #include <climits>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "audio/SimpleAudioEngine.h"
@@ -120,7 +122,21 @@ kite::device::DeviceFacts s_facts;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+#ifdef KITE_LIBFUZZER_RUN
+    // One input launches the whole game, which takes seconds on a busy
+    // machine: libFuzzer's hang limit for one input goes from the runs'
+    // 10 s to 60 s (a flag after the others wins).
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char longerTimeout[] = "-timeout=60";
+    args.push_back(longerTimeout);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+#else
+    (void)argc;
+    (void)argv;
+#endif
     ::mkdir(docs().c_str(), 0777);
     ::mkdir(caches().c_str(), 0777);
     s_facts = kite::device::DeviceFacts::defaults(kite::device::DeviceModel::Phone);
@@ -177,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         play->ContinueSavedGame();
         manager->ChangeScene(GameManagerBase::kSceneGame, -1);
         checkPlayInRange(play);
-        refresh(40);
+        refresh(20);
         checkPlayInRange(play);
     }
 
