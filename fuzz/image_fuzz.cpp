@@ -1,8 +1,9 @@
 // Image files through kite::Image::initWithImageData, the entry point every
 // loader of the engine ends in: gzip and KTZ wrappers, PNG, JPEG, TIFF, WebP,
 // PVR (versions 2 and 3), PKM, DDS, KTX and, for anything else, TGA. A
-// decoded image must describe pixels and levels that lie inside what it
-// owns; the bytes are all read so the sanitizer sees any that are not there.
+// decoded image must be no larger than a texture can be and describe pixels
+// and levels that lie inside what it owns; the bytes are all read so the
+// sanitizer sees any that are not there.
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* image = new Image();
     if (image->initWithImageData(data, static_cast<int64_t>(size))) {
         FUZZ_CHECK(image->getWidth() > 0 && image->getHeight() > 0);
+        // No side larger than any texture can be.
+        FUZZ_CHECK(image->getWidth() <= Image::maxSide() && image->getHeight() <= Image::maxSide());
         FUZZ_CHECK(image->getPixels() != nullptr);
         FUZZ_CHECK(image->getPixelBytes() > 0 && image->getPixelBytes() <= Image::MAX_PIXEL_BYTES);
         FUZZ_CHECK(image->getLevelCount() >= 0 && image->getLevelCount() <= Image::MAX_LEVELS);

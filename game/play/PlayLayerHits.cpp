@@ -243,7 +243,7 @@ void PlayLayer::AwardCriticalKill(Zombie* zombie) {
         critical = 180.0f - 180.0f * zombie->GetThrowProgress() / zombie->GetThrowLength() <= 10.0f;
     }
     if (!critical) return;
-    ++m_counters[kCriticalKills];
+    SaturatingIncrement(m_counters[kCriticalKills]);
     Manager()->IncrementStatistic(GameProgress::kTotalCriticalKills);
     ShowBigMessage("CRITICAL KILL +10");
     AddScore(10);

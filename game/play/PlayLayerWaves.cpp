@@ -397,7 +397,8 @@ void PlayLayer::SpawnerTick(float step) {
     // The wave ends when its walkers are spawned and every zombie is gone.
     Player* player = GetPlayerFigure();
     if (p.walkers.left <= 0 && m_activeObjects[kPoolZombie].IsEmpty() && player != nullptr && !player->IsDead()) {
-        ++m_wave;
+        // The last wave repeats rather than the count overflowing.
+        if (m_wave < GameProgress::kMostWave) ++m_wave;
         AddScore(100);
         StartWave(m_wave);
     }

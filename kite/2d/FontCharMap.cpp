@@ -38,7 +38,13 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
 
     const ValueMap dict = files->getValueMapFromFile(plistFile);
     const float scale = Director::contentScaleOrOne();
-    out.imageFile = folder + entry(dict, "textureFilename").asString();
+    const std::string image = entry(dict, "textureFilename").asString();
+    if (!files->isNameInsideResources(folder, image)) {
+        log("FontCharMap: the image %s named in %s leaves the resource folders; refused", image.c_str(),
+            plistFile.c_str());
+        return false;
+    }
+    out.imageFile = folder + image;
     out.itemWidth = static_cast<int>(static_cast<float>(entry(dict, "itemWidth").asInt()) / scale);
     out.itemHeight = static_cast<int>(static_cast<float>(entry(dict, "itemHeight").asInt()) / scale);
     out.firstChar = entry(dict, "firstChar").asInt();

@@ -17,6 +17,23 @@
 
 namespace kite {
 
+int Image::maxSide() {
+    Configuration* conf = Configuration::getInstance();
+    const int gpuLimit = conf ? conf->getMaxTextureSize() : 0;
+    return gpuLimit > 0 && gpuLimit < MAX_SIDE ? gpuLimit : MAX_SIDE;
+}
+
+bool Image::acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+    const uint64_t side = static_cast<uint64_t>(maxSide());
+    if (width > side || height > side || !fitsPixelLimit(width, height, bytesPerPixel)) {
+        log("Image: a %s of %llu x %llu cannot be loaded (at most %llu x %llu)", kind,
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+            static_cast<unsigned long long>(side), static_cast<unsigned long long>(side));
+        return false;
+    }
+    return true;
+}
+
 Image::Image() = default;
 
 Image::~Image() {
@@ -127,14 +144,10 @@ bool Image::decode(const unsigned char* data, int64_t length) {
 
 bool Image::initWithRawData(const unsigned char* data, int64_t length, int width, int height,
                             int /*bitsPerComponent*/, bool premultiplied) {
-    if (data == nullptr || width < 1 || height < 1) {
+    if (data == nullptr || width < 1 || height < 1 || !acceptSize("raw image", width, height, 4)) {
         return false;
     }
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (bytes > MAX_PIXEL_BYTES) {
-        log("Image: raw image of %d x %d is too large", width, height);
-        return false;
-    }
     if (length < bytes) {
         log("Image: raw data of %lld bytes is too short for %d x %d RGBA pixels", static_cast<long long>(length),
             width, height);

@@ -63,6 +63,17 @@ public:
                width <= static_cast<uint64_t>(MAX_PIXEL_BYTES) / height / bytesPerPixel;
     }
 
+    // The widest or tallest image any texture here can be: a header asking
+    // for more is refused before anything is allocated.
+    static constexpr int MAX_SIDE = 16384;
+    // The side limit in force: the GPU's maximum texture size once the
+    // configuration has read it (never above MAX_SIDE), else MAX_SIDE.
+    static int maxSide();
+    // The one size guard of every reader: both sides from 1 to maxSide() and
+    // the pixels within MAX_PIXEL_BYTES. Logs "Image: a <kind> of W x H
+    // cannot be loaded" and returns false otherwise.
+    static bool acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel);
+
     Image();
     ~Image() override;
 
@@ -79,7 +90,7 @@ public:
     // has at `data`: fewer than width x height x 4 are refused rather than
     // read past (a bounds guard; longer data is fine, its first bytes are
     // taken). False, with a log line for the last three, for null data, a
-    // zero or negative size, a size above MAX_PIXEL_BYTES, too short data,
+    // zero or negative size, a size acceptSize refuses, too short data,
     // or when memory runs out.
     bool initWithRawData(const unsigned char* data, int64_t length, int width, int height, int bitsPerComponent,
                          bool premultiplied);

@@ -53,8 +53,7 @@ int64_t decodedChainBytes(uint32_t width, uint32_t height, int levels) {
 }
 
 bool acceptChain(const char* kind, uint32_t width, uint32_t height, int levels) {
-    if (width == 0 || height == 0 || width > 65536 || height > 65536) {
-        log("Image: a %s of %u x %u cannot be loaded", kind, width, height);
+    if (!Image::acceptSize(kind, width, height, 4)) {
         return false;
     }
     if (levels > Image::MAX_LEVELS) {
@@ -79,6 +78,9 @@ bool Image::initWithPkmData(const unsigned char* data, int64_t length) {
     const int height = pkmHeight(data);
     if (width == 0 || height == 0) {
         log("Image: a PKM of %d x %d holds no image", width, height);
+        return false;
+    }
+    if (!acceptSize("PKM", static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3)) {
         return false;
     }
     if (etc1DataSize(width, height) > length - PKM_HEADER_SIZE) {

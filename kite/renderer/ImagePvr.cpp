@@ -67,8 +67,7 @@ bool isPvrtc(PF format) {
 // allocated. Logs and returns false when the file cannot be loaded here.
 bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) {
     Configuration* conf = Configuration::getInstance();
-    if (!Image::fitsPixelLimit(width, height, 4)) {
-        log("Image: a PVR of %u x %u cannot be loaded", width, height);
+    if (!Image::acceptSize("PVR", width, height, 4)) {
         return false;
     }
     // GL ES 2.0 takes sizes that are not powers of two, so they are not

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "renderer/Image.h" // MAX_PIXEL_BYTES
+#include "renderer/Image.h" // acceptSize
 #include "renderer/LittleEndian.h"
 
 namespace kite {
@@ -69,7 +69,7 @@ bool readTgaHeader(const unsigned char* bytes, int64_t length, TgaRecord* record
         return false;
     }
     if (record->width == 0 || record->height == 0 ||
-        pixelCount(record) * bytesPerPixel(record) > Image::MAX_PIXEL_BYTES) {
+        !Image::acceptSize("TGA", record->width, record->height, static_cast<uint64_t>(bytesPerPixel(record)))) {
         record->status = TGA_ERROR_SIZE;
         return false;
     }
