@@ -110,6 +110,9 @@ public:
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // True when each level owns a buffer of its own (software-decoded PVR).
     bool ownsLevels() const { return _ownsLevels; }
+    // True when the pixels lie in a mapping of the file (see above): holding
+    // the image costs no memory of its own.
+    bool isFileMapped() const { return _mapping != nullptr; }
 
 private:
     friend struct ImageDecoders;
