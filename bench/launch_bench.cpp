@@ -12,6 +12,7 @@
 // Besides the wall time (the manual time), each reports the CPU time from
 // the start to that frame: `cpu_s` of the whole process (every thread, the
 // engine's loader and Mesa's included) and `main_cpu_s` of the main thread.
+// KITE_BENCH_SMOKE=1 runs each once (BenchSmoke.h).
 //
 // `bench_launch --picture-program [host options]` runs the reference as a
 // program of its own (off-screen or in a window, --mark-frame to time it
@@ -28,6 +29,7 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "BenchSmoke.h"
 #include "GameBenchSupport.h"
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
@@ -40,15 +42,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A sanitizer build runs each benchmark once, to show that it works.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kIterations = 1;
-constexpr int kRepetitions = 1;
-#else
-constexpr int kIterations = 5;
-constexpr int kRepetitions = 3;
-#endif
 
 double cpuSeconds(clockid_t clock) {
     timespec t{};
@@ -202,13 +195,13 @@ int runPictureProgram(int argc, char** argv) {
 BENCHMARK(BM_LaunchToTitleMenu)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations)
-    ->Repetitions(kRepetitions);
+    ->Iterations(benchsupport::smokeOrFull(5))
+    ->Repetitions(benchsupport::smokeOrFull(3));
 BENCHMARK(BM_ReferencePictureProgram)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations)
-    ->Repetitions(kRepetitions);
+    ->Iterations(benchsupport::smokeOrFull(5))
+    ->Repetitions(benchsupport::smokeOrFull(3));
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--picture-program") == 0) {
