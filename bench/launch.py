@@ -14,7 +14,9 @@ machine's load falls on all of them alike:
 
 Each program prints a line as the frame in question is shown (the engine's
 --mark-frame, the LOVE program's own line); the time is taken when that line
-arrives, from just before the exec. Then the program is stopped.
+arrives, from just before the exec, together with the CPU time the program
+has used by then (all its threads, from /proc; 10 ms steps), which the
+machine's load disturbs far less. Then the program is stopped.
 
 After the rounds, the peak resident memory (VmHWM) of the shipped
 play-through off-screen (game/demo/playthrough.txt), sampled along the way,
@@ -77,11 +79,26 @@ class Xvfb:
         self.process.wait()
 
 
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """CPU time (user and system, every thread) the process has used so far."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICKS
+    except (OSError, IndexError, ValueError):
+        return float("nan")
+
+
 def time_to_mark(command, env, mark):
-    """Seconds from just before the exec until `mark` arrives on stdout."""
+    """(seconds from just before the exec until `mark` arrives on stdout,
+    CPU seconds the program had used by then)."""
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     seen = None
+    cpu = None
     buffered = b""
     try:
         while seen is None:
@@ -98,6 +115,7 @@ def time_to_mark(command, env, mark):
             buffered += chunk
             if mark.encode() in buffered:
                 seen = now - start
+                cpu = cpu_seconds(process.pid)
     finally:
         if process.poll() is None:
             process.send_signal(signal.SIGTERM)
@@ -108,7 +126,7 @@ def time_to_mark(command, env, mark):
             process.wait()
     if seen is None:
         sys.exit("launch.py: %s never printed %r" % (command[0], mark))
-    return seen
+    return seen, cpu
 
 
 def run_for_peak(command, env):
@@ -185,13 +203,16 @@ def main():
             ("LOVE, window", lambda: (["love", love_dir, love_picture], window_env, "frame 2 shown")),
         ]
         times = {name: [] for name, _ in programs}
+        cpus = {name: [] for name, _ in programs}
         load_before = os.getloadavg()
         for rep in range(args.reps):
             # Rotated each round, so that no program always follows another.
             order = programs[rep % len(programs):] + programs[:rep % len(programs)]
             for name, make in order:
                 command, run_env, mark = make()
-                times[name].append(time_to_mark(command, run_env, mark))
+                seconds, cpu = time_to_mark(command, run_env, mark)
+                times[name].append(seconds)
+                cpus[name].append(cpu)
         load_after = os.getloadavg()
 
         playthrough = os.path.join(ROOT, "game", "demo", "playthrough.txt")
@@ -201,11 +222,14 @@ def main():
         load_end = os.getloadavg()
 
         print("Launch, exec to the frame shown; median of %d (min, max), interleaved:" % args.reps)
+        print("  %-20s %-36s %s" % ("", "wall time", "CPU time by then (all threads)"))
         for name, _ in programs:
-            print("  %-20s %s" % (name, describe(times[name])))
+            print("  %-20s %-36s %s" % (name, describe(times[name]), describe(cpus[name])))
         love = statistics.median(times["LOVE, window"])
+        love_cpu = statistics.median(cpus["LOVE, window"])
         for name in ("game, off-screen", "game, window"):
-            print("  %s / LOVE's second frame: %.2f" % (name, statistics.median(times[name]) / love))
+            print("  %s / LOVE's second frame: wall %.2f, CPU %.2f" %
+                  (name, statistics.median(times[name]) / love, statistics.median(cpus[name]) / love_cpu))
         print("Peak resident memory: play-through off-screen %.1f MB, LOVE window %.1f MB" %
               (game_peak, love_peak))
         if game_samples:
