@@ -176,8 +176,9 @@ int Image::initWithMappedPvrFile(const std::string& fullPath) {
     }
     const size_t length = static_cast<size_t>(info.st_size);
     // Private: a writer of the pixels changes its own copy, never the file.
-    // Populated: the pages come in one call rather than one fault each.
-    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    // Not populated: a texture whose GPU copy waits (TextureCache) touches
+    // its pages only then, and reading them faults them in 64 KB at a time.
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, file.fd, 0);
     if (mapping == MAP_FAILED) {
         return 0;
     }
