@@ -59,6 +59,19 @@ void drainGLErrors() {
     }
 }
 
+// Whether the GPU takes an image of that size ("gl.max_texture_size");
+// logs when it does not.
+bool fitsMaxTextureSize(const Image& image) {
+    Configuration* conf = Configuration::getInstance();
+    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
+    if (image.getWidth() > maxSize || image.getHeight() > maxSize) {
+        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image.getWidth(), image.getHeight(),
+            maxSize);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::pixelFormatTable() {
@@ -246,11 +259,7 @@ bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
     if (image == nullptr) {
         return false;
     }
-    Configuration* conf = Configuration::getInstance();
-    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
-    if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image->getWidth(), image->getHeight(),
-            maxSize);
+    if (!fitsMaxTextureSize(*image)) {
         return false;
     }
     const PixelFormat imageFormat = image->getPixelFormat();
@@ -303,11 +312,7 @@ bool Texture2D::initWithImageDeferred(Image* image) {
     if (imageInfo == nullptr || imageInfo->blockCompressed || image->getLevelCount() > 1 || format != imageFormat) {
         return initWithImageAndFormat(image, format);
     }
-    Configuration* conf = Configuration::getInstance();
-    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
-    if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image->getWidth(), image->getHeight(),
-            maxSize);
+    if (!fitsMaxTextureSize(*image)) {
         return false;
     }
     KT_SAFE_RELEASE_NULL(_pendingImage);
