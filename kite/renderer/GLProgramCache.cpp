@@ -8,6 +8,7 @@
 #include "platform/GL.h" // whether GL can be called at all
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/shaders/BuiltinShaders.h"
 
 namespace kite {
@@ -153,7 +154,11 @@ GLProgram* GLProgramCache::makeBuiltIn(int type) {
         log("GLProgramCache: out of memory making program %s", key);
         return nullptr;
     }
+    // Building a program makes it current; a lookup leaves the current
+    // program as it was.
+    const int32_t previous = GLStateCache::currentProgram();
     loadDefaultGLProgram(program, type);
+    GLStateCache::resumeProgram(previous);
     _programs.insert(key, program);
     program->release(); // the map's reference is the only one
     return program;

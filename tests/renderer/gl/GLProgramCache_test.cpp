@@ -12,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
@@ -216,9 +217,11 @@ TEST_F(GLProgramCacheTest, ABuiltInIsBuiltWhenFirstAskedForAndOnlyOnce) {
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(s_programsMade, 0) << "making the cache builds nothing";
 
+    const int32_t current = kite::GLStateCache::currentProgram();
     GLProgram* label = cache->getGLProgram("ShaderLabelNormal");
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isLinked());
+    EXPECT_EQ(kite::GLStateCache::currentProgram(), current) << "a lookup leaves the current program alone";
     EXPECT_NE(label->getUniform("u_textColor"), nullptr);
     EXPECT_EQ(s_programsMade, 1);
     EXPECT_EQ(cache->getGLProgram("ShaderLabelNormal"), label);

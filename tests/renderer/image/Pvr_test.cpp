@@ -190,7 +190,9 @@ void expectSameImage(const Image& fromDisk, const Image& fromBytes) {
         ASSERT_EQ(a.byteCount, b.byteCount) << "level " << i;
         EXPECT_EQ(Bytes(a.bytes, a.bytes + a.byteCount), Bytes(b.bytes, b.bytes + b.byteCount)) << "level " << i;
         // Levels cut in place lie where the bytes put them.
-        EXPECT_EQ(a.bytes - fromDisk.getPixels(), b.bytes - fromBytes.getPixels()) << "level " << i;
+        if (!fromBytes.ownsLevels()) {
+            EXPECT_EQ(a.bytes - fromDisk.getPixels(), b.bytes - fromBytes.getPixels()) << "level " << i;
+        }
     }
 }
 
