@@ -136,6 +136,15 @@ void TextureCache::uploadDeferredTexture(float /*dt*/) {
     }
 }
 
+size_t TextureCache::getDeferredUploadCount() const {
+    // One drawn meanwhile stays listed until its turn, but has its copy.
+    size_t count = 0;
+    for (const Texture2D* texture : _deferredUploads) {
+        if (texture->isUploadPending()) ++count;
+    }
+    return count;
+}
+
 void TextureCache::forgetDeferredUpload(Texture2D* texture) {
     for (auto it = _deferredUploads.begin(); it != _deferredUploads.end(); ++it) {
         if (*it == texture) {

@@ -110,7 +110,7 @@ public:
     // Requests not yet handed back (tests and the statistics).
     int getPendingCount() const { return _pendingCount; }
     // Textures whose deferred GPU copy the cache has still to make.
-    size_t getDeferredUploadCount() const { return _deferredUploads.size(); }
+    size_t getDeferredUploadCount() const;
     // Decoded results waiting for their frame (takes the queue lock).
     size_t getWaitingResultCount() const;
     size_t getTextureCount() const { return _entries.size(); }
