@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "audio/FfmpegLibraries.h"
 #include "audio/KSAudioManager.h"
 #include "audio/KSBufferManager.h"
 #include "audio/KSSoundEngine.h"
@@ -49,6 +50,10 @@ void SimpleAudioEngine::end() {
 SimpleAudioEngine::SimpleAudioEngine() {
     KT_ASSERT(!s_engineConstructed, "Attempted to allocate a second instance of a singleton.");
     s_engineConstructed = true;
+    // The sounds this engine will load are decoded by FFmpeg, whose
+    // libraries take a while to open: that starts now, beside the rest of
+    // the program's start-up, rather than at the first sound.
+    startLoadingFfmpegInBackground();
     s_audioManager = KSAudioManager::sharedManager();
     s_soundEngine = s_audioManager->soundEngine();
     s_bufferManager = new KSBufferManager(s_soundEngine);

@@ -4,6 +4,8 @@
 // DDS, KTX and TGA).
 #include "renderer/Image.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -46,10 +48,14 @@ void Image::releasePixels() {
         for (int i = 0; i < _levelCount && i < MAX_LEVELS; ++i) {
             std::free(_levels[i].bytes);
         }
+    } else if (_mapping != nullptr) {
+        munmap(_mapping, _mappingLength);
     } else {
         std::free(_pixels);
     }
     _pixels = nullptr;
+    _mapping = nullptr;
+    _mappingLength = 0;
     _pixelBytes = 0;
     for (MipLevel& level : _levels) {
         level = MipLevel();
@@ -73,6 +79,15 @@ bool Image::initWithImageFile(const std::string& path) {
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     _sourcePath = fullPath;
+    // A sprite sheet stored as the GPU takes it needs no buffer of its own:
+    // reading and then copying 16 MB costs more than mapping the file.
+    const int mapped = initWithMappedPvrFile(fullPath);
+    if (mapped != 0) {
+        if (mapped < 0) {
+            log("Image: cannot decode %s", fullPath.c_str());
+        }
+        return mapped > 0;
+    }
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr) {
         return false;

@@ -14,7 +14,9 @@
 //
 // Ownership: an Image is reference-counted (new: count 1 for its maker). It
 // owns its pixel bytes: getPixels() and the level pointers stay valid until
-// the image is destroyed. Callers of initWithImageData keep their bytes;
+// the image is destroyed. An uncompressed PVR version 3 file that is used as
+// it is stored (a sprite sheet) is not read into a buffer: the image maps
+// the file (private, copy-on-write) and its pixels lie in that mapping. Callers of initWithImageData keep their bytes;
 // nothing refers to them after the call. An image is filled by one init and
 // not re-initialised.
 //
@@ -123,6 +125,9 @@ public:
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // True when each level owns a buffer of its own (software-decoded PVR).
     bool ownsLevels() const { return _ownsLevels; }
+    // True when the pixels lie in a mapping of the file (see above): holding
+    // the image costs no memory of its own.
+    bool isFileMapped() const { return _mapping != nullptr; }
 
 private:
     friend struct ImageDecoders;
@@ -133,7 +138,16 @@ private:
     bool initWithTiffData(const unsigned char* data, int64_t length);
     bool initWithWebpData(const unsigned char* data, int64_t length);
     bool initWithPvrv2Data(const unsigned char* data, int64_t length);
-    bool initWithPvrv3Data(const unsigned char* data, int64_t length);
+    // With `mapping` (a file mapping of `mappingLength` bytes that `data`
+    // starts), levels used as they are stay in the mapping and the image
+    // takes it over (*tookMapping; it unmaps it then, whatever the result);
+    // otherwise the pixels are copied out of `data`.
+    bool initWithPvrv3Data(const unsigned char* data, int64_t length, void* mapping = nullptr,
+                           size_t mappingLength = 0, bool* tookMapping = nullptr);
+    // Loads an uncompressed PVR version 3 file by mapping it. 1: loaded;
+    // 0: the file is not such a PVR (nothing changed; read it instead);
+    // -1: it is, but it could not be loaded (logged).
+    int initWithMappedPvrFile(const std::string& fullPath);
     bool initWithPkmData(const unsigned char* data, int64_t length);
     bool initWithDdsData(const unsigned char* data, int64_t length);
     bool initWithKtxData(const unsigned char* data, int64_t length);
@@ -147,6 +161,9 @@ private:
     void releasePixels();
 
     unsigned char* _pixels = nullptr;
+    // The file mapping _pixels lies in (see initWithPvrv3Data), else null.
+    void* _mapping = nullptr;
+    size_t _mappingLength = 0;
     int64_t _pixelBytes = 0;
     int32_t _width = 0;
     int32_t _height = 0;

@@ -3,6 +3,11 @@
 // without GPU support, and ETC1 levels always; other formats are cut into
 // levels in place. Every level must lie wholly inside the data, and a file
 // may describe at most 16 levels.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +67,21 @@ const std::map<uint64_t, PF>& v3Formats() {
 bool isPvrtc(PF format) {
     return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
 }
+
+// ETC1 always, and PVRTC without GPU support, are decoded here into levels
+// of their own; every other format is uploaded as the file holds it.
+bool decodedInSoftware(PF format) {
+    Configuration* conf = Configuration::getInstance();
+    return format == PF::ETC || (isPvrtc(format) && (conf == nullptr || !conf->supportsPVRTC()));
+}
+
+// Closes a file descriptor when it goes.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 // The checks both versions make of the size and format before anything is
 // allocated. Logs and returns false when the file cannot be loaded here.
@@ -136,7 +156,42 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
     return cutPvrLevels(found->second, -1, dataLength);
 }
 
-bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
+int Image::initWithMappedPvrFile(const std::string& fullPath) {
+    FileDescriptor file{open(fullPath.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    unsigned char header[kHeaderSize];
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHeaderSize ||
+        pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        readLittleEndian32(header) != kPvr3Version) {
+        return 0;
+    }
+    auto found = v3Formats().find(read64(header + 8));
+    if (found == v3Formats().end() || decodedInSoftware(found->second)) {
+        return 0;
+    }
+    const size_t length = static_cast<size_t>(info.st_size);
+    // Private: a writer of the pixels changes its own copy, never the file.
+    // Not populated: a texture whose GPU copy waits (TextureCache) touches
+    // its pages only then, and reading them faults them in 64 KB at a time.
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, file.fd, 0);
+    if (mapping == MAP_FAILED) {
+        return 0;
+    }
+    _kind = Format::PVR;
+    bool tookMapping = false;
+    const bool ok = initWithPvrv3Data(static_cast<const unsigned char*>(mapping), static_cast<int64_t>(length),
+                                      mapping, length, &tookMapping);
+    if (!tookMapping) {
+        munmap(mapping, length);
+    }
+    return ok ? 1 : -1;
+}
+
+bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length, void* mapping, size_t mappingLength,
+                              bool* tookMapping) {
+    if (tookMapping != nullptr) {
+        *tookMapping = false;
+    }
     if (length < kHeaderSize || readLittleEndian32(data) != kPvr3Version) {
         log("Image: not a PVR file");
         return false;
@@ -170,14 +225,25 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
         return false;
     }
     const int64_t bytes = length - kHeaderSize - metaLength;
-    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
-    if (copy == nullptr) {
-        log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
-        return false;
+    if (mapping != nullptr && !decodedInSoftware(found->second) && bytes > 0) {
+        // The levels are cut in place: the pixels stay in the file's mapping.
+        releasePixels();
+        _mapping = mapping;
+        _mappingLength = mappingLength;
+        if (tookMapping != nullptr) {
+            *tookMapping = true;
+        }
+        _pixels = const_cast<unsigned char*>(data) + kHeaderSize + metaLength;
+    } else {
+        unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
+        if (copy == nullptr) {
+            log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
+            return false;
+        }
+        std::memcpy(copy, data + kHeaderSize + metaLength, static_cast<size_t>(bytes));
+        releasePixels();
+        _pixels = copy;
     }
-    std::memcpy(copy, data + kHeaderSize + metaLength, static_cast<size_t>(bytes));
-    releasePixels();
-    _pixels = copy;
     _pixelBytes = bytes;
     _width = static_cast<int32_t>(width);
     _height = static_cast<int32_t>(height);
@@ -197,11 +263,10 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
 }
 
 bool Image::cutPvrLevels(Texture2D::PixelFormat sourceFormat, int levels, int64_t dataLimit) {
-    Configuration* conf = Configuration::getInstance();
     const bool pvrtc = isPvrtc(sourceFormat);
     const bool twoBit = sourceFormat == PF::PVRTC2 || sourceFormat == PF::PVRTC2A;
     const bool etc = sourceFormat == PF::ETC;
-    const bool software = etc || (pvrtc && (conf == nullptr || !conf->supportsPVRTC()));
+    const bool software = decodedInSoftware(sourceFormat);
     const Texture2D::PixelFormatInfo* info = Texture2D::formatInfo(pvrtc || etc ? PF::RGBA8888 : sourceFormat);
 
     // Software-decoded levels get buffers of their own; the copied file data
