@@ -73,7 +73,7 @@ void PlaceByMatrix(MySprite* sprite, const kite::Mat4& chain, float s) {
 
 } // namespace
 
-Player* Player::create() { return FinishCreate(new (std::nothrow) Player()); }
+Player* Player::create() { return kite::finishCreate(new (std::nothrow) Player()); }
 
 Player::~Player() {
     Player::DestroySprite();
@@ -170,7 +170,7 @@ void Player::Spawn(kite::Node* layer, int priority, bool keep) {
         m_shells = 3;
         m_maxShells = 3;
         m_grenades = 0;
-        m_maxGrenades = 3;
+        m_maxGrenades = kMostGrenades;
     }
     m_throwQueued = false;
     m_deathTime = 0.0f;

@@ -7,12 +7,16 @@
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/Touch.h"
 #include "platform/UserDefault.h"
 #include "shell/AppConfig.h"
 #include "shell/GameManagerBase.h"
+#include "shell/MenuLayout.h"
 
 namespace {
+
+using menu_layout::whole;
 
 // Short names of the maker's titles; 6 (this game) and 11 have no poster.
 const char* const kTitleNames[13] = {"",         "pogopanic", "cloudclimb", "reefrescue", "brickbrawl",
@@ -24,8 +28,6 @@ const char* const kNextKey = "QBKAdNext";
 
 std::string itemKey(size_t i) { return "QBKAdListItem" + std::to_string(i); }
 
-float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
-
 } // namespace
 
 std::string QBKAdLayer::PosterFileName(int title) {
@@ -33,16 +35,7 @@ std::string QBKAdLayer::PosterFileName(int title) {
     return std::string("ad_") + kTitleNames[title] + ".pvr";
 }
 
-QBKAdLayer* QBKAdLayer::create() {
-    auto* layer = new (std::nothrow) QBKAdLayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+QBKAdLayer* QBKAdLayer::create() { return kite::finishCreate(new (std::nothrow) QBKAdLayer()); }
 
 bool QBKAdLayer::init() {
     if (!GameLayer::init()) return false;

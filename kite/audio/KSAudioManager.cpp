@@ -10,19 +10,19 @@
 #include "audio/KSAudioNotifications.h"
 #include "audio/KSSoundEngine.h"
 #include "base/Macros.h"
-#include "platform/AudioOutput.h"
+#include "platform/ApplicationNotices.h"
 
 namespace kite {
 
 namespace {
 
-std::mutex& classMutex() {
+std::mutex& managerClassMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 KSAudioManager* s_sharedManager = nullptr;
-bool s_constructed = false;
+bool s_managerConstructed = false;
 int s_managerState = KSAudioManager::kAMStateUninitialised;
 bool s_configured = false;
 int s_configuredMode = KSAudioManager::kAMM_FxPlusMusicIfNoOtherAudio;
@@ -46,7 +46,7 @@ KSAudioManager* KSAudioManager::sharedManager() {
     bool created = false;
     KSAudioManager* manager = nullptr;
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         if (!s_sharedManager) {
             int mode = s_configured ? s_configuredMode : kAMM_FxPlusMusicIfNoOtherAudio;
             s_sharedManager = new KSAudioManager(mode);
@@ -62,19 +62,19 @@ KSAudioManager* KSAudioManager::sharedManager() {
 }
 
 int KSAudioManager::sharedManagerState() {
-    std::lock_guard<std::mutex> lock(classMutex());
+    std::lock_guard<std::mutex> lock(managerClassMutex());
     return s_managerState;
 }
 
 void KSAudioManager::configure(int mode) {
-    std::lock_guard<std::mutex> lock(classMutex());
+    std::lock_guard<std::mutex> lock(managerClassMutex());
     s_configuredMode = mode;
     s_configured = true;
 }
 
 void KSAudioManager::initAsynchronously(int mode) {
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         if (s_managerState != kAMStateUninitialised) {
             return;
         }
@@ -88,7 +88,7 @@ void KSAudioManager::initAsynchronously(int mode) {
 void KSAudioManager::end() {
     KSAudioManager* manager = nullptr;
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         manager = s_sharedManager;
         s_sharedManager = nullptr;
         s_managerState = kAMStateUninitialised;
@@ -101,8 +101,8 @@ void KSAudioManager::setRetrySleepForTesting(std::function<void(double seconds)>
 }
 
 KSAudioManager::KSAudioManager(int mode) {
-    KT_ASSERT(!s_constructed, "Attempted to allocate a second instance of a singleton.");
-    s_constructed = true;
+    KT_ASSERT(!s_managerConstructed, "Attempted to allocate a second instance of a singleton.");
+    s_managerConstructed = true;
     AudioSession::setDelegate(this);
     _mode = mode;
     _backgroundMusicCompletionListener = nullptr;
@@ -131,7 +131,7 @@ KSAudioManager::~KSAudioManager() {
     KT_SAFE_RELEASE_NULL(_soundEngine);
     removeAudioObserver(this);
     if (_isObservingAppEvents) {
-        AudioOutput::removeObserver(_appObserverId);
+        ApplicationNotices::removeObserver(_appObserverId);
         _isObservingAppEvents = false;
     }
     AudioSession::setDelegate(nullptr);
@@ -141,7 +141,7 @@ KSAudioManager::~KSAudioManager() {
     for (KSLongAudioSource*& channel : _audioSourceChannels) {
         KT_SAFE_RELEASE_NULL(channel);
     }
-    s_constructed = false;
+    s_managerConstructed = false;
 }
 
 void KSAudioManager::setMode(int mode) {
@@ -330,11 +330,17 @@ void KSAudioManager::badAlContextHandler() {
 
 void KSAudioManager::setResignBehavior(int behavior, bool autoHandle) {
     if (autoHandle && !_isObservingAppEvents) {
-        _appObserverId = AudioOutput::addObserver([this](bool enteringBackground) {
-            if (enteringBackground) {
+        _appObserverId = ApplicationNotices::addObserver([this](ApplicationNotice notice) {
+            switch (notice) {
+            case ApplicationNotice::WillResignActive:
                 applicationWillResignActive();
-            } else {
+                break;
+            case ApplicationNotice::DidBecomeActive:
                 applicationDidBecomeActive();
+                break;
+            case ApplicationNotice::WillTerminate:
+                applicationWillTerminate();
+                break;
             }
         });
         _isObservingAppEvents = true;

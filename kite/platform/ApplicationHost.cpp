@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/Application.h"
+#include "platform/ApplicationNotices.h"
 #include "platform/EngineShell.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/DeviceSession.h"
@@ -58,6 +60,7 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.touchScript = options.touchScript;
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
+    out.markFrame = options.markFrame;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.gameName = options.name;
@@ -78,6 +81,7 @@ void fromDevice(const device::Options& options, ApplicationHost::Options& out) {
     out.touchScript = options.touchScript;
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
+    out.markFrame = options.markFrame;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.showHelp = options.showHelp;
@@ -103,6 +107,10 @@ bool inRange(const ApplicationHost::Options& options) {
     }
     if (options.screenshotInterval < 1 || options.screenshotInterval > MAX_SCREENSHOT_INTERVAL) {
         log("ApplicationHost: the screenshot interval %d is out of range", options.screenshotInterval);
+        return false;
+    }
+    if (options.markFrame < 0) {
+        log("ApplicationHost: a negative frame to mark (%lld)", static_cast<long long>(options.markFrame));
         return false;
     }
     return true;
@@ -167,10 +175,15 @@ std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options)
     // the frame callback. The recorder removes this hook when the session
     // ends; without one it goes with the surface, which the host owns.
     ApplicationHost* self = host.get();
+    const uint64_t markFrame = static_cast<uint64_t>(options.markFrame);
     std::function<void(device::Surface&)> previous = surface.beforePresent();
-    surface.setBeforePresent([self, previous](device::Surface& s) {
+    surface.setBeforePresent([self, previous, markFrame](device::Surface& s) {
         if (previous) {
             previous(s);
+        }
+        if (markFrame != 0 && s.presentedFrames() + 1 == markFrame) {
+            std::printf("frame %llu shown\n", static_cast<unsigned long long>(markFrame));
+            std::fflush(stdout);
         }
         if (!self->_frameCallback) {
             return;
@@ -192,10 +205,24 @@ ApplicationHost::ApplicationHost(std::unique_ptr<device::DeviceSession> session)
 
 ApplicationHost::~ApplicationHost() {
     _frameCallback = nullptr;
+    postWillTerminate();
     device::Surface* surface = _session ? &_session->surface() : nullptr;
     shell::shutDownEngine(surface, device::RunLoop::main());
+    // The sound closes after the last node that might play one: a music
+    // player's thread left running past main() meets OpenAL's own exit
+    // handlers and the process aborts. A program that ended it already
+    // loses nothing (ending twice is harmless).
+    SimpleAudioEngine::end();
     // The surface goes and the previous clock comes back.
     _session.reset();
+}
+
+void ApplicationHost::postWillTerminate() {
+    if (_willTerminatePosted) {
+        return;
+    }
+    _willTerminatePosted = true;
+    ApplicationNotices::post(ApplicationNotice::WillTerminate);
 }
 
 int ApplicationHost::run(Application& application) {
@@ -212,6 +239,10 @@ int ApplicationHost::run(Application& application) {
         return 1;
     }
     _framesRun = _session->run();
+    // However the run ended (the window closed, a quit, the frame limit,
+    // SIGINT or SIGTERM), the program is ending: said while the director
+    // and its scenes still exist.
+    postWillTerminate();
     return 0;
 }
 
