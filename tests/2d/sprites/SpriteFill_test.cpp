@@ -31,9 +31,9 @@ using namespace spritetest;
 
 namespace {
 
-const RGB kRed{255, 0, 0};
-const RGB kGreen{0, 255, 0};
-const RGB kWhite{255, 255, 255};
+using kitetest::kGreen;
+using kitetest::kRed;
+using kitetest::kWhite;
 
 class SpriteFillTest : public EngineFixture {
 protected:
