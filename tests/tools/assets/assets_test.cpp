@@ -241,6 +241,42 @@ TEST(GeneratedAssets, FramesThatLineUpShareTheirCanvas) {
     }
 }
 
+// No frame cuts its own art: a frame's outermost rows and columns are
+// clear, so that what is drawn ends inside the canvas. Only the frames
+// listed here are meant to run into their edges.
+TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
+    const std::set<std::string> meantToTouch = {};
+    auto required = requirements();
+    int checked = 0;
+    for (const std::string& plist : required["sheet"]) {
+        const Sheet sheet = checkSheet(plist);
+        kitetest::PngImage png;
+        ASSERT_TRUE(kitetest::readPng(kResources + sheet.texture, &png)) << sheet.texture;
+        auto alpha = [&png](int x, int y) { return png.rgba[(static_cast<size_t>(y) * png.width + x) * 4 + 3]; };
+        for (const auto& f : sheet.frames) {
+            if (meantToTouch.count(f.first) != 0) continue;
+            const Rect& r = f.second;
+            ++checked;
+            // Which edges have a pixel that is not fully clear.
+            std::string edges;
+            int worst = 0;
+            auto look = [&](const char* edge, int x0, int y0, int dx, int dy, int n) {
+                int most = 0;
+                for (int i = 0; i < n; ++i) most = std::max(most, static_cast<int>(alpha(x0 + i * dx, y0 + i * dy)));
+                if (most > 0) edges += std::string(edges.empty() ? "" : ", ") + edge;
+                worst = std::max(worst, most);
+            };
+            look("top", r.x, r.y, 1, 0, r.w);
+            look("bottom", r.x, r.y + r.h - 1, 1, 0, r.w);
+            look("left", r.x, r.y, 0, 1, r.h);
+            look("right", r.x + r.w - 1, r.y, 0, 1, r.h);
+            EXPECT_TRUE(edges.empty()) << f.first << " (" << r.w << " x " << r.h << ") is cut at its " << edges
+                                       << " edge (alpha up to " << worst << ")";
+        }
+    }
+    EXPECT_GE(checked, 480);
+}
+
 TEST(GeneratedAssets, ManifestListsWhatIsThere) {
     std::ifstream in(kResources + "asset_manifest.txt");
     ASSERT_TRUE(in.good());
