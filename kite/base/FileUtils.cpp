@@ -181,7 +181,7 @@ std::string FileUtils::fullPathForReading(const std::string& filename) const {
     std::string folders;
     for (const std::string& searchPath : _searchPathArray) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
-            folders += (folders.empty() ? "\"" : ", \"") + searchPath + resolution + "\"";
+            folders += (folders.empty() ? "\"" : ", \"") + searchedFolder(searchPath + resolution) + "\"";
         }
     }
     kite::log("FileUtils: cannot find \"%s\" in the resource folders searched: %s", filename.c_str(),

@@ -175,6 +175,10 @@ protected:
     // The name resolved for a read; a relative name found nowhere is
     // noticed (logged once) and comes back unchanged.
     std::string fullPathForReading(const std::string& filename) const;
+    // The folder a trial directory (search path plus resolution directory)
+    // stands for, as a message names it: the directory itself here; the
+    // platform subclass looks relative ones up in the bundle.
+    virtual std::string searchedFolder(const std::string& directory) const { return directory; }
 
     // True when `path` lies strictly inside the writable folder, climbs
     // nowhere and is not led out of it by a symbolic link; otherwise logs

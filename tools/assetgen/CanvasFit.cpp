@@ -100,10 +100,10 @@ int intoRange(int low, int high, int size) {
 }
 
 // Scales a drawing about a point (drawing units from the centre).
-std::function<void(cairo_t*)> scaled(std::function<void(cairo_t*)> draw, double k, double x, double y) {
-    return [draw = std::move(draw), k, x, y](cairo_t* cr) {
+std::function<void(cairo_t*)> scaled(std::function<void(cairo_t*)> draw, double kx, double ky, double x, double y) {
+    return [draw = std::move(draw), kx, ky, x, y](cairo_t* cr) {
         cairo_translate(cr, x, y);
-        cairo_scale(cr, k, k);
+        cairo_scale(cr, kx, ky);
         cairo_translate(cr, -x, -y);
         draw(cr);
     };
@@ -135,33 +135,34 @@ Shift shiftIntoCanvas(const FrameSpec& frame) {
 }
 
 CanvasRule canvasRuleFor(const std::string& frameName) {
-    if (startsWith(frameName, "hud_tutorial_")) return {CanvasFit::ToDrawing, 0, 0, frameName, ""};
-    // Legs, body and hands of the player: one figure on one canvas, which
-    // the game's matrices line up by its centre.
-    if (startsWith(frameName, "player_") && !contains(frameName, "_part")) {
-        return {CanvasFit::KeepSize, 0, 0, "player", "player"};
-    }
-    // Collision radii: half the canvas.
-    if (frameName == "bullet.psd" || frameName == "grenade.psd" || startsWith(frameName, "item_")) {
-        return {CanvasFit::KeepSize, 0, 0, frameName, frameName};
+    if (startsWith(frameName, "hud_tutorial_")) return {CanvasFit::ToDrawing, 0, 0, true, frameName, ""};
+    // Pieces, blasts and marks the game never measures grow with their art.
+    if (contains(frameName, "_part") || startsWith(frameName, "grenade_explosion") || frameName == "molehill.psd" ||
+        frameName == "crosshair.psd") {
+        return {CanvasFit::GrowAboutCentre, 0, 0, true, animationStem(frameName), ""};
     }
     if (startsWith(frameName, "zombie")) {
         // Every frame of a look is drawn at one scale, so the zombie keeps
-        // its size from walking to dying; its walk, fall and rise set it.
+        // its size from walking to dying; its walk, hits and rise set it.
         const std::string look = frameName.substr(0, frameName.find('_'));
-        if (contains(frameName, "_walk_") || contains(frameName, "_rising")) {
-            return {CanvasFit::KeepSize, 0, 0, animationStem(frameName), look};
-        }
+        // The deaths grow as far as each animation reaches.
+        if (contains(frameName, "_death")) return {CanvasFit::GrowAboutCentre, 0, 0, true, animationStem(frameName), look};
+        if (contains(frameName, "_head")) return {CanvasFit::GrowAboutCentre, 0, 0, true, look + "_head", look};
         // Hanging by its hands, the faller swings about them; landing, it
         // stands on the canvas's bottom edge (see ZombieFrames.cpp).
-        if (contains(frameName, "_falling_01")) return {CanvasFit::KeepSize, 68, 103, "falling", look};
-        if (contains(frameName, "_falling")) return {CanvasFit::KeepSize, 0, -kFallingSoles, "falling", look};
-        // The eyes lie over the head; the pieces of a burst are no figure.
-        if (contains(frameName, "_head")) return {CanvasFit::GrowAboutCentre, 0, 0, look + "_head", look};
-        if (contains(frameName, "_part")) return {CanvasFit::GrowAboutCentre, 0, 0, animationStem(frameName), ""};
-        return {CanvasFit::GrowAboutCentre, 0, 0, animationStem(frameName), look};
+        if (contains(frameName, "_falling_01")) return {CanvasFit::KeepSize, 68, 103, true, "", look};
+        if (contains(frameName, "_falling")) return {CanvasFit::KeepSize, 0, -kFallingSoles, true, "", look};
+        // A thrown zombie spins about the centre of its own frames.
+        if (contains(frameName, "_throw")) return {CanvasFit::KeepSize, 0, 0, true, "", animationStem(frameName)};
+        return {CanvasFit::KeepSize, 0, 0, true, "", look};
     }
-    return {CanvasFit::GrowAboutCentre, 0, 0, animationStem(frameName), ""};
+    // Legs, body and hands of the player: one figure on one canvas, which
+    // the game's matrices line up by its centre.
+    if (startsWith(frameName, "player_")) return {CanvasFit::KeepSize, 0, 0, true, "", "player"};
+    // Everything else keeps its size (collision radii, the travel of
+    // pickups, pellets and shells, the HUD's layout), each drawing scaled
+    // on its own, across and up and down apart.
+    return {CanvasFit::KeepSize, 0, 0, false, "", animationStem(frameName)};
 }
 
 void fitCanvases(FrameList& frames, unsigned threads) {
@@ -182,24 +183,32 @@ void fitCanvases(FrameList& frames, unsigned threads) {
     };
 
     // The scale of each figure: the largest at which all its frames that
-    // keep their size fit them. One pixel more than the border: outlines
-    // and anti-aliasing do not shrink quite in proportion.
+    // keep their size fit them, the same across and up and down unless the
+    // figure may be squeezed. One pixel more than the border: outlines and
+    // anti-aliasing do not shrink quite in proportion.
     measure(CanvasFit::KeepSize);
-    std::map<std::string, double> scale;
+    std::map<std::string, std::pair<double, double>> scale;
     for (size_t i = 0; i < frames.size(); ++i) {
         if (rules[i].fit != CanvasFit::KeepSize || rules[i].pivotX != 0 || rules[i].pivotY != 0) continue;
         const Reach r = reachOf(frames[i], ink[i]);
-        double k = 1.0;
+        double kx = 1.0, ky = 1.0;
         const double x = std::max(r.left, r.right), y = std::max(r.up, r.down);
-        if (x > 0) k = std::min(k, (frames[i].width / 2.0 - kClearBorder - 1) / x);
-        if (y > 0) k = std::min(k, (frames[i].height / 2.0 - kClearBorder - 1) / y);
+        if (x > 0) kx = std::min(kx, (frames[i].width / 2.0 - kClearBorder - 1) / x);
+        if (y > 0) ky = std::min(ky, (frames[i].height / 2.0 - kClearBorder - 1) / y);
+        if (rules[i].uniform) kx = ky = std::min(kx, ky);
         auto found = scale.find(rules[i].figure);
-        scale[rules[i].figure] = found == scale.end() ? k : std::min(found->second, k);
+        if (found == scale.end()) {
+            scale[rules[i].figure] = {kx, ky};
+        } else {
+            found->second = {std::min(found->second.first, kx), std::min(found->second.second, ky)};
+        }
     }
     for (size_t i = 0; i < frames.size(); ++i) {
         auto found = scale.find(rules[i].figure);
-        if (!rules[i].figure.empty() && found != scale.end() && found->second < 1.0) {
-            frames[i].draw = scaled(std::move(frames[i].draw), found->second, rules[i].pivotX, rules[i].pivotY);
+        if (rules[i].figure.empty() || found == scale.end()) continue;
+        const auto [kx, ky] = found->second;
+        if (kx < 1.0 || ky < 1.0) {
+            frames[i].draw = scaled(std::move(frames[i].draw), kx, ky, rules[i].pivotX, rules[i].pivotY);
         }
     }
 
@@ -251,3 +260,4 @@ void fitCanvases(FrameList& frames, unsigned threads) {
 }
 
 } // namespace assetgen
+

@@ -2,20 +2,22 @@
 // frame cuts its own art: every frame is drawn once on a roomy canvas and
 // the box of the pixels it touched is measured.
 //
-// - Most frames keep the size they were laid out at and grow, evenly on
-//   both sides of the centre the game anchors them by, as far as the
+// - A frame whose size the game measures keeps it: the zombies' walking
+//   halves, hits, throws, falls and rises (spawn and turning edges, the
+//   landing line on the canvas's bottom edge, the cut at the ground), the
+//   player (its place at the field's edge and its reach), pellets and
+//   their trails, grenades, pickups and shells (collision radii, travel),
+//   the HUD (its layout). Its figure is drawn a little smaller instead,
+//   about the point the game pins it by, just enough to fit: every frame
+//   of a zombie's look at one scale, so it keeps its size from walking to
+//   dying; a thrown zombie's animation at its own.
+// - A zombie's deaths, the pieces of a burst, blasts and marks the game
+//   never measures keep their laid-out size where the art fits and grow,
+//   evenly on both sides of the centre they are anchored by, as far as the
 //   drawings of their whole animation reach.
-// - Frames whose size the game measures as a length keep it: a zombie's
-//   walking halves (spawn and turning edges), its fall (the landing line is
-//   the canvas's bottom edge) and its rise out of the ground (cut at the
-//   ground by its canvas), the player (its place at the field's edge and
-//   its reach), pellets, grenades and pickups (their collision radii). The
-//   figure is drawn a little smaller instead, about the centre, just enough
-//   to fit; every frame of a zombie's look at that one scale, so it keeps
-//   its size from walking to dying.
 // - Pictures of text (the tutorial hints) take the size of what is drawn,
-//   and the drawing is moved to sit in the middle: the game places them by
-//   their edges, which are then the art's own.
+//   the drawing moved to sit in the middle: the game places them by their
+//   edges, which are then the art's own.
 // - Frames meant to be cut by their edges keep their size (none so far).
 // Every fitted frame keeps at least kClearBorder clear pixels on each side.
 #pragma once
@@ -61,6 +63,9 @@ struct CanvasRule {
     // figure's scale; the others must fit at it (the test of the generated
     // frames says when one does not).
     double pivotX = 0, pivotY = 0;
+    // A figure keeps its proportions; a single small picture (a pellet's
+    // trail, a shell) may be squeezed along one side only.
+    bool uniform = true;
     // Frames that grow together: an animation (the name without its frame
     // number) or a set the game lines up on one point.
     std::string group;

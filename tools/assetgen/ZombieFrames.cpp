@@ -400,8 +400,8 @@ void addZombieFrames(FrameList& frames) {
         const Pose hits[2][2] = {
             {[&] { Pose p = first; p.lean = -8, p.neck = -28, p.jaw = 1, p.shoulderNear = 125, p.shoulderFar = 140; return p; }(),
              [&] { Pose p = first; p.lean = 4, p.neck = -12, p.jaw = 0.9, p.shoulderNear = 100, p.shoulderFar = 110; return p; }()},
-            {[&] { Pose p = first; p.lean = 38, p.neck = 22, p.jaw = 1, p.shoulderNear = 35, p.shoulderFar = 45; return p; }(),
-             [&] { Pose p = first; p.lean = 26, p.neck = 12, p.jaw = 0.8, p.shoulderNear = 55, p.shoulderFar = 60; return p; }()},
+            {[&] { Pose p = first; p.lean = 18, p.neck = 6, p.jaw = 1, p.shoulderNear = 35, p.shoulderFar = 45; return p; }(),
+             [&] { Pose p = first; p.lean = 14, p.neck = 2, p.jaw = 0.8, p.shoulderNear = 55, p.shoulderFar = 60; return p; }()},
         };
         for (int h = 0; h < 2; ++h) {
             for (int i = 0; i < 2; ++i) {

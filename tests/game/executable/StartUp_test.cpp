@@ -58,15 +58,15 @@ private:
 };
 
 // One run to its end: the exit code and both streams.
-struct Run {
+struct Outcome {
     int code = -1;
     std::string out;
     std::string err;
 };
 
-Run RunProgram(const kitetest::TempDir& folder, const std::string& program, const std::vector<std::string>& args) {
+Outcome RunProgram(const kitetest::TempDir& folder, const std::string& program, const std::vector<std::string>& args) {
     exetest::Child child;
-    Run run;
+    Outcome run;
     if (!child.startProgram(program, args, folder / "out.txt", folder / "err.txt")) {
         ADD_FAILURE() << child.error();
         return run;
@@ -99,7 +99,7 @@ TEST(StartUp, AResourceFolderThatCannotServeStopsTheStartWithOneLineNamingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources);
-        const Run run = RunProgram(folder, exetest::programPath(),
+        const Outcome run = RunProgram(folder, exetest::programPath(),
                                    {"--offscreen", "--frames=30", "--data=" + folder / "data",
                                     "--screenshots=" + folder / "shots", "--resources=" + c.resources});
         EXPECT_EQ(run.code, 1) << run.out;
@@ -126,7 +126,7 @@ TEST(StartUp, AFileMissingFromAResourceFolderNamesTheFoldersSearched) {
         const std::string bytes = readAll(exetest::resourcePath() + "/" + name);
         if (!bytes.empty()) folder.write(std::string("res/") + name, bytes);
     }
-    const Run run = RunProgram(folder, exetest::programPath(),
+    const Outcome run = RunProgram(folder, exetest::programPath(),
                                {"--offscreen", "--frames=20", "--data=" + folder / "data",
                                 "--resources=" + folder / "res"});
     EXPECT_EQ(run.code, 0) << run.out;
@@ -142,7 +142,7 @@ TEST(StartUp, AWindowThatCannotOpenIsRefusedWithItsOwnExitStatus) {
     ASSERT_TRUE(folder.ok());
     ScopedEnv display("DISPLAY", ":32767"); // no server listens there
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    const Run run = RunProgram(folder, exetest::programPath(),
+    const Outcome run = RunProgram(folder, exetest::programPath(),
                                {"--window", "--frames=30", "--data=" + folder / "data",
                                 "--resources=" + exetest::resourcePath()});
     EXPECT_EQ(run.code, 3) << run.out;
@@ -154,12 +154,12 @@ TEST(StartUp, AWindowThatCannotOpenIsRefusedWithItsOwnExitStatus) {
 TEST(StartUp, CommandLineErrorsGoToStandardErrorToo) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
-    const Run bad = RunProgram(folder, exetest::programPath(), {"--offscreen", "--frmes=10"});
+    const Outcome bad = RunProgram(folder, exetest::programPath(), {"--offscreen", "--frmes=10"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_TRUE(contains(bad.err, "unknown argument \"--frmes=10\"")) << bad.err;
     EXPECT_TRUE(contains(bad.out, "unknown argument \"--frmes=10\"")) << bad.out;
     // Help is no error.
-    const Run help = RunProgram(folder, exetest::programPath(), {"--help"});
+    const Outcome help = RunProgram(folder, exetest::programPath(), {"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(contains(help.out, "--resources=DIR"));
     EXPECT_EQ(help.err, "");
@@ -177,7 +177,7 @@ TEST(StartUp, TheRunScriptPlaysTheOffscreenDemoWhenTheDisplayCannotBeOpened) {
     ScopedEnv sound("ALSOFT_DRIVERS", "null");
     const std::string script = std::string(GAME_DEMO_DIR) + "/../../scripts/run-game.sh";
     // A short demo: 90 frames, a picture every 30 frames.
-    const Run run = RunProgram(folder, script, {"--frames=90", "--resources=" + exetest::resourcePath()});
+    const Outcome run = RunProgram(folder, script, {"--frames=90", "--resources=" + exetest::resourcePath()});
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "run-game: no window can be opened (DISPLAY=\":32767\"")) << run.out;
     EXPECT_TRUE(contains(run.out, "playing the off-screen demo instead")) << run.out;
