@@ -27,6 +27,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "BenchSmoke.h"
 #include "audio/KSAudioTypes.h"
 #include "audio/KSBufferManager.h"
 #include "audio/KSSoundEngine.h"
@@ -196,7 +197,7 @@ void BM_PreloadedEffectToFirstMix_Engine(benchmark::State& state) {
         engine()->stopSound(id);
     }
 }
-BENCHMARK(BM_PreloadedEffectToFirstMix_Engine)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreloadedEffectToFirstMix_Engine)->UseManualTime()->Iterations(benchsupport::smokeOrFull(200))->Unit(benchmark::kMillisecond);
 
 void BM_PreloadedEffectToFirstMix_PlainOpenAL(benchmark::State& state) {
     if (!files().ok || !engine()->functioning() || !loadEffect(0)) {
@@ -221,7 +222,7 @@ void BM_PreloadedEffectToFirstMix_PlainOpenAL(benchmark::State& state) {
 }
 BENCHMARK(BM_PreloadedEffectToFirstMix_PlainOpenAL)
     ->UseManualTime()
-    ->Iterations(200)
+    ->Iterations(benchsupport::smokeOrFull(200))
     ->Unit(benchmark::kMillisecond);
 
 // The first play of an effect: the buffer manager loads (decodes and

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "BouncingSpritesRun.h"
 #include "CpuMarker.h"
 #include "GameBenchSupport.h"
@@ -356,7 +357,8 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
             return;
         }
         std::vector<FrameStat> frames;
-        if (!game.episode(frames)) {  // warm-up: shaders, textures, pools
+        // Warm-up (shaders, textures, pools); a smoke run measures cold.
+        if (!benchsupport::smokeRun() && !game.episode(frames)) {
             state.SkipWithError(game.error().c_str());
             return;
         }
@@ -387,18 +389,19 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     }
 
     const int n = static_cast<int>(std::lround(game.quads));
+    const int spriteFrames = benchsupport::smokeRun() ? 10 : kSpriteFrames;
     BouncingSpritesRun sprites(n);
     if (!sprites.ok()) {
         state.SkipWithError(sprites.error().c_str());
         return;
     }
     benchsupport::BouncingFrame sum;
-    for (int i = 0; i < kSpriteFrames; ++i) {
+    for (int i = 0; i < spriteFrames; ++i) {
         const benchsupport::BouncingFrame f = sprites.frame();
-        sum.engineMs += f.engineMs / kSpriteFrames;
-        sum.engineBeforeVisitMs += f.engineBeforeVisitMs / kSpriteFrames;
-        sum.engineVisitMs += f.engineVisitMs / kSpriteFrames;
-        sum.referenceAllMs += f.referenceAllMs / kSpriteFrames;
+        sum.engineMs += f.engineMs / spriteFrames;
+        sum.engineBeforeVisitMs += f.engineBeforeVisitMs / spriteFrames;
+        sum.engineVisitMs += f.engineVisitMs / spriteFrames;
+        sum.referenceAllMs += f.referenceAllMs / spriteFrames;
         sum.engineDraws += f.engineDraws;
     }
     state.counters["fill_frames"] = fillFrames;
@@ -413,7 +416,7 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     state.counters["sprites_at_N_ms"] = sum.engineMs;
     state.counters["sprites_before_visit_ms"] = sum.engineBeforeVisitMs;
     state.counters["sprites_visit_ms"] = sum.engineVisitMs;
-    state.counters["sprites_at_N_draws"] = static_cast<double>(sum.engineDraws) / kSpriteFrames;
+    state.counters["sprites_at_N_draws"] = static_cast<double>(sum.engineDraws) / spriteFrames;
     state.counters["ref_at_N_ms"] = sum.referenceAllMs;
     state.counters["game_over_sprites"] = game.cpuMs / sum.engineMs;
     state.counters["game_over_ref"] = game.cpuMs / sum.referenceAllMs;
@@ -421,4 +424,4 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_GameFrameOverSprites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameFrameOverSprites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::smokeOrFull(3));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSmoke.h"
 #include "renderer/Image.h"
 
 namespace {
@@ -115,6 +116,6 @@ void BM_KiteOverLibpngRatio(benchmark::State& state) {
     state.counters["kite_over_libpng"] =
         std::chrono::duration<double>(kite).count() / std::chrono::duration<double>(plain).count();
 }
-BENCHMARK(BM_KiteOverLibpngRatio)->ArgName("alpha")->Arg(0)->Arg(1)->MinTime(2.0);
+BENCHMARK(BM_KiteOverLibpngRatio)->ArgName("alpha")->Arg(0)->Arg(1)->MinTime(benchsupport::smokeRun() ? 0.01 : 2.0);
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "BenchSmoke.h"
 #include "GameBenchSupport.h"
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
@@ -118,5 +119,13 @@ void BM_ReferencePictureProgram(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LaunchToTitleMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_ReferencePictureProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_LaunchToTitleMenu)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::smokeOrFull(5))
+    ->Repetitions(benchsupport::smokeOrFull(3));
+BENCHMARK(BM_ReferencePictureProgram)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::smokeOrFull(5))
+    ->Repetitions(benchsupport::smokeOrFull(3));

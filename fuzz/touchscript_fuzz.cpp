@@ -1,5 +1,5 @@
 // Touch scripts: parsing arbitrary text, then queueing and delivering what
-// parsed, as an off-screen run does.
+// parsed (samples and controllers included), as an off-screen run does.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "FuzzSupport.h"
 #include "platform/device/EventQueue.h"
+#include "platform/device/GameControllers.h"
+#include "platform/device/MotionManager.h"
 #include "platform/device/TouchScript.h"
 
 namespace {
@@ -62,10 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const InputEvent& e : events) FUZZ_CHECK(std::isfinite(e.timestamp) && e.timestamp >= 0.0);
 
+    // Samples and controllers go to their device services.
+    MotionManager::shared().startAccelerometerUpdates([](const AccelerometerSample& s) {
+        FUZZ_CHECK(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
+        FUZZ_CHECK(std::isfinite(s.timestamp) && s.timestamp >= 0.0);
+    });
+    GameControllers& controllers = GameControllers::shared();
+    controllers.reset();
+    int connected = 0;
+    controllers.addObserver([&connected](const ControllerInfo&) { ++connected; },
+                            [&connected](const ControllerInfo&) { --connected; });
+
     EventQueue queue;
     scheduleTouchScript(events, 0.0, queue);
     CheckingHandler handler;
     queue.deliverDue(HUGE_VAL, &handler);
     FUZZ_CHECK(queue.empty());
+    // A controller is announced once and leaves once.
+    FUZZ_CHECK(connected == static_cast<int>(controllers.controllers().size()));
+    controllers.reset();
+    MotionManager::shared().stopAccelerometerUpdates();
     return 0;
 }

@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh                  every target, 30 seconds each
 #   KITE_FUZZ_SECONDS=600 scripts/fuzz.sh plist zip
 #   KITE_FUZZ_SECONDS=0 scripts/fuzz.sh     build and replay the inputs only
+#   KITE_FUZZ_STEP=build scripts/fuzz.sh    only build (=run: only run, as built)
 #
 # Targets run side by side, one per core. New inputs found on the way go to
 # build-fuzz/fuzz-work/<name>/ (not the repository); a finding is written to
@@ -16,13 +17,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KITE_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${KITE_FUZZ_SECONDS:-30}
 jobs=${KITE_FUZZ_JOBS:-$(nproc)}
+step=${KITE_FUZZ_STEP:-all}
 
-# -O1 keeps the runs fast; a Debug build keeps the engine's asserts.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DKITE_BUILD_FUZZ=ON -DKITE_BUILD_TESTS=OFF -DKITE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target kite_fuzzers -j "$(nproc)"
+if [[ "$step" != run ]]; then
+  # -O1 keeps the runs fast; a Debug build keeps the engine's asserts.
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DKITE_BUILD_FUZZ=ON -DKITE_BUILD_TESTS=OFF -DKITE_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target kite_fuzzers -j "$(nproc)"
+fi
+[[ "$step" != build ]] || exit 0
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

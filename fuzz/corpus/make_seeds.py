@@ -270,6 +270,12 @@ def touchscript_seeds():
 """)
     write("touchscript", "bad-line", "0.1 began 1 2\n")
     write("touchscript", "numbers", "1e-3 began 9223372036854775807 3.4e38 -3.4e38\n0x10 keydown -1\n")
+    write("touchscript", "device-input", """0.50 accel 0.1 -0.2 -0.97
+0.60 accel -1e300 0 1e-300   # extreme but finite
+1.00 controlleradded 3 Retro Pad
+1.10 controlleradded 4
+2.00 controllerremoved 3
+""")
 
 
 def zip_bytes(entries, zip64=False):

@@ -46,7 +46,7 @@ void Blood::RandomizeSpeed(float a, float b) { m_speed = m_baseSpeed * game_rand
 // ---------------------------------------------------------------------------
 // BloodStreak
 
-BloodStreak* BloodStreak::create() { return FinishCreate(new (std::nothrow) BloodStreak()); }
+BloodStreak* BloodStreak::create() { return kite::finishCreate(new (std::nothrow) BloodStreak()); }
 
 bool BloodStreak::init() {
     if (!Blood::init()) return false;
@@ -73,7 +73,7 @@ bool BloodStreak::UpdateObject(float dt) {
 // ---------------------------------------------------------------------------
 // BloodDrop
 
-BloodDrop* BloodDrop::create() { return FinishCreate(new (std::nothrow) BloodDrop()); }
+BloodDrop* BloodDrop::create() { return kite::finishCreate(new (std::nothrow) BloodDrop()); }
 
 bool BloodDrop::init() {
     if (!Blood::init()) return false;
@@ -132,7 +132,7 @@ bool BloodDrop::UpdateObject(float dt) {
 // ---------------------------------------------------------------------------
 // BloodStreak2
 
-BloodStreak2* BloodStreak2::create() { return FinishCreate(new (std::nothrow) BloodStreak2()); }
+BloodStreak2* BloodStreak2::create() { return kite::finishCreate(new (std::nothrow) BloodStreak2()); }
 
 bool BloodStreak2::init() {
     if (!BloodDrop::init()) return false;

@@ -61,7 +61,7 @@ void BodyExplode::DestroySprite() {
 // ---------------------------------------------------------------------------
 // ZombieExplode
 
-ZombieExplode* ZombieExplode::create() { return FinishCreate(new (std::nothrow) ZombieExplode()); }
+ZombieExplode* ZombieExplode::create() { return kite::finishCreate(new (std::nothrow) ZombieExplode()); }
 
 bool ZombieExplode::init() {
     if (!GameObject::init()) return false;
@@ -110,7 +110,7 @@ void ZombieExplode::TintBombie() {
 // ---------------------------------------------------------------------------
 // PlayerExplode
 
-PlayerExplode* PlayerExplode::create() { return FinishCreate(new (std::nothrow) PlayerExplode()); }
+PlayerExplode* PlayerExplode::create() { return kite::finishCreate(new (std::nothrow) PlayerExplode()); }
 
 bool PlayerExplode::init() {
     if (!GameObject::init()) return false;

@@ -121,7 +121,7 @@ bool BodyExplodePart::UpdateObject(float dt) {
 // ---------------------------------------------------------------------------
 // ZombieExplodePart
 
-ZombieExplodePart* ZombieExplodePart::create() { return FinishCreate(new (std::nothrow) ZombieExplodePart()); }
+ZombieExplodePart* ZombieExplodePart::create() { return kite::finishCreate(new (std::nothrow) ZombieExplodePart()); }
 
 ZombieExplodePart::~ZombieExplodePart() { ReleaseLookSprites(); }
 
@@ -218,7 +218,7 @@ void ZombieExplodePart::DestroySprite() {
 // ---------------------------------------------------------------------------
 // PlayerExplodePart
 
-PlayerExplodePart* PlayerExplodePart::create() { return FinishCreate(new (std::nothrow) PlayerExplodePart()); }
+PlayerExplodePart* PlayerExplodePart::create() { return kite::finishCreate(new (std::nothrow) PlayerExplodePart()); }
 
 bool PlayerExplodePart::init() {
     if (!BodyExplodePart::init()) return false;

@@ -8,7 +8,7 @@
 #include "play/PlayLayer.h"
 #include "shell/GameManagerBase.h"
 
-Bullet* Bullet::create() { return FinishCreate(new (std::nothrow) Bullet()); }
+Bullet* Bullet::create() { return kite::finishCreate(new (std::nothrow) Bullet()); }
 
 Bullet::~Bullet() {
     if (m_trail != nullptr) {

@@ -9,7 +9,7 @@
 
 const kite::Color4F CollisionBox::kFillColour(1.0f, 0.2f, 0.2f, 0.4f);
 
-CollisionBox* CollisionBox::create() { return FinishCreate(new (std::nothrow) CollisionBox()); }
+CollisionBox* CollisionBox::create() { return kite::finishCreate(new (std::nothrow) CollisionBox()); }
 
 bool CollisionBox::init() {
     m_owner = nullptr;

@@ -10,7 +10,7 @@
 #include "base/Vector.h"
 #include "play/PlayLayer.h"
 
-Explosion* Explosion::create() { return FinishCreate(new (std::nothrow) Explosion()); }
+Explosion* Explosion::create() { return kite::finishCreate(new (std::nothrow) Explosion()); }
 
 Explosion::~Explosion() {
     if (m_animation != nullptr) m_animation->release();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "2d/Node.h"
+#include "base/RefCreate.h" // every kind's create: kite::finishCreate
 #include "base/math/Geometry.h"
 #include "base/math/Vec2.h"
 
@@ -34,20 +35,6 @@ class PlayLayer;
 namespace kite {
 class Sprite;
 } // namespace kite
-
-// The body of every kind's create function: runs init on a new object and
-// hands it back autoreleased, or null (with the object destroyed) when
-// allocation or init failed.
-template <class T>
-T* FinishCreate(T* object) {
-    if (object == nullptr) return nullptr;
-    if (!object->init()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
 
 class GameObject : public kite::Node {
 public:

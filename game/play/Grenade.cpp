@@ -5,7 +5,7 @@
 #include "play/GameRandom.h"
 #include "play/PlayLayer.h"
 
-Grenade* Grenade::create() { return FinishCreate(new (std::nothrow) Grenade()); }
+Grenade* Grenade::create() { return kite::finishCreate(new (std::nothrow) Grenade()); }
 
 bool Grenade::init() {
     if (!GameObject::init()) return false;

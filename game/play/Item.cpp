@@ -18,7 +18,7 @@ const char* const kImages[Item::kKindCount] = {"item_life.psd",         "item_bu
 
 } // namespace
 
-Item* Item::create() { return FinishCreate(new (std::nothrow) Item()); }
+Item* Item::create() { return kite::finishCreate(new (std::nothrow) Item()); }
 
 const char* Item::GetImageName(int kind) { return kind >= 0 && kind < kKindCount ? kImages[kind] : nullptr; }
 

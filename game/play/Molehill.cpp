@@ -5,7 +5,7 @@
 #include "2d/Sprite.h"
 #include "play/PlayLayer.h"
 
-Molehill* Molehill::create() { return FinishCreate(new (std::nothrow) Molehill()); }
+Molehill* Molehill::create() { return kite::finishCreate(new (std::nothrow) Molehill()); }
 
 bool Molehill::init() {
     if (!GameObject::init()) return false;

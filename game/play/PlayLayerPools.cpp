@@ -17,7 +17,7 @@
 #include "shell/GameCheck.h"
 #include "shell/GameManagerBase.h"
 
-PlayLayer* PlayLayer::create() { return FinishCreate(new (std::nothrow) PlayLayer()); }
+PlayLayer* PlayLayer::create() { return kite::finishCreate(new (std::nothrow) PlayLayer()); }
 
 // ---------------------------------------------------------------------------
 // Kinds

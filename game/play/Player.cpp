@@ -73,7 +73,7 @@ void PlaceByMatrix(MySprite* sprite, const kite::Mat4& chain, float s) {
 
 } // namespace
 
-Player* Player::create() { return FinishCreate(new (std::nothrow) Player()); }
+Player* Player::create() { return kite::finishCreate(new (std::nothrow) Player()); }
 
 Player::~Player() {
     Player::DestroySprite();

@@ -4,7 +4,7 @@
 
 #include "2d/Sprite.h"
 
-ShotgunFX* ShotgunFX::create() { return FinishCreate(new (std::nothrow) ShotgunFX()); }
+ShotgunFX* ShotgunFX::create() { return kite::finishCreate(new (std::nothrow) ShotgunFX()); }
 
 bool ShotgunFX::init() {
     if (!GameObject::init()) return false;

@@ -6,7 +6,7 @@
 #include "play/FieldMath.h"
 #include "play/GameRandom.h"
 
-ShotgunShell* ShotgunShell::create() { return FinishCreate(new (std::nothrow) ShotgunShell()); }
+ShotgunShell* ShotgunShell::create() { return kite::finishCreate(new (std::nothrow) ShotgunShell()); }
 
 bool ShotgunShell::init() {
     if (!GameObject::init()) return false;

@@ -107,7 +107,7 @@ float DesignHeight() { return GameManagerBase::GetInstance()->GetDesignHeight();
 
 } // namespace
 
-Zombie* Zombie::create() { return FinishCreate(new (std::nothrow) Zombie()); }
+Zombie* Zombie::create() { return kite::finishCreate(new (std::nothrow) Zombie()); }
 
 Zombie::~Zombie() {
     Zombie::DestroySprite();

@@ -52,7 +52,7 @@ void Release(kite::Sprite*& sprite) {
 
 } // namespace
 
-ZombieHead* ZombieHead::create() { return FinishCreate(new (std::nothrow) ZombieHead()); }
+ZombieHead* ZombieHead::create() { return kite::finishCreate(new (std::nothrow) ZombieHead()); }
 
 ZombieHead::~ZombieHead() { ZombieHead::DestroySprite(); }
 

@@ -3,18 +3,10 @@
 #include <new>
 #include <vector>
 
+#include "base/RefCreate.h"
 #include "shell/GameLayer.h"
 
-GameScene* GameScene::create() {
-    auto* scene = new (std::nothrow) GameScene();
-    if (scene == nullptr) return nullptr;
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+GameScene* GameScene::create() { return kite::finishCreate(new (std::nothrow) GameScene()); }
 
 GameLayer* GameScene::GetGameLayer(int tag) const {
     if (tag == -1) return nullptr;

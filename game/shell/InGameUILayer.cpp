@@ -2,18 +2,10 @@
 
 #include <new>
 
+#include "base/RefCreate.h"
 #include "shell/GameManagerBase.h"
 
-InGameUILayer* InGameUILayer::create() {
-    auto* layer = new (std::nothrow) InGameUILayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+InGameUILayer* InGameUILayer::create() { return kite::finishCreate(new (std::nothrow) InGameUILayer()); }
 
 bool InGameUILayer::init() {
     if (!GameLayer::init()) return false;

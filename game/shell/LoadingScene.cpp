@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Sprite.h"
+#include "base/RefCreate.h"
 #include "shell/GameManagerBase.h"
 
 namespace {
@@ -14,16 +15,7 @@ float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
 
 } // namespace
 
-LoadingLayer* LoadingLayer::create() {
-    auto* layer = new (std::nothrow) LoadingLayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+LoadingLayer* LoadingLayer::create() { return kite::finishCreate(new (std::nothrow) LoadingLayer()); }
 
 bool LoadingLayer::init() {
     if (!CommonLayer::init()) return false;
@@ -70,16 +62,7 @@ void LoadingLayer::SetAlignment(int mode) {
     m_image->setPosition(position);
 }
 
-LoadingScene* LoadingScene::create() {
-    auto* scene = new (std::nothrow) LoadingScene();
-    if (scene == nullptr) return nullptr;
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+LoadingScene* LoadingScene::create() { return kite::finishCreate(new (std::nothrow) LoadingScene()); }
 
 bool LoadingScene::init() {
     if (!CommonScene::init()) return false;

@@ -7,6 +7,7 @@
 #include "2d/Menu.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/Touch.h"
 #include "play/PlayLayer.h"
 #include "services/SocialGamingManager.h"
@@ -75,16 +76,7 @@ MyMenuItem* makeItem(const char* frame, const kite::ktMenuCallback& callback) {
 
 } // namespace
 
-MainMenuLayer* MainMenuLayer::create() {
-    auto* layer = new (std::nothrow) MainMenuLayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+MainMenuLayer* MainMenuLayer::create() { return kite::finishCreate(new (std::nothrow) MainMenuLayer()); }
 
 MainMenuLayer::~MainMenuLayer() {
     // Each button's update is registered with the scheduler: stop it before

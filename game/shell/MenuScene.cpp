@@ -3,19 +3,11 @@
 #include <new>
 
 #include "base/Director.h"
+#include "base/RefCreate.h"
 #include "platform/GLView.h"
 #include "shell/MenuLayer.h"
 
-MenuScene* MenuScene::create() {
-    auto* scene = new (std::nothrow) MenuScene();
-    if (scene == nullptr) return nullptr;
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+MenuScene* MenuScene::create() { return kite::finishCreate(new (std::nothrow) MenuScene()); }
 
 bool MenuScene::init() {
     if (!CommonScene::init()) return false;

@@ -5,19 +5,12 @@
 #include "2d/Animation.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 
 MyAnimate* MyAnimate::create(kite::Animation* animation) {
-    auto* action = new (std::nothrow) MyAnimate();
-    if (action == nullptr) {
-        kite::log("MyAnimate::create: out of memory");
-        return nullptr;
-    }
-    if (!action->initWithAnimation(animation)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return kite::finishCreate(new (std::nothrow) MyAnimate(), [animation](MyAnimate* action) {
+        return action->initWithAnimation(animation);
+    });
 }
 
 void MyAnimate::SetFrame(int index, float elapsed) {

@@ -3,21 +3,13 @@
 #include <cmath>
 #include <new>
 
-#include "base/Log.h"
+#include "base/RefCreate.h"
 
 MyMenuItem* MyMenuItem::create(kite::Node* normalImage, kite::Node* selectedImage, kite::Node* disabledImage,
                                const kite::ktMenuCallback& callback) {
-    auto* item = new (std::nothrow) MyMenuItem();
-    if (item == nullptr) {
-        kite::log("MyMenuItem::create: out of memory");
-        return nullptr;
-    }
-    if (!item->initWithNormalSprite(normalImage, selectedImage, disabledImage, callback)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return kite::finishCreate(new (std::nothrow) MyMenuItem(), [&](MyMenuItem* item) {
+        return item->initWithNormalSprite(normalImage, selectedImage, disabledImage, callback);
+    });
 }
 
 void MyMenuItem::setPosition(const kite::Vec2& position) {

@@ -1,22 +1,17 @@
 #include "shell/MySprite.h"
 
+#include <new>
+
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/Log.h"
+#include "base/RefCreate.h"
 
 MySprite* MySprite::createWithSpriteFrame(kite::SpriteFrame* spriteFrame) {
     if (spriteFrame == nullptr) return nullptr;
-    auto* sprite = new (std::nothrow) MySprite();
-    if (sprite == nullptr) {
-        kite::log("MySprite::createWithSpriteFrame: out of memory");
-        return nullptr;
-    }
-    if (!sprite->initWithSpriteFrame(spriteFrame)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    sprite->m_ownTransform = true;
+    MySprite* sprite = kite::finishCreate(new (std::nothrow) MySprite(), [spriteFrame](MySprite* created) {
+        return created->initWithSpriteFrame(spriteFrame);
+    });
+    if (sprite != nullptr) sprite->m_ownTransform = true;
     return sprite;
 }
 

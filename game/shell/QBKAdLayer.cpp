@@ -7,6 +7,7 @@
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/Touch.h"
 #include "platform/UserDefault.h"
 #include "shell/AppConfig.h"
@@ -33,16 +34,7 @@ std::string QBKAdLayer::PosterFileName(int title) {
     return std::string("ad_") + kTitleNames[title] + ".pvr";
 }
 
-QBKAdLayer* QBKAdLayer::create() {
-    auto* layer = new (std::nothrow) QBKAdLayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+QBKAdLayer* QBKAdLayer::create() { return kite::finishCreate(new (std::nothrow) QBKAdLayer()); }
 
 bool QBKAdLayer::init() {
     if (!GameLayer::init()) return false;

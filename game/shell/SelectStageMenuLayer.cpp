@@ -10,6 +10,7 @@
 #include "2d/Menu.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/Touch.h"
 #include "play/PlayLayer.h"
 #include "shell/GameManager.h"
@@ -100,16 +101,7 @@ void trackThresholds(int track, int* first, int* second) {
 
 } // namespace
 
-SelectStageMenuLayer* SelectStageMenuLayer::create() {
-    auto* layer = new (std::nothrow) SelectStageMenuLayer();
-    if (layer == nullptr) return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+SelectStageMenuLayer* SelectStageMenuLayer::create() { return kite::finishCreate(new (std::nothrow) SelectStageMenuLayer()); }
 
 bool SelectStageMenuLayer::init() {
     if (!MenuLayer::init()) return false;

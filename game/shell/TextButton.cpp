@@ -6,6 +6,7 @@
 #include "2d/Label.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/RefCreate.h"
 #include "base/Scheduler.h"
 #include "shell/GameManagerBase.h"
 
@@ -23,19 +24,7 @@ float randomInterval(float minInterval, float maxInterval) {
 
 } // namespace
 
-TextButton* TextButton::create() {
-    auto* button = new (std::nothrow) TextButton();
-    if (button == nullptr) {
-        kite::log("TextButton::create: out of memory");
-        return nullptr;
-    }
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
+TextButton* TextButton::create() { return kite::finishCreate(new (std::nothrow) TextButton()); }
 
 TextButton::~TextButton() { KT_SAFE_RELEASE_NULL(m_label); }
 

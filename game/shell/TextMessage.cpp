@@ -6,6 +6,7 @@
 
 #include "2d/Label.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/Scheduler.h"
 #include "shell/GameManagerBase.h"
 
@@ -19,19 +20,7 @@ uint8_t channelByte(float value) {
 
 } // namespace
 
-TextMessage* TextMessage::create() {
-    auto* message = new (std::nothrow) TextMessage();
-    if (message == nullptr) {
-        kite::log("TextMessage::create: out of memory");
-        return nullptr;
-    }
-    if (!message->init()) {
-        delete message;
-        return nullptr;
-    }
-    message->autorelease();
-    return message;
-}
+TextMessage* TextMessage::create() { return kite::finishCreate(new (std::nothrow) TextMessage()); }
 
 TextMessage::~TextMessage() { Destroy(); }
 

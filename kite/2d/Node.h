@@ -408,6 +408,52 @@ protected:
     // The shared body of the two three-argument addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
 
+    // ---- lists of children ----
+    // The bookkeeping of the children list, shared with nodes that keep a
+    // second list (a widget's protected children, a nine-slice sprite's
+    // slices).
+    //
+    // Whether `child` may become a child of this node: not null, without a
+    // parent, and neither this node nor one of its ancestors (a cycle the
+    // walks over the tree would never leave). Refusals are logged as `who`'s.
+    bool canAdoptChild(const Node* child, const char* who) const;
+    // Appends `child` to `list` (which retains it) as a child of this node:
+    // parent and order of arrival set, entered at once while this node runs,
+    // colour and opacity cascaded. Check canAdoptChild first.
+    void adoptChild(Vector<Node*>& list, Node* child);
+    // Takes `child` out of `list` (found at `index`, or looked up again when
+    // the callbacks moved it): exited while running, cleaned up when asked,
+    // parent cleared, released (which may destroy it).
+    void detachChildFrom(Vector<Node*>& list, Node* child, long index, bool cleanup);
+    // Detaches every child of `list` once; the list is empty while their
+    // callbacks run, so they may add or remove children freely.
+    void detachAllChildrenFrom(Vector<Node*>& list, bool cleanup);
+    // Sorts `list` with nodeComparisonLess when `unsorted`, and clears it.
+    static void sortChildList(Vector<Node*>& list, bool& unsorted);
+    // Calls `step` on each node of a copy of `list`: a step may change the
+    // list without upsetting the walk.
+    template <typename Step>
+    static void forEachInCopy(const Vector<Node*>& list, Step step) {
+        const Vector<Node*> copy(list);
+        for (Node* node : copy) step(node);
+    }
+
+    // ---- the visit's steps ----
+    // The frame every visit shares, around the visit of the children and
+    // the draw. beginVisit keeps this node alive to the end of its visit (a
+    // draw or a child's visit may drop its parent's last reference),
+    // computes its model-view from the parent's, loads it on the director's
+    // stack for nodes that draw at once and returns the children's flags;
+    // endVisit pops the stack and lets go (this node may be gone after it).
+    uint32_t beginVisit(const Mat4& parentTransform, uint32_t parentFlags);
+    void endVisit();
+    // Visits `list` from `from` in order, stopping before the first node
+    // with a z-order of 0 or more when `belowZeroOnly`; returns where it
+    // stopped. The size is read again after every visit, which may change
+    // the list.
+    static long visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
+                               const Mat4& transform, uint32_t flags);
+
     // Geometry
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;

@@ -38,34 +38,42 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
-    // A tree must stay a tree: a second parent would leave the child in two
-    // lists, and adding an ancestor would make a cycle that the visit and the
-    // lifecycle walks never leave.
-    if (child == nullptr) {
-        log("Node::addChild: refusing a null child");
-        return;
-    }
-    if (child->_parent != nullptr) {
-        log("Node::addChild: refusing a child that already has a parent (tag %d)", child->_tag);
-        return;
-    }
-    for (const Node* n = this; n != nullptr; n = n->_parent) {
-        if (n == child) {
-            log("Node::addChild: refusing to add a node to itself or to one of its descendants");
-            return;
-        }
-    }
-
-    if (_children.empty()) _children.reserve(4);
+    if (!canAdoptChild(child, "Node::addChild")) return;
     _transformUpdated = true;
     _reorderChildDirty = true;
-    _children.pushBack(child);
     child->_localZOrder = localZOrder;
     if (setTag) {
         child->setTag(tag);
     } else {
         child->setName(name);
     }
+    adoptChild(_children, child);
+}
+
+bool Node::canAdoptChild(const Node* child, const char* who) const {
+    // A tree must stay a tree: a second parent would leave the child in two
+    // lists, and adding an ancestor would make a cycle that the visit and the
+    // lifecycle walks never leave.
+    if (child == nullptr) {
+        log("%s: refusing a null child", who);
+        return false;
+    }
+    if (child->_parent != nullptr) {
+        log("%s: refusing a child that already has a parent (tag %d)", who, child->_tag);
+        return false;
+    }
+    for (const Node* n = this; n != nullptr; n = n->_parent) {
+        if (n == child) {
+            log("%s: refusing to add a node to itself or to one of its descendants", who);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Node::adoptChild(Vector<Node*>& list, Node* child) {
+    if (list.empty()) list.reserve(4);
+    list.pushBack(child);
     child->setParent(this);
     child->setOrderOfArrival(takeNextOrderOfArrival());
 
@@ -101,8 +109,12 @@ void Node::removeChild(Node* child, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, long index, bool cleanup) {
-    // The exit callbacks may change this node's children (or remove this very
-    // child): keep the child alive through them and look its place up again.
+    detachChildFrom(_children, child, index, cleanup);
+}
+
+void Node::detachChildFrom(Vector<Node*>& list, Node* child, long index, bool cleanup) {
+    // The exit callbacks may change the list (or remove this very child):
+    // keep the child alive through them and look its place up again.
     child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
@@ -111,8 +123,8 @@ void Node::detachChild(Node* child, long index, bool cleanup) {
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
 
-    if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
-    if (index >= 0) _children.erase(index);
+    if (index >= list.size() || list.at(index) != child) index = list.getIndex(child);
+    if (index >= 0) list.erase(index);
     child->release();
 }
 
@@ -130,11 +142,15 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    detachAllChildrenFrom(_children, cleanup);
+}
+
+void Node::detachAllChildrenFrom(Vector<Node*>& list, bool cleanup) {
     // Take the list first: the exit and cleanup callbacks then see this node
-    // without children, may remove or add children freely, and every child
-    // present at the start is detached exactly once.
-    Vector<Node*> children(std::move(_children));
-    _children = Vector<Node*>();
+    // without those children, may remove or add children freely, and every
+    // child present at the start is detached exactly once.
+    Vector<Node*> children(std::move(list));
+    list = Vector<Node*>();
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -157,11 +173,15 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::sortAllChildren() {
-    if (!_reorderChildDirty) return;
-    std::vector<Node*>& data = _children.data();
+    sortChildList(_children, _reorderChildDirty);
+}
+
+void Node::sortChildList(Vector<Node*>& list, bool& unsorted) {
+    if (!unsorted) return;
+    std::vector<Node*>& data = list.data();
     // Keys are unique (order of arrival), so no stability is needed.
     std::sort(data.begin(), data.end(), nodeComparisonLess);
-    _reorderChildDirty = false;
+    unsorted = false;
 }
 
 // ---- finding ----

@@ -399,41 +399,48 @@ bool Node::isVisitableByVisitingCamera() const {
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) return;
-
+uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
     // A draw, or a child's visit, may take this node out of the tree, and its
     // parent's reference may be the last one: the node lives to the end of
     // its own visit, so the walk over its children stays valid.
     retain();
-
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
     // Nodes that draw immediately read the model-view from the director.
     Director* director = Director::getInstance();
     director->pushMatrix(MatrixStackType::MODELVIEW);
     director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    return flags;
+}
 
+void Node::endVisit() {
+    Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
+    release();
+}
+
+long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
+                          const Mat4& transform, uint32_t flags) {
+    long i = from;
+    for (; i < list.size(); ++i) {
+        Node* child = list.at(i);
+        if (belowZeroOnly && child->_localZOrder >= 0) break;
+        child->visit(renderer, transform, flags);
+    }
+    return i;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const uint32_t flags = beginVisit(parentTransform, parentFlags);
     const bool seen = isVisitableByVisitingCamera();
-
     if (!_children.empty()) {
         sortAllChildren();
-        // The count is read again after every child: a visit may add or remove
-        // children.
-        long i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->_localZOrder >= 0) break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
+        const long zero = visitChildList(_children, 0, true, renderer, _modelViewTransform, flags);
         if (seen) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        visitChildList(_children, zero, false, renderer, _modelViewTransform, flags);
     } else if (seen) {
         draw(renderer, _modelViewTransform, flags);
     }
-
-    director->popMatrix(MatrixStackType::MODELVIEW);
-    release();
+    endVisit();
 }
 
 void Node::visit() {

@@ -10,7 +10,7 @@
 #include "audio/KSAudioNotifications.h"
 #include "audio/KSSoundEngine.h"
 #include "base/Macros.h"
-#include "platform/AudioOutput.h"
+#include "platform/ApplicationNotices.h"
 
 namespace kite {
 
@@ -131,7 +131,7 @@ KSAudioManager::~KSAudioManager() {
     KT_SAFE_RELEASE_NULL(_soundEngine);
     removeAudioObserver(this);
     if (_isObservingAppEvents) {
-        AudioOutput::removeObserver(_appObserverId);
+        ApplicationNotices::removeObserver(_appObserverId);
         _isObservingAppEvents = false;
     }
     AudioSession::setDelegate(nullptr);
@@ -330,11 +330,17 @@ void KSAudioManager::badAlContextHandler() {
 
 void KSAudioManager::setResignBehavior(int behavior, bool autoHandle) {
     if (autoHandle && !_isObservingAppEvents) {
-        _appObserverId = AudioOutput::addObserver([this](bool enteringBackground) {
-            if (enteringBackground) {
+        _appObserverId = ApplicationNotices::addObserver([this](ApplicationNotice notice) {
+            switch (notice) {
+            case ApplicationNotice::WillResignActive:
                 applicationWillResignActive();
-            } else {
+                break;
+            case ApplicationNotice::DidBecomeActive:
                 applicationDidBecomeActive();
+                break;
+            case ApplicationNotice::WillTerminate:
+                applicationWillTerminate();
+                break;
             }
         });
         _isObservingAppEvents = true;

@@ -113,7 +113,7 @@ public:
     // A play failed without a current OpenAL context.
     void badAlContextHandler();
     // With autoHandle the manager follows the application going to the
-    // background and back (AudioOutput observers).
+    // background and back, and its end (ApplicationNotices).
     void setResignBehavior(int behavior, bool autoHandle);
     int resignBehavior() const { return _resignBehavior; }
     void applicationWillResignActive();

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "audio/PlatformSimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/Application.h"
+#include "platform/ApplicationNotices.h"
 #include "platform/EngineShell.h"
 #include "platform/KTDirectorCaller.h"
 #include "platform/device/DeviceSession.h"
@@ -214,10 +216,24 @@ ApplicationHost::ApplicationHost(std::unique_ptr<device::DeviceSession> session)
 
 ApplicationHost::~ApplicationHost() {
     _frameCallback = nullptr;
+    postWillTerminate();
     device::Surface* surface = _session ? &_session->surface() : nullptr;
     shell::shutDownEngine(surface, device::RunLoop::main());
+    // The sound closes after the last node that might play one: a music
+    // player's thread left running past main() meets OpenAL's own exit
+    // handlers and the process aborts. A program that ended it already
+    // loses nothing (ending twice is harmless).
+    SimpleAudioEngine::end();
     // The surface goes and the previous clock comes back.
     _session.reset();
+}
+
+void ApplicationHost::postWillTerminate() {
+    if (_willTerminatePosted) {
+        return;
+    }
+    _willTerminatePosted = true;
+    ApplicationNotices::post(ApplicationNotice::WillTerminate);
 }
 
 int ApplicationHost::run(Application& application) {
@@ -234,6 +250,10 @@ int ApplicationHost::run(Application& application) {
         return 1;
     }
     _framesRun = _session->run();
+    // However the run ended (the window closed, a quit, the frame limit,
+    // SIGINT or SIGTERM), the program is ending: said while the director
+    // and its scenes still exist.
+    postWillTerminate();
     return 0;
 }
 

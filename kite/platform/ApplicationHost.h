@@ -23,12 +23,18 @@
 // handler, a GLViewImpl around it is handed to the director
 // (Director::setOpenGLView) and the view is laid out once.
 //
+// The end of the run: once run() has run its frames (or, without a run, at
+// the start of the shut-down) the will-terminate notice is posted
+// (ApplicationNotices.h), once per host, while the director still exists.
+//
 // Shut-down (destructor), with the GL context current: the autorelease pool
 // is drained, the director purged (which ends the GL view and writes the
 // settings), the pool drained again, the frame driver destroyed, the run loop
-// reset, the surface destroyed and the previous clock put back. Afterwards
-// Director::hasInstance() and KTDirectorCaller::hasSharedInstance() are
-// false.
+// reset, the sound shut down (SimpleAudioEngine::end: music stopped, its
+// player's thread joined, OpenAL closed; harmless when the program did it
+// already), the surface destroyed and the previous clock put back.
+// Afterwards Director::hasInstance() and KTDirectorCaller::hasSharedInstance()
+// are false.
 //
 // Ownership: create() returns the only owner. The application object is not
 // owned; make it before the host (its initGLContextAttrs is asked at
@@ -162,10 +168,11 @@ public:
     // Launches the application (Application::run: its
     // applicationDidFinishLaunching builds the first scene and the frame
     // driver starts), then runs frames until a quit request (a closed
-    // window, requestQuit()), the frame limit, or, off-screen, nothing left
-    // to run. Returns the exit status: 0, or 1 with a log line when the
-    // launch failed (the frame driver was not started; no frame is run) or
-    // run() was called before. Once per host.
+    // window, requestQuit(), SIGINT or SIGTERM during the run), the frame
+    // limit, or, off-screen, nothing left to run, and posts the
+    // will-terminate notice. Returns the exit status: 0, or 1 with a log
+    // line when the launch failed (the frame driver was not started; no
+    // frame is run) or run() was called before. Once per host.
     int run(Application& application);
     // Frames run by run() so far.
     int64_t framesRun() const { return _framesRun; }
@@ -192,11 +199,13 @@ private:
     explicit ApplicationHost(std::unique_ptr<device::DeviceSession> session);
     // create() without the start-up log; `exitStatus` as create() sets it.
     static std::unique_ptr<ApplicationHost> start(const Options& options, int& exitStatus);
+    void postWillTerminate();
 
     std::unique_ptr<device::DeviceSession> _session;
     FrameCallback _frameCallback;
     int64_t _framesRun = 0;
     bool _ran = false;
+    bool _willTerminatePosted = false;
 };
 
 } // namespace kite

@@ -3,8 +3,8 @@
 // unregisters them before destroying them, so players streaming in that
 // context let go of it first). When the application goes to the background
 // every registered device's output is paused, as the phone suspends the
-// program, and it resumes when the application comes back; observers hear
-// of both (the audio manager's resign handling).
+// program, and it resumes when the application comes back; the application
+// notices (ApplicationNotices.h) tell of both.
 //
 // Nothing is owned; registrations hold plain pointers until removed.
 // Main thread only.
@@ -22,16 +22,12 @@ public:
     static void registerDevice(ALCdevice* device, ALCcontext* context);
     static void unregisterDevice(ALCdevice* device);
 
-    // Called by the application object: observers first, then the output
-    // pauses / the output resumes, then observers.
+    // Called by the application object: the will-resign-active notice
+    // first, then the output pauses / the output resumes, then the
+    // did-become-active notice.
     static void applicationDidEnterBackground();
     static void applicationWillEnterForeground();
     static bool isSuspended();
-
-    // `observer(true)` before the output pauses, `observer(false)` after it
-    // resumes. Returns an id for removeObserver.
-    static int addObserver(std::function<void(bool enteringBackground)> observer);
-    static void removeObserver(int id);
 
     // Hands a task to the main thread (any thread may call it).
     static void postToMainThread(std::function<void()> task);

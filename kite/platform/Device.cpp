@@ -3,7 +3,8 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
-#include "platform/device/DeviceFacts.h" // interface orientation
+#include "platform/device/DeviceFacts.h"   // interface orientation
+#include "platform/device/MotionManager.h" // the samples' source
 
 namespace kite {
 
@@ -26,16 +27,25 @@ void KTAccelerometerDispatcher::resetForTesting() {
     dispatcher->_enabled = false;
     dispatcher->_interval = 0.0f;
     dispatcher->_acceleration = Acceleration();
+    device::MotionManager::shared().reset();
 }
 
 void KTAccelerometerDispatcher::setAccelerometerEnabled(bool isEnabled) {
-    // No motion sensor on this device: sampling is only marked as running,
-    // so that injected samples are delivered exactly while it would be.
     _enabled = isEnabled;
+    device::MotionManager& motion = device::MotionManager::shared();
+    if (isEnabled) {
+        // The dispatcher lives until process exit, so the handler may keep it.
+        motion.startAccelerometerUpdates([this](const device::AccelerometerSample& sample) {
+            accelerometer(sample.x, sample.y, sample.z, sample.timestamp);
+        });
+    } else {
+        motion.stopAccelerometerUpdates();
+    }
 }
 
 void KTAccelerometerDispatcher::setAccelerometerInterval(float interval) {
     _interval = interval;
+    device::MotionManager::shared().setAccelerometerUpdateInterval(interval);
 }
 
 void KTAccelerometerDispatcher::accelerometer(double x, double y, double z, double timestamp) {

@@ -8,11 +8,11 @@
 // dispatches one kite::EventAcceleration per sample through the director's
 // event dispatcher, at once, on the calling (main) thread.
 //
-// This Linux device has no motion sensor: switching the accelerometer on
-// records the request and starts no sampling, so no sample arrives by
-// itself. Tests and the off-screen runner feed samples with
-// KTAccelerometerDispatcher::accelerometer(); like real sensor updates, they
-// are delivered only while the accelerometer is on.
+// Switching the accelerometer on starts the device's motion updates
+// (platform/device/MotionManager) with a handler that passes each sample to
+// accelerometer(): a window's SDL accelerometer, where the machine has one,
+// thinned to the interval; off-screen, a touch script's `accel` lines as the
+// script gives them. Samples are delivered only while it is on.
 //
 // Ownership: the shared dispatcher is created on first use and lives until
 // process exit (resetForTesting() puts it back to its first state). It owns
@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "base/Data.h"
 #include "base/EventAcceleration.h" // Acceleration
@@ -73,9 +74,10 @@ public:
     // Switched off, interval 0 and the record zeroed again (tests only).
     static void resetForTesting();
 
-    // True starts updates, false stops them (no sensor here: only the state).
+    // True starts the device's motion updates (samples come to
+    // accelerometer()), false stops them.
     void setAccelerometerEnabled(bool isEnabled);
-    // The update interval in seconds (0 until set: the platform's default).
+    // The update interval in seconds (0 until set: the sensor's own rate).
     void setAccelerometerInterval(float interval);
 
     bool isAccelerometerEnabled() const { return _enabled; }
@@ -102,31 +104,43 @@ private:
     float _interval = 0.0f;
 };
 
+// A game controller as the connection notices name it.
+struct GameController {
+    int id = 0; // unique among the connected controllers
+    std::string name;
+};
+
 // Reports game-controller connections to two callbacks. Nothing in the
 // engine starts it: a program that wants controller notices installs its
-// callbacks with observerConnection, and the device layer reports through
-// onControllerConnected / onControllerDisconnected. The controller is an
-// opaque pointer owned by the device layer, valid during the call.
-// The shared instance lives until destroyInstance. Main thread only.
+// callbacks with observerConnection, which starts listening to the device's
+// controller notices (platform/device/GameControllers: a window's SDL game
+// controllers, a touch script's controller lines); each notice then calls
+// onControllerConnected / onControllerDisconnected. The controller passed to
+// a callback is valid during the call.
+// The shared instance lives until destroyInstance, which stops listening.
+// Main thread only.
 class GCControllerConnectionEventHandler {
 public:
-    using Callback = std::function<void(void* controller)>;
+    using Callback = std::function<void(const GameController& controller)>;
 
     static GCControllerConnectionEventHandler* getInstance();
     static void destroyInstance();
 
-    // Stores both callbacks (copies) and starts listening.
+    // Stores both callbacks (copies) and starts listening; a second call
+    // replaces the callbacks.
     void observerConnection(Callback connection, Callback disconnection);
     bool isObserving() const { return _observing; }
 
-    void onControllerConnected(void* controller);
-    void onControllerDisconnected(void* controller);
+    void onControllerConnected(const GameController& controller);
+    void onControllerDisconnected(const GameController& controller);
 
 private:
     GCControllerConnectionEventHandler() = default;
+    ~GCControllerConnectionEventHandler();
 
     Callback _connectionBlock;
     Callback _disconnectionBlock;
+    int _observerToken = 0;
     bool _observing = false;
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "platform/device/GameControllers.h"
 
 namespace kite {
 
@@ -30,18 +31,38 @@ void GCControllerConnectionEventHandler::destroyInstance() {
     handler = nullptr;
 }
 
+GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
+    if (_observing) {
+        device::GameControllers::shared().removeObserver(_observerToken);
+    }
+}
+
 void GCControllerConnectionEventHandler::observerConnection(Callback connection, Callback disconnection) {
     _connectionBlock = std::move(connection);
     _disconnectionBlock = std::move(disconnection);
+    if (_observing) {
+        return; // listening already: the new callbacks take over
+    }
+    // The handler unregisters before it goes, so the observers may keep it.
+    _observerToken = device::GameControllers::shared().addObserver(
+        [this](const device::ControllerInfo& c) { onControllerConnected(GameController{c.id, c.name}); },
+        [this](const device::ControllerInfo& c) { onControllerDisconnected(GameController{c.id, c.name}); });
     _observing = true;
 }
 
-void GCControllerConnectionEventHandler::onControllerConnected(void* controller) {
-    if (_observing && _connectionBlock) _connectionBlock(controller);
+void GCControllerConnectionEventHandler::onControllerConnected(const GameController& controller) {
+    if (_observing && _connectionBlock) {
+        // A copy: the callback may install others.
+        Callback callback = _connectionBlock;
+        callback(controller);
+    }
 }
 
-void GCControllerConnectionEventHandler::onControllerDisconnected(void* controller) {
-    if (_observing && _disconnectionBlock) _disconnectionBlock(controller);
+void GCControllerConnectionEventHandler::onControllerDisconnected(const GameController& controller) {
+    if (_observing && _disconnectionBlock) {
+        Callback callback = _disconnectionBlock;
+        callback(controller);
+    }
 }
 
 } // namespace kite

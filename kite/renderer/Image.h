@@ -74,9 +74,13 @@ public:
     bool initWithImageFileThreadSafe(const std::string& fullPath);
     // Unwraps, detects and decodes `length` bytes (see the header comment).
     bool initWithImageData(const unsigned char* data, int64_t length);
-    // Copies width x height RGBA8888 pixels; `length` and
-    // `bitsPerComponent` are not used. False for a zero or negative size, a
-    // size above MAX_PIXEL_BYTES, or when memory runs out.
+    // Copies width x height RGBA8888 pixels from `data`; `bitsPerComponent`
+    // is not used (always 8). `length` is the number of bytes the caller
+    // has at `data`: fewer than width x height x 4 are refused rather than
+    // read past (a bounds guard; longer data is fine, its first bytes are
+    // taken). False, with a log line for the last three, for null data, a
+    // zero or negative size, a size above MAX_PIXEL_BYTES, too short data,
+    // or when memory runs out.
     bool initWithRawData(const unsigned char* data, int64_t length, int width, int height, int bitsPerComponent,
                          bool premultiplied);
 

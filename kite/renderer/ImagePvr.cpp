@@ -166,7 +166,9 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
         log("Image: the PVR meta-data (%u bytes) runs past the end of the file", metaLength);
         return false;
     }
-    // A count of 0 is read as the one level every image has.
+    // A count of 0 names no level: the first level is still cut (to check
+    // that the data holds it, and to decode it where needed) and then
+    // dropped, so that the texture uploads the pixels as one level.
     const uint32_t levels = mipmaps == 0 ? 1 : mipmaps;
     if (levels > static_cast<uint32_t>(MAX_LEVELS)) {
         log("Image: a PVR with %u mipmap levels; at most %d are supported", levels, MAX_LEVELS);
@@ -187,7 +189,16 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
     _pixelFormat = deviceFormat;
     // The header says whether the colours are premultiplied.
     _premultiplied = (flags & 0x02) != 0;
-    return cutPvrLevels(found->second, static_cast<int>(levels), bytes);
+    if (!cutPvrLevels(found->second, static_cast<int>(levels), bytes)) {
+        return false;
+    }
+    if (mipmaps == 0) {
+        // The pixels stay (a decoded level becomes the image's own buffer).
+        _levels[0] = MipLevel();
+        _levelCount = 0;
+        _ownsLevels = false;
+    }
+    return true;
 }
 
 bool Image::cutPvrLevels(Texture2D::PixelFormat sourceFormat, int levels, int64_t dataLimit) {

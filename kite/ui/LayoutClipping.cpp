@@ -129,11 +129,7 @@ const Rect& Layout::getClippingRect() {
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
-    retain();
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    const uint32_t flags = beginVisit(parentTransform, parentFlags);
 
     // One group: the stencil set-up and tear-down enclose exactly this
     // subtree's commands, at the container's place in the frame.
@@ -151,21 +147,14 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _afterDrawStencilCmd.func = [this]() { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    const long ordinary = visitRange(_children, 0, true, renderer, _modelViewTransform, flags);
-    const long protectedAt = visitRange(_protectedChildren, 0, true, renderer, _modelViewTransform, flags);
-    draw(renderer, _modelViewTransform, flags);
-    visitRange(_protectedChildren, protectedAt, false, renderer, _modelViewTransform, flags);
-    visitRange(_children, ordinary, false, renderer, _modelViewTransform, flags);
+    visitChildrenAndSelf(renderer, flags, true);
 
     _afterVisitCmdStencil.init(_globalZOrder);
     _afterVisitCmdStencil.func = [this]() { onAfterVisitStencil(); };
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    director->popMatrix(MatrixStackType::MODELVIEW);
-    release();
+    endVisit();
 }
 
 void Layout::onBeforeVisitStencil() {

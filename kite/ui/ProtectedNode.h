@@ -68,10 +68,9 @@ public:
 protected:
     ProtectedNode() = default;
 
-    // The children from `from` on, in list order, stopping before the first
-    // with z-order 0 or above when `belowZeroOnly`; returns where it stopped.
-    static long visitRange(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
-                           const Mat4& transform, uint32_t flags);
+    // Between Node::beginVisit and endVisit: both lists sorted, then the
+    // drawing order above (this node drawn only when `drawSelf`).
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags, bool drawSelf);
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

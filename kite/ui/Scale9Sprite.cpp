@@ -7,7 +7,6 @@
 #include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "base/Director.h"
 #include "base/Log.h"
 #include "base/ScriptSupport.h"
 #include "base/math/AffineTransform.h"
@@ -400,11 +399,7 @@ void Scale9Sprite::updatePositions() {
 
 void Scale9Sprite::sortAllProtectedChildren() {
     if (_positionsAreDirty) updatePositions();
-    if (_reorderProtectedChildDirty) {
-        std::vector<Node*>& data = _protectedChildren.data();
-        std::sort(data.begin(), data.end(), nodeComparisonLess);
-        _reorderProtectedChildDirty = false;
-    }
+    sortChildList(_protectedChildren, _reorderProtectedChildDirty);
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
@@ -496,60 +491,43 @@ void Scale9Sprite::onEnter() {
         return;
     }
     Node::onEnter();
-    const Vector<Node*> slices(_protectedChildren);
-    for (Node* slice : slices) slice->onEnter();
+    forEachInCopy(_protectedChildren, [](Node* slice) { slice->onEnter(); });
 }
 
 void Scale9Sprite::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    const Vector<Node*> slices(_protectedChildren);
-    for (Node* slice : slices) slice->onEnterTransitionDidFinish();
+    forEachInCopy(_protectedChildren, [](Node* slice) { slice->onEnterTransitionDidFinish(); });
 }
 
 void Scale9Sprite::onExit() {
     Node::onExit();
-    const Vector<Node*> slices(_protectedChildren);
-    for (Node* slice : slices) slice->onExit();
+    forEachInCopy(_protectedChildren, [](Node* slice) { slice->onExit(); });
 }
 
 void Scale9Sprite::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    const Vector<Node*> slices(_protectedChildren);
-    for (Node* slice : slices) slice->onExitTransitionDidStart();
+    forEachInCopy(_protectedChildren, [](Node* slice) { slice->onExitTransitionDidStart(); });
 }
 
 void Scale9Sprite::cleanup() {
     Node::cleanup();
-    const Vector<Node*> slices(_protectedChildren);
-    for (Node* slice : slices) slice->cleanup();
+    forEachInCopy(_protectedChildren, [](Node* slice) { slice->cleanup(); });
 }
 
 // ---- drawing ----
 
 void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
-    retain();
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
-
+    const uint32_t flags = beginVisit(parentTransform, parentFlags);
     sortAllChildren();
     sortAllProtectedChildren();
 
-    long i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    long j = 0;
+    // Children below 0, the slices (or, unsliced, the image) below 0, this
+    // node, the rest of the slices or the image, the rest of the children.
+    const long ordinary = visitChildList(_children, 0, true, renderer, _modelViewTransform, flags);
+    long slices = 0;
     if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            Node* slice = _protectedChildren.at(j);
-            if (slice->getLocalZOrder() >= 0) break;
-            slice->visit(renderer, _modelViewTransform, flags);
-        }
+        slices = visitChildList(_protectedChildren, 0, true, renderer, _modelViewTransform, flags);
     } else if (_scale9Image != nullptr && _scale9Image->getLocalZOrder() < 0) {
         _scale9Image->visit(renderer, _modelViewTransform, flags);
     }
@@ -557,49 +535,38 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
 
     if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+        visitChildList(_protectedChildren, slices, false, renderer, _modelViewTransform, flags);
     } else if (_scale9Image != nullptr && _scale9Image->getLocalZOrder() >= 0) {
         _scale9Image->visit(renderer, _modelViewTransform, flags);
     }
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-
-    director->popMatrix(MatrixStackType::MODELVIEW);
-    release();
+    visitChildList(_children, ordinary, false, renderer, _modelViewTransform, flags);
+    endVisit();
 }
 
 // ---- colour and opacity ----
 
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(static_cast<double>(_realColor.r) * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(static_cast<double>(_realColor.g) * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(static_cast<double>(_realColor.b) * parentColor.b / 255.0);
-    updateColor();
+    // The node's own colour and its children's, then the image and slices
+    // (they are not children, so the node's step leaves them).
+    Node::updateDisplayedColor(parentColor);
     if (_scale9Image != nullptr) _scale9Image->updateDisplayedColor(_displayedColor);
     for (Node* slice : _protectedChildren) slice->updateDisplayedColor(_displayedColor);
-    if (_cascadeColorEnabled) {
-        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
-    }
 }
 
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(static_cast<double>(_realOpacity) * parentOpacity / 255.0);
-    updateColor();
+    Node::updateDisplayedOpacity(parentOpacity);
     if (_scale9Image != nullptr) _scale9Image->updateDisplayedOpacity(_displayedOpacity);
     for (Node* slice : _protectedChildren) slice->updateDisplayedOpacity(_displayedOpacity);
-    if (_cascadeOpacityEnabled) {
-        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
-    }
 }
 
 void Scale9Sprite::disableCascadeColor() {
-    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+    Node::disableCascadeColor();
     for (Node* slice : _protectedChildren) slice->updateDisplayedColor(Color3B::WHITE);
     if (_scale9Image != nullptr) _scale9Image->updateDisplayedColor(Color3B::WHITE);
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
-    _displayedOpacity = _realOpacity;
-    for (Node* child : _children) child->updateDisplayedOpacity(255);
+    Node::disableCascadeOpacity();
     for (Node* slice : _protectedChildren) slice->updateDisplayedOpacity(255);
 }
 

@@ -5,6 +5,7 @@
 #                      limiter, so the tests read back what was mixed
 #   nodevice           the wave writer without a file: no device opens
 #   sources8           the null output allowing 8 sources
+#   ending             the null output
 set(KITE_AUDIO_TEST_OUT ${CMAKE_CURRENT_BINARY_DIR}/audio)
 file(MAKE_DIRECTORY ${KITE_AUDIO_TEST_OUT})
 set(KITE_AUDIO_CONF_COMMON
@@ -28,3 +29,4 @@ kite_audio_test_output(test_audio_engine null null)
 kite_audio_test_output(test_audio_wave wave wave "KITE_AUDIO_WAVE_OUTPUT=${KITE_AUDIO_TEST_OUT}/wave-output.wav")
 kite_audio_test_output(test_audio_nodevice wave nodevice)
 kite_audio_test_output(test_audio_sources8 null sources8)
+kite_audio_test_output(test_audio_ending null null)

@@ -10,7 +10,9 @@
 
 #include "base/Log.h"
 #include "platform/device/Folders.h"
+#include "platform/device/GameControllers.h"
 #include "platform/device/RunLoop.h"
+#include "platform/device/TerminationSignals.h"
 #include "platform/device/TouchScript.h"
 
 namespace kite {
@@ -135,6 +137,8 @@ DeviceSession::~DeviceSession() {
     if (_surface && loop.surface() == _surface.get()) {
         loop.reset();
     }
+    // The run's controllers go with it; a next run announces its own.
+    GameControllers::shared().forgetControllers();
     _screenshots.reset();
     _surface.reset();
     if (_clockInstalled) {
@@ -147,6 +151,8 @@ RunLoop& DeviceSession::runLoop() {
 }
 
 int64_t DeviceSession::run() {
+    // Ctrl-C or a kill ends the run like a closed window.
+    TerminationSignals signals;
     return RunLoop::main().run();
 }
 

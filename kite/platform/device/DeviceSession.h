@@ -60,8 +60,8 @@ public:
     // The screenshot recorder, or null without a screenshot folder.
     ScreenshotRecorder* screenshots() { return _screenshots.get(); }
 
-    // Runs the main run loop until quit or the options' frame limit; returns
-    // the frames presented.
+    // Runs the main run loop until quit (SIGINT and SIGTERM included) or
+    // the options' frame limit; returns the frames presented.
     int64_t run();
 
 private:

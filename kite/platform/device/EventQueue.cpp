@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/device/GameControllers.h"
+#include "platform/device/MotionManager.h"
+
 namespace kite {
 namespace device {
 
@@ -100,6 +103,25 @@ void EventQueue::pushLifecycle(bool enterBackground, double timestamp) {
     push(event);
 }
 
+void EventQueue::pushAcceleration(double x, double y, double z, double timestamp) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Acceleration;
+    event.acceleration[0] = x;
+    event.acceleration[1] = y;
+    event.acceleration[2] = z;
+    event.timestamp = timestamp;
+    push(event);
+}
+
+void EventQueue::pushController(bool added, int id, const std::string& name, double timestamp) {
+    InputEvent event;
+    event.kind = added ? InputEvent::Kind::ControllerAdded : InputEvent::Kind::ControllerRemoved;
+    event.controller = id;
+    event.text = name;
+    event.timestamp = timestamp;
+    push(event);
+}
+
 bool EventQueue::deliverDue(double now, InputHandler* handler) {
     bool quit = false;
     while (!_events.empty() && _events.front().timestamp <= now) {
@@ -141,6 +163,16 @@ bool EventQueue::deliverDue(double now, InputHandler* handler) {
             if (handler) {
                 handler->willEnterForeground(event.timestamp);
             }
+            break;
+        case InputEvent::Kind::Acceleration:
+            MotionManager::shared().deliver(AccelerometerSample{event.acceleration[0], event.acceleration[1],
+                                                                event.acceleration[2], event.timestamp});
+            break;
+        case InputEvent::Kind::ControllerAdded:
+            GameControllers::shared().connected(event.controller, event.text);
+            break;
+        case InputEvent::Kind::ControllerRemoved:
+            GameControllers::shared().disconnected(event.controller);
             break;
         case InputEvent::Kind::Quit:
             quit = true;

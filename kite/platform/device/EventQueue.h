@@ -1,4 +1,6 @@
-// Pending input, in time order, waiting to be delivered to an InputHandler.
+// Pending input, in time order, waiting to be delivered to an InputHandler
+// (accelerometer samples to the motion manager, controllers to the
+// controller list: Input.h).
 //
 // The platform (window events), tests and the touch-script player push
 // events; the run loop delivers those whose time has come once per refresh.
@@ -28,6 +30,10 @@ public:
     void pushQuit(double timestamp);
     // The application leaves for the background (true) or comes back (false).
     void pushLifecycle(bool enterBackground, double timestamp);
+    // An accelerometer sample in units of gravity (Input.h).
+    void pushAcceleration(double x, double y, double z, double timestamp);
+    // A game controller came (with its name) or went.
+    void pushController(bool added, int id, const std::string& name, double timestamp);
     void push(const InputEvent& event);
 
     bool empty() const { return _events.empty(); }
@@ -38,7 +44,8 @@ public:
 
     // Delivers, in order, every event stamped at or before `now`. Touch
     // batches larger than MAX_TOUCHES_PER_CALL go out in several calls.
-    // Events reach `handler` when it is not null and are dropped otherwise.
+    // Events reach `handler` when it is not null and are dropped otherwise;
+    // samples and controllers go to their device services either way.
     // Returns true when a quit request was among them. Events pushed by the
     // handler while this runs are delivered too when their time has come.
     bool deliverDue(double now, InputHandler* handler);

@@ -1,6 +1,11 @@
 // Input as the device reports it: touches (the mouse counts as one touch),
-// keys, text from the keyboard and input method, and the application's move to and from the background (a minimised
-// window), each stamped with the device clock's time.
+// keys, text from the keyboard and input method, the application's move to
+// and from the background (a minimised window), accelerometer samples and
+// game controllers coming and going, each stamped with the device clock's
+// time. Touches, keys, text and the background go to the InputHandler;
+// samples go to the motion manager (MotionManager.h) and controllers to the
+// controller list (GameControllers.h), as the phone's sensors and
+// controllers reach a program outside its view.
 //
 // Touch positions are in points of the screen (origin top-left, y downwards),
 // as the phone reported them; the surface view multiplies them by the screen
@@ -34,13 +39,31 @@ struct TouchPoint {
 };
 
 struct InputEvent {
-    enum class Kind { Touches, KeyDown, KeyUp, Quit, EnterBackground, EnterForeground, TextInput, TextEditing };
+    enum class Kind {
+        Touches,
+        KeyDown,
+        KeyUp,
+        Quit,
+        EnterBackground,
+        EnterForeground,
+        TextInput,
+        TextEditing,
+        Acceleration,
+        ControllerAdded,
+        ControllerRemoved,
+    };
     Kind kind = Kind::Touches;
     double timestamp = 0.0; // device clock seconds; delivered once the clock reaches it
     TouchPhase phase = TouchPhase::Began; // Touches only
     std::vector<TouchPoint> touches;      // Touches only
     KeyCode key = 0;                      // KeyDown and KeyUp only
-    std::string text;                     // TextInput and TextEditing only (UTF-8)
+    std::string text;                     // TextInput and TextEditing (UTF-8); a controller's name
+    // Acceleration only: units of gravity along the device's own axes
+    // (portrait: x to the right, y to the top, z out of the screen), gravity
+    // itself included, as the phone's motion manager reports it (lying flat
+    // face up: z = -1).
+    double acceleration[3] = {0.0, 0.0, 0.0};
+    int controller = 0; // ControllerAdded and ControllerRemoved: the controller's id
 };
 
 // Receives delivered input. The touch calls are shaped like the GL view's

@@ -28,9 +28,11 @@ struct OutputState {
     bool suspended = false;
 };
 
+// Never destroyed: a sound engine held by another static may unregister its
+// device during exit, after a function-local static here would be gone.
 OutputState& state() {
-    static OutputState s;
-    return s;
+    static OutputState* s = new OutputState();
+    return *s;
 }
 
 // The pause extension is looked up per device: another implementation may

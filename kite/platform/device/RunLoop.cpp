@@ -7,6 +7,7 @@
 #include "platform/device/DisplayLink.h"
 #include "platform/device/MainThreadQueue.h"
 #include "platform/device/Surface.h"
+#include "platform/device/TerminationSignals.h"
 #include "platform/device/TimerQueue.h"
 
 namespace kite {
@@ -42,6 +43,11 @@ bool RunLoop::runOnce() {
     }
     double now = deviceClock.now();
     if (_events.deliverDue(now, _handler)) {
+        _quit = true;
+    }
+    if (const int signal = terminationSignal()) {
+        log("RunLoop: %s received; ending the run", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        clearTerminationSignal();
         _quit = true;
     }
     // Notices other threads posted (a music player reached its end).

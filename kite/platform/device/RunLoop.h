@@ -7,7 +7,8 @@
 //
 // With a VirtualClock installed every refresh advances time by exactly 1/60 s
 // and nothing sleeps; with the RealClock the loop runs at 60 Hz. The loop
-// stops on a quit request (window closed, requestQuit()), after a set
+// stops on a quit request (window closed, requestQuit(), SIGINT or SIGTERM
+// while TerminationSignals watches), after a set
 // number of frames (see FrameCount for what a frame is), or when no link is
 // scheduled and no input is pending. Counting presentations on the virtual
 // clock, it also stops when nothing was presented for STALL_REFRESHES

@@ -1,5 +1,6 @@
 #include "platform/device/TouchScript.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,26 @@ bool parseLine(const std::string& line, InputEvent& event, bool& isEvent) {
         event.kind = kind == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         if (!readNumber(in, event.key)) {
             return false;
+        }
+    } else if (kind == "accel") {
+        event.kind = InputEvent::Kind::Acceleration;
+        for (double& value : event.acceleration) {
+            if (!readFinite(in, value)) {
+                return false;
+            }
+        }
+    } else if (kind == "controlleradded" || kind == "controllerremoved") {
+        event.kind = kind == "controlleradded" ? InputEvent::Kind::ControllerAdded
+                                               : InputEvent::Kind::ControllerRemoved;
+        if (!readNumber(in, event.controller)) {
+            return false;
+        }
+        if (event.kind == InputEvent::Kind::ControllerAdded) {
+            // The rest of the line, if any, is the controller's name.
+            std::getline(in >> std::ws, event.text);
+            while (!event.text.empty() && std::isspace(static_cast<unsigned char>(event.text.back()))) {
+                event.text.pop_back();
+            }
         }
     } else if (kind == "quit") {
         event.kind = InputEvent::Kind::Quit;

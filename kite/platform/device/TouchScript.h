@@ -9,9 +9,14 @@
 //   2.10 keyup 27
 //   4.00 background           the application leaves for the background
 //   5.00 foreground           ... and comes back
+//   6.00 accel 0.1 -0.2 -0.97 an accelerometer sample: x y z in units of
+//                             gravity along the device's axes (Input.h)
+//   7.00 controlleradded 3 Pad  game controller 3 connects (name optional)
+//   8.00 controllerremoved 3  ... and disconnects
 //   9.00 quit                 ends the run
 //
-// Times must be finite and not negative, ids integers, positions finite.
+// Times must be finite and not negative, ids and controller ids integers,
+// positions and samples finite.
 #pragma once
 
 #include <string>

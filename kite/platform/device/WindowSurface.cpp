@@ -117,10 +117,13 @@ bool WindowSurface::init() {
     keepGLDriverLoaded();
     // Text events flow only while a text field edits (startTextInput).
     SDL_StopTextInput();
+    // A window without controllers still works.
+    _deviceInput.start();
     return true;
 }
 
 WindowSurface::~WindowSurface() {
+    _deviceInput.stop();
     if (_context) {
         SDL_GL_MakeCurrent(_window, nullptr);
         SDL_GL_DeleteContext(_context);
@@ -200,9 +203,13 @@ void WindowSurface::stopTextInput() {
 
 void WindowSurface::pollEvents(EventQueue& queue) {
     const Uint32 ownId = SDL_GetWindowID(_window);
+    _deviceInput.update();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const double now = clock().now();
+        if (_deviceInput.handle(event, queue, now)) {
+            continue;
+        }
         switch (event.type) {
         case SDL_QUIT:
             queue.pushQuit(now);

@@ -1,12 +1,16 @@
 // The windowed surface: an SDL2 window with an OpenGL ES 2.0 context (over
 // EGL), sized in pixels like the device's screen. Mouse button 1 and touch
 // fingers become touches in points, keys become key events, closing the
-// window becomes a quit request. Made by createWindowSurface() (Surface.h).
+// window becomes a quit request; game controllers and the accelerometer's
+// samples come through SdlDeviceInput. Made by createWindowSurface()
+// (Surface.h).
 //
-// Each window holds a reference on SDL's video subsystem. Main thread only.
+// Each window holds a reference on SDL's video and game controller
+// subsystems. Main thread only.
 #pragma once
 
 #include "platform/device/Input.h"
+#include "platform/device/SdlDeviceInput.h"
 #include "platform/device/Surface.h"
 
 struct SDL_Window;
@@ -48,6 +52,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
     bool _videoStarted = false;
+    SdlDeviceInput _deviceInput; // stopped before the video subsystem goes
     bool _mouseDown = false;
     bool _minimized = false;
     float _mouseX = 0.0f; // points, last position of a held mouse

@@ -43,7 +43,7 @@ public:
         Zombie* excluded;
         float x, y, radius, baseDamage, extraDamage;
     };
-    static FigureLayer* create() { return FinishCreate(new (std::nothrow) FigureLayer()); }
+    static FigureLayer* create() { return kite::finishCreate(new (std::nothrow) FigureLayer()); }
 
     void ApplyBlast(int points, Zombie* excluded, float x, float y, float radius, float baseDamage,
                     float extraDamage) override {

@@ -114,7 +114,7 @@ public:
         int points;
         float x, y, radius, baseDamage, extraDamage;
     };
-    static RecordingPlayLayer* create() { return FinishCreate(new RecordingPlayLayer()); }
+    static RecordingPlayLayer* create() { return kite::finishCreate(new RecordingPlayLayer()); }
 
     void ApplyBlast(int points, Zombie* /*excluded*/, float x, float y, float radius, float baseDamage,
                     float extraDamage) override {

@@ -29,7 +29,7 @@ namespace screentest {
 // The play layer with every big message journalled.
 class ScreenLayer : public PlayLayer {
 public:
-    static ScreenLayer* create() { return FinishCreate(new (std::nothrow) ScreenLayer()); }
+    static ScreenLayer* create() { return kite::finishCreate(new (std::nothrow) ScreenLayer()); }
     void ShowBigMessage(const std::string& text) override {
         messages.push_back(text);
         PlayLayer::ShowBigMessage(text);

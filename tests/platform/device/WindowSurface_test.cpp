@@ -1,6 +1,7 @@
 // The SDL2 window surface on a real X server (Xvfb when no display is set):
 // frames are drawn, read back and presented; mouse input becomes touches in
-// points; closing the window becomes a quit request.
+// points; closing the window becomes a quit request; a game controller
+// coming and going reaches the connection handler.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "support/XvfbServer.h"
+#include "platform/Device.h"
 #include "platform/GL.h"
 #include "platform/device/Clock.h"
 #include "platform/device/EventQueue.h"
+#include "platform/device/GameControllers.h"
 #include "platform/device/Surface.h"
 #include "platform/device/WindowSurface.h"
 #include "support/LogCapture.h"
@@ -208,4 +211,36 @@ TEST(WindowSurfaceCreation, AutomaticChoiceFallsBackToOffscreenWhenTheDisplayFai
         EXPECT_TRUE(log.contains("drawing off-screen instead"));
     }
     hadDisplay ? setenv("DISPLAY", oldDisplay.c_str(), 1) : unsetenv("DISPLAY");
+}
+
+TEST_F(WindowSurfaceTest, AGameControllerAddedAndRemovedReachesTheConnectionHandler) {
+    // SDL's virtual joystick, declared a game controller, stands in for a
+    // pad plugged in and pulled out again.
+    VirtualClock clock(50.0);
+    ScopedClock installed(clock);
+    EventQueue queue;
+    surface->pollEvents(queue);
+    queue.clear();
+    std::vector<std::string> heard;
+    kite::GCControllerConnectionEventHandler::getInstance()->observerConnection(
+        [&heard](const kite::GameController& c) { heard.push_back("+" + c.name); },
+        [&heard](const kite::GameController& c) { heard.push_back("-" + c.name); });
+
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.name = "kite test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&pad);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    pollUntil(queue, 1);
+    queue.deliverDue(clock.now(), nullptr);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    pollUntil(queue, 1);
+    queue.deliverDue(clock.now(), nullptr);
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"+kite test pad", "-kite test pad"}));
+    kite::GCControllerConnectionEventHandler::destroyInstance();
+    kite::device::GameControllers::shared().reset();
 }

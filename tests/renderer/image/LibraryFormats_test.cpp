@@ -227,7 +227,20 @@ TEST_F(ImageLibraryTest, RawDataIsCopiedWithTheCallersFlag) {
     EXPECT_FALSE(refused->initWithRawData(white.data(), 16, 0, 2, 8, false));
     // Fewer bytes than width x height x 4: refused rather than read past.
     EXPECT_FALSE(refused->initWithRawData(white.data(), 15, 2, 2, 8, false));
+    EXPECT_FALSE(refused->initWithRawData(nullptr, 16, 2, 2, 8, false));
     refused->release();
+}
+
+TEST_F(ImageLibraryTest, RawDataTakesTheFirstBytesOfLongerData) {
+    // The length bounds the read; more bytes than the size needs are fine.
+    Bytes pixels(2 * 1 * 4 + 5);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i + 1);
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 2, 1, 8, false));
+    EXPECT_EQ(image->getPixelBytes(), 8);
+    EXPECT_EQ(imgtest::pixelsOf(*image), Bytes(pixels.begin(), pixels.begin() + 8));
+    EXPECT_FALSE(image->hasPremultipliedAlpha());
+    image->release();
 }
 
 } // namespace

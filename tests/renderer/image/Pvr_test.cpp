@@ -73,13 +73,34 @@ TEST_F(PvrTest, Version3FlagBitTellsPremultiplication) {
     EXPECT_EQ(imgtest::pixelsOf(*without.image), pixel);
 }
 
-TEST_F(PvrTest, Version3SkipsMetaDataAndReadsACountOfZeroAsOneLevel) {
+TEST_F(PvrTest, Version3SkipsMetaDataAndACountOfZeroNamesNoLevel) {
+    // No level: the texture uploads the pixels as its one level.
     const Bytes data = sequence(6);
     ImageRef image;
     ASSERT_TRUE(imgtest::decode(imgtest::pvr3(3, 2, kI8, 0, data, 0, Bytes(13, 0xEE)), image));
     EXPECT_EQ(image->getPixelFormat(), PF::I8);
-    EXPECT_EQ(image->getLevelCount(), 1);
+    EXPECT_EQ(image->getLevelCount(), 0);
+    EXPECT_FALSE(image->ownsLevels());
+    EXPECT_EQ(image->getLevels()[0].bytes, nullptr);
     EXPECT_EQ(imgtest::pixelsOf(*image.image), data);
+
+    // The first level must still be there in full.
+    ImageRef cut;
+    EXPECT_FALSE(imgtest::decode(imgtest::pvr3(3, 2, kI8, 0, sequence(5)), cut));
+}
+
+TEST_F(PvrTest, Version3CountOfZeroKeepsASoftwareDecodedLevelAsThePixels) {
+    // ETC1 is decoded here: with no level named, the decoded buffer becomes
+    // the image's own pixels (released with it: the sanitizer sees a leak or
+    // a double free otherwise).
+    ImageRef image;
+    ASSERT_TRUE(imgtest::decode(imgtest::pvr3(4, 4, 6, 0, imgtest::etc1Flat(0xC, 0x3, 0x0)), image));
+    EXPECT_EQ(image->getPixelFormat(), PF::RGB888);
+    EXPECT_EQ(image->getLevelCount(), 0);
+    EXPECT_FALSE(image->ownsLevels());
+    ASSERT_EQ(image->getPixelBytes(), 4 * 4 * 3);
+    EXPECT_EQ(image->getPixels()[0], 17 * 0xC + 2);
+    EXPECT_EQ(image->getPixels()[3 * 15 + 1], 17 * 0x3 + 2);
 }
 
 TEST_F(PvrTest, PvrtcWithoutGpuSupportIsDecodedIntoLevelsOfTheirOwn) {

@@ -307,6 +307,35 @@ TEST_F(TextureTest, ImagesUploadWithTheirPremultipliedFlagOnEveryPath) {
     EXPECT_FALSE(fromRaw->hasPremultipliedAlpha());
 }
 
+TEST_F(TextureTest, AVersion3PvrNamingNoLevelUploadsItsPixelsAsOneLevel) {
+    // RGBA8888 2 x 2, mipmap count 0; the data holds a second level's worth
+    // too, which must not be taken for one.
+    Bytes pvr;
+    {
+        const uint32_t header[13] = {0x03525650, 0, 0x61626772, 0x08080808, 0, 0, 2, 2, 1, 1, 1, 0, 0};
+        const auto* h = reinterpret_cast<const uint8_t*>(header);
+        pvr.assign(h, h + 52);
+        const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        pvr.insert(pvr.end(), pixels.begin(), pixels.end());
+        pvr.insert(pvr.end(), 4, 9);
+    }
+    ImageRef image;
+    ASSERT_TRUE(image.load(pvr));
+    ASSERT_EQ(image.image->getLevelCount(), 0);
+    TextureRef texture;
+    kitetest::GLCallRecorder gl({"TexImage2D"});
+    ASSERT_TRUE(texture->initWithImage(image.image));
+    ASSERT_EQ(gl.count("TexImage2D"), 1) << gl.dump();
+    EXPECT_EQ(gl.named("TexImage2D")[0].args[1], 0); // level 0
+    EXPECT_FALSE(texture->hasMipmaps());
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    EXPECT_EQ(texture->getPixelsHigh(), 2);
+    const Bytes back = textest::readTexture(*texture.texture);
+    ASSERT_EQ(back.size(), 16u);
+    EXPECT_EQ(Bytes(back.begin(), back.begin() + 4), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(Bytes(back.begin() + 12, back.end()), (Bytes{255, 255, 255, 255}));
+}
+
 TEST_F(TextureTest, ImagesConvertToTheDefaultOrRequestedFormat) {
     ImageRef png;
     ASSERT_TRUE(png.load(kitetest::encodeRgbaPng(2, 1, Bytes{255, 255, 255, 255, 0, 0, 0, 255})));
