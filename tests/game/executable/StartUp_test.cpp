@@ -10,21 +10,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExecutableTestSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,23 +34,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 int exitCode(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
 
-// An environment variable set (or removed, for a null value) while the
-// object lives; the child processes started meanwhile inherit it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        const char* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had) _old = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { _had ? ::setenv(_name.c_str(), _old.c_str(), 1) : ::unsetenv(_name.c_str()); }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
+using kitetest::ScopedEnv;
 
 // One run to its end: the exit code and both streams.
 struct Outcome {
@@ -74,8 +53,8 @@ Outcome RunProgram(const kitetest::TempDir& folder, const std::string& program, 
     const int status = child.wait();
     run.code = exitCode(status);
     EXPECT_GE(run.code, 0) << exetest::describeStatus(status);
-    run.out = readAll(folder / "out.txt");
-    run.err = readAll(folder / "err.txt");
+    run.out = folder.read("out.txt");
+    run.err = folder.read("err.txt");
     return run;
 }
 
@@ -123,7 +102,8 @@ TEST(StartUp, AFileMissingFromAResourceFolderNamesTheFoldersSearched) {
                              "game_sprites2.plist", "game_sprites3.plist", "explosions.plist", "misc.plist",
                              "game_sprites1.png", "game_sprites2.png", "game_sprites3.png", "explosions.png",
                              "misc.png", "AdNetworks.plist"}) {
-        const std::string bytes = readAll(exetest::resourcePath() + "/" + name);
+        std::ifstream in(exetest::resourcePath() + "/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!bytes.empty()) folder.write(std::string("res/") + name, bytes);
     }
     const Outcome run = RunProgram(folder, exetest::programPath(),

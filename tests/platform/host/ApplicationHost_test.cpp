@@ -38,6 +38,7 @@
 #include "support/HeadlessApp.h"         // TestApplication
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 using kite::ApplicationHost;
@@ -70,30 +71,6 @@ bool launchFilledScene() {
     return true;
 }
 
-// Sets an environment variable for its lifetime.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value) : _name(name) {
-        const char* previous = std::getenv(name);
-        _had = previous != nullptr;
-        _previous = previous ? previous : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (_had) {
-            setenv(_name, _previous.c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* _name;
-    bool _had = false;
-    std::string _previous;
-};
 
 // Nothing of the engine or of the run is left.
 void expectNothingLeft() {
@@ -330,16 +307,13 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
 }
 
 TEST_F(ApplicationHostTest, AWindowThatCannotOpenHasAnExitStatusOfItsOwn) {
-    EnvironmentVariable display("DISPLAY", ":32767"); // no server listens there
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const std::string savedWayland = wayland ? wayland : "";
-    unsetenv("WAYLAND_DISPLAY");
+    kitetest::ScopedEnv display("DISPLAY", ":32767"); // no server listens there
+    kitetest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     kitetest::LogCapture log;
     int status = -1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(createFrom({"--window", "--size=64x64", "--data=" + dir / "data"}, &status), nullptr);
     const std::string errors = testing::internal::GetCapturedStderr();
-    if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
     EXPECT_EQ(status, ApplicationHost::EXIT_NO_WINDOW);
     EXPECT_TRUE(log.contains("not starting: no window can be opened (DISPLAY \":32767\""));
     EXPECT_NE(errors.find("no window can be opened"), std::string::npos) << errors;
@@ -387,7 +361,7 @@ TEST_F(ApplicationHostTest, FramesCountWhatIsShown) {
 
 TEST_F(ApplicationHostTest, TheProgramsNameNamesItsDataFolder) {
     // The default data root, under a temporary XDG_DATA_HOME.
-    EnvironmentVariable xdg("XDG_DATA_HOME", dir / "xdg");
+    kitetest::ScopedEnv xdg("XDG_DATA_HOME", dir / "xdg");
 
     ApplicationHost::Options defaults;
     defaults.name = "counter";
