@@ -152,12 +152,12 @@ check("the per-frame update never ran:\n${first_output}" CMAKE_MATCH_2 GREATER 0
 # put them: the picture's yellow fills most of its box and its green frame
 # shows; the label's white letters cover part of its box.
 string(REGEX MATCH "counter: picture from ([0-9-]+),([0-9-]+) to ([0-9-]+),([0-9-]+)" _ "${first_output}")
-check("the program did not say where its picture is:\n${first_output}" NOT "${CMAKE_MATCH_4}" STREQUAL "")
+check("the program did not say where its picture is:\n${first_output}" CMAKE_MATCH_COUNT EQUAL 4)
 set(picture_box ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
 math(EXPR picture_area "(${CMAKE_MATCH_3} - ${CMAKE_MATCH_1}) * (${CMAKE_MATCH_4} - ${CMAKE_MATCH_2})")
 math(EXPR picture_least "${picture_area} / 2")
 string(REGEX MATCH "counter: label from ([0-9-]+),([0-9-]+) to ([0-9-]+),([0-9-]+)" _ "${first_output}")
-check("the program did not say where its label is:\n${first_output}" NOT "${CMAKE_MATCH_4}" STREQUAL "")
+check("the program did not say where its label is:\n${first_output}" CMAKE_MATCH_COUNT EQUAL 4)
 set(label_box ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
 set(shot ${work}/shots/frame_000060.png)
 expect_colour("the picture's yellow" ${shot} "${picture_box}" 250 200 40 12 ${picture_least})
