@@ -53,6 +53,9 @@ function(kite_add_fuzzer name source)
     return()
   endif()
   kite_set_warnings(${exe})
+  # The replay driver asks whether the target defines its optional
+  # initialiser (a weak symbol): it must not see the target's source.
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${exe} PRIVATE ${KITE_FUZZ_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${exe} PRIVATE kite)
   add_test(NAME fuzz_replay_${name} COMMAND ${exe} ${inputs})

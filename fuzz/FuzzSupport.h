@@ -5,9 +5,11 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h" // the tests' self-removing temporary folder
 
@@ -42,6 +44,20 @@ inline void clearFolder(const std::string& folder) {
         }
         ::closedir(d);
     }
+}
+
+// The names directly inside a folder ("." and ".." left out), sorted.
+inline std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (struct dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace kitefuzz

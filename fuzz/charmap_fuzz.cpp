@@ -1,6 +1,6 @@
 // Character-map property lists: a file of arbitrary bytes read as the list
 // of a character map. Reading never fails the process; the image is always
-// looked up in the list's own folder.
+// looked up in the list's own folder, and a name leaving it is refused.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kitefuzz::writeFile(maps() + "digits.plist", data, size);
     kite::FileUtils::getInstance()->purgeCachedEntries();
     kite::CharMapSpec spec;
-    FUZZ_CHECK(kite::readCharMapSpec("maps/digits.plist", spec));
-    FUZZ_CHECK(spec.imageFile.compare(0, maps().size(), maps()) == 0);
+    // Refused only when the image's name would leave the resource folders;
+    // otherwise the image is looked up in the list's own folder or below.
+    if (kite::readCharMapSpec("maps/digits.plist", spec)) {
+        FUZZ_CHECK(spec.imageFile.compare(0, maps().size(), maps()) == 0);
+        FUZZ_CHECK(kite::FileUtils::getInstance()->isNameInsideResources(maps(), spec.imageFile.substr(maps().size())));
+    }
     return 0;
 }

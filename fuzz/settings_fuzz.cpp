@@ -1,12 +1,15 @@
 // The settings store (kite::UserDefault) starting from a file of arbitrary
-// bytes: its own property list, the older XML file, or both. Whatever the
-// files held, a value set and flushed must be there after a reload.
+// bytes: its own property list, the older XML file, both, or the previous
+// good copy beside a damaged file. Whatever the files held, a value set and
+// flushed must be there after a reload, in a file that is valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "base/FileUtils.h"
+#include "base/StringUtils.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UserDefault.h"
 
@@ -36,11 +39,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    // The first byte says which file the rest becomes.
-    const int which = data[0] % 3;
+    // The first byte says which file the rest becomes: 3 is the previous
+    // good copy, beside a damaged settings file.
+    const int which = data[0] % 4;
     clearFolders();
-    if (which != 1) kitefuzz::writeFile(documents() + "UserDefault.plist", data + 1, size - 1);
-    if (which != 0) kitefuzz::writeFile(caches() + "UserDefault.xml", data + 1, size - 1);
+    if (which == 0 || which == 2) kitefuzz::writeFile(documents() + "UserDefault.plist", data + 1, size - 1);
+    if (which == 1 || which == 2) kitefuzz::writeFile(caches() + "UserDefault.xml", data + 1, size - 1);
+    if (which == 3) {
+        kitefuzz::writeFile(documents() + "UserDefault.plist", "<plist><dict>", 13);
+        kitefuzz::writeFile(documents() + "UserDefault.plist.previous", data + 1, size - 1);
+    }
 
     kite::UserDefault* store = kite::UserDefault::getInstance();
     for (const char* key : {"key", "name", "level", "sound", ""}) {
@@ -57,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flushed) {
         FUZZ_CHECK(store->getIntegerForKey("score") == 1234);
         FUZZ_CHECK(store->getStringForKey("name") == "survivor");
+        // What the store writes is UTF-8 throughout, whatever it read.
+        FUZZ_CHECK(kite::StringUtils::isValidUTF8(kite::FileUtils::getInstance()->getStringFromFile(
+            documents() + "UserDefault.plist")));
     }
     kite::UserDefault::destroyInstance();
     return 0;

@@ -254,6 +254,9 @@ def settings_seeds():
     write("settings", "both", b"\x02" + legacy.encode())
     write("settings", "store-damaged", b"\x00<plist><dict><key>values</key><array/></dict></plist>")
     write("settings", "legacy-empty-root", b"\x01<userDefaultRoot/>")
+    write("settings", "previous-copy", b"\x03" + store.encode())
+    write("settings", "store-not-utf8", b"\x00<plist><dict><key>values</key><dict><key>k\xc3\x28</key>"
+          b"<integer>1</integer><key>s</key><string>\xff</string></dict></dict></plist>")
 
 
 def touchscript_seeds():
@@ -323,6 +326,91 @@ def legacysave_seeds():
     write("legacysave", "overlong", "a" * 4100 + "BestScore=3\nTotalKills=1\n")
 
 
+def console_seeds():
+    write("console", "reports-and-switches", "".join(line + "\n" for line in [
+        "help", "version", "config", "fps", "fps on", "fps off", "projection", "projection 2d",
+        "projection 3d", "projection 4d", "resolution", "resolution 480 320 1", "resolution 0 -5 9",
+        "scenegraph", "texture", "texture flush", "texture x", "fileutils", "fileutils flush", "fileutils x",
+        "debugmsg on", "debugmsg", "debugmsg off", "director help", "director pause", "director resume",
+        "director stop", "director start", "director x", "nosuch"]))
+    write("console", "touches", "touch tap 10 20\ntouch swipe 0 0 95 63\ntouch swipe 90 60 2 1\n"
+          "touch swipe 1 2 3\ntouch help\ntouch tap 1e30 5\ntouch tap 10  20\ntouch poke 1 2\n")
+    # The line after "upload" is what the client sends: a name, a blank, Base64.
+    write("console", "uploads", "upload\nhello.txt aGVsbG8gd29ybGQ=\nupload\n../evil.txt QUJD\n"
+          "upload\nshort QUJDRA\nupload\nnoblank\nexit\n")
+
+
+def plist_doc(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>' + body + "</dict></plist>\n")
+
+
+def spritesheet_seeds():
+    def key(k):
+        return "<key>" + k + "</key>"
+
+    def string(v):
+        return "<string>" + v + "</string>"
+
+    def meta(fmt, texture=None):
+        body = key("format") + "<integer>%d</integer>" % fmt
+        if texture is not None:
+            body += key("textureFileName") + string(texture)
+        return key("metadata") + "<dict>" + body + "</dict>"
+
+    f0 = (key("a") + "<dict>" + key("x") + "<real>0</real>" + key("y") + "<real>1</real>" + key("width") +
+          "<real>2</real>" + key("height") + "<real>3</real>" + key("offsetX") + "<real>0.5</real>" +
+          key("offsetY") + "<real>-1</real>" + key("originalWidth") + "<integer>-4</integer>" +
+          key("originalHeight") + "<integer>4</integer></dict>")
+    f1 = (key("b") + "<dict>" + key("frame") + string("{{0,0},{2,2}}") + key("offset") + string("{1,-1}") +
+          key("sourceSize") + string("{3,3}") + "</dict>")
+    f2 = (key("c") + "<dict>" + key("frame") + string("{{1,1},{3,2}}") + key("rotated") + "<true/>" +
+          key("offset") + string("{0,0}") + key("colorRect") + string("{{0,0},{3,2}}") + key("sourceSize") +
+          string("{3,2}") + "</dict>")
+    f3 = (key("d") + "<dict>" + key("textureRect") + string("{{0,0},{2,4}}") + key("spriteSize") +
+          string("{4,2}") + key("spriteOffset") + string("{0,1}") + key("spriteSourceSize") + string("{4,4}") +
+          key("textureRotated") + "<true/>" + key("aliases") + "<array>" + string("d-alias") + string("a") +
+          "</array></dict>")
+    frames = lambda body: key("frames") + "<dict>" + body + "</dict>"
+    write("spritesheet", "format-0-beside", plist_doc(frames(f0)))
+    write("spritesheet", "format-1", plist_doc(frames(f1) + meta(1, "sheet.png")))
+    write("spritesheet", "format-2-sub", plist_doc(frames(f2) + meta(2, "sub/art.png")))
+    write("spritesheet", "format-3-aliases", plist_doc(frames(f3) + meta(3, "sheet.png")))
+    write("spritesheet", "texture-outside", plist_doc(frames(f1) + meta(2, "../outside.png")))
+    write("spritesheet", "texture-passwd", plist_doc(frames(f1) + meta(2, "../../../../etc/passwd")))
+    write("spritesheet", "texture-sub-up", plist_doc(frames(f2) + meta(2, "sub/../sheet.png")))
+    write("spritesheet", "format-unknown", plist_doc(frames(f1) + meta(4, "sheet.png")))
+    write("spritesheet", "geometry-texts", "{{1,2},{3,4}}\n{5,6}\n{{1e39,-0},{nan,4\n{,}\n")
+
+
+def gamesettings_seeds():
+    def store(values):
+        body = ""
+        for k, v in values:
+            if isinstance(v, bool):
+                body += "<key>%s</key><%s/>" % (k, "true" if v else "false")
+            elif isinstance(v, int):
+                body += "<key>%s</key><integer>%d</integer>" % (k, v)
+            else:
+                body += "<key>%s</key><string>%s</string>" % (k, v)
+        return plist_doc("<key>values</key><dict>" + body + "</dict><key>legacyKeysTaken</key><array/>")
+
+    saved = [("ImportDone", True), ("TutorialDone", True), ("TutorialGrenadeDone", True),
+             ("SavegameWave", 5), ("SavegameScore", 4321), ("SavegameStage", 1), ("SavegameLives", 2),
+             ("SavegameMaxLives", 4), ("SavegameBullets", 3), ("SavegameMaxBullets", 6),
+             ("SavegameGrenades", 1), ("SavegameMaxGrenades", 3), ("SavegameKills", 40),
+             ("BestScore", 9000), ("BestWavesSurvived", 12), ("TotalKills", 300), ("StageUnlocked1", True),
+             ("ImpSC", "0000000000000000000000000000000000000000"), ("ImpSCS", 3), ("ImpSCM", 10)]
+    write("gamesettings", "saved-wave-5", store(saved))
+    edited = [("ImportDone", True), ("TutorialDone", True), ("TutorialGrenadeDone", True),
+              ("SavegameWave", 2147483647), ("SavegameScore", 2147483647), ("SavegameStage", 9),
+              ("SavegameLives", -3), ("SavegameMaxLives", 2147483647), ("SavegameBullets", 2147483647),
+              ("SavegameMaxBullets", -2147483648), ("SavegameGrenades", 99), ("SavegameKills", 2147483647),
+              ("SavegameFallingKillsInRow", 2147483647), ("BestScore", -1), ("ImpSCS", 99), ("ImpSCM", -1)]
+    write("gamesettings", "edited-extremes", store(edited))
+    write("gamesettings", "fresh", store([]))
+    write("gamesettings", "damaged", store(saved)[:200])
+
+
 if __name__ == "__main__":
     base64_seeds()
     utf8_seeds()
@@ -335,3 +423,6 @@ if __name__ == "__main__":
     touchscript_seeds()
     zip_seeds()
     legacysave_seeds()
+    console_seeds()
+    spritesheet_seeds()
+    gamesettings_seeds()

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "play/GameObject.h"
+#include "play/SaturatingCount.h"
 #include "play/ShotLedger.h"
 #include "play/WavePlan.h"
 #include "shell/GameLayer.h"
@@ -415,7 +416,8 @@ protected:
     void StartBurst(SpawnBurst& burst);
     bool HasRoom() const { return CountLiveZombies() < m_plan.maxAlive; }
     void ResetGameCounters();
-    void AddPlainScore(int points) { m_score += points; }
+    // Points without the new-highscore check; the score saturates at INT_MAX.
+    void AddPlainScore(int points) { m_score = SaturatingAdd(m_score, points); }
 
     kite::Node* m_interfaceLayer = nullptr;
     kite::Node* m_overlays = nullptr;  // retained from init to the destructor

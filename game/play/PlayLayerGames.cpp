@@ -11,14 +11,13 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Player.h"
 #include "services/AdManager.h"
 #include "shell/AppConfig.h"
 #include "shell/GameManager.h"
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
 
 const char* const kStageImages[3] = {"playscreen1.pvr", "playscreen2.pvr", "playscreen3.pvr"};
 

@@ -9,15 +9,13 @@
 #include "play/Item.h"
 #include "play/LineSegment.h"
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Player.h"
 #include "play/Zombie.h"
 #include "play/ZombieHead.h"
 #include "shell/GameManager.h"
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
-float FieldScale() { return Manager()->GetDesignWidth() / 1024.0f; }
 
 // A faller (or falling bombie) still in the air or in its first landing
 // frames, and the height its body's centre is at then.
@@ -245,7 +243,7 @@ void PlayLayer::AwardCriticalKill(Zombie* zombie) {
         critical = 180.0f - 180.0f * zombie->GetThrowProgress() / zombie->GetThrowLength() <= 10.0f;
     }
     if (!critical) return;
-    ++m_counters[kCriticalKills];
+    SaturatingIncrement(m_counters[kCriticalKills]);
     Manager()->IncrementStatistic(GameProgress::kTotalCriticalKills);
     ShowBigMessage("CRITICAL KILL +10");
     AddScore(10);

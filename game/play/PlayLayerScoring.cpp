@@ -6,13 +6,12 @@
 #include <cstdio>
 
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Zombie.h"
 #include "play/ZombieHead.h"
 #include "shell/GameManager.h"
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
 
 struct Award {
     int count;
@@ -55,14 +54,13 @@ const TrackUnlock kTracks[] = {
     {8, 300, 225, nullptr},      {9, 400, 300, nullptr},     {10, 500, 375, nullptr},
 };
 
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Points
 
 void PlayLayer::AddScore(int points) {
-    m_score += points;
+    m_score = SaturatingAdd(m_score, points);
     const int best = Manager()->GetBestScore();
     if (best > 0 && best < m_score && !m_newHighscoreMark && m_bigMessageState == 3) {
         m_newHighscoreMark = true;
@@ -109,12 +107,12 @@ void PlayLayer::ResetFallingChain() { m_counters[kFallingKillsInRow] = 0; }
 void PlayLayer::OnZombieKilled(Zombie* zombie) {
     GameManager* m = Manager();
     m->IncrementStatistic(GameProgress::kTotalKills);
-    ++m_counters[kKills];
+    SaturatingIncrement(m_counters[kKills]);
     const bool bombie = zombie != nullptr && zombie->IsBombie();
     bool musicCounted = false;
     if (bombie) {
         m->IncrementStatistic(GameProgress::kTotalBombieKills);
-        ++m_counters[kBombieKills];
+        SaturatingIncrement(m_counters[kBombieKills]);
         if (m->IsMusicTrackUnlocked(5)) {
             m->IncrementStatistic(GameProgress::kUnlockMusicBombieKills);
             musicCounted = true;
@@ -128,7 +126,7 @@ void PlayLayer::OnPlainKill(Zombie* zombie) { OnZombieKilled(zombie); }
 
 void PlayLayer::OnHeadshotKill(Zombie* zombie) {
     Manager()->IncrementStatistic(GameProgress::kTotalHeadshotKills);
-    ++m_counters[kHeadshotKills];
+    SaturatingIncrement(m_counters[kHeadshotKills]);
     OnZombieKilled(zombie);
     AddScore(5);
     const kite::Vec2 at = zombie->GetPosition();
@@ -138,13 +136,13 @@ void PlayLayer::OnHeadshotKill(Zombie* zombie) {
 
 void PlayLayer::OnBodyshotKill(Zombie* zombie) {
     Manager()->IncrementStatistic(GameProgress::kTotalBodyshotKills);
-    ++m_counters[kBodyshotKills];
+    SaturatingIncrement(m_counters[kBodyshotKills]);
     OnZombieKilled(zombie);
 }
 
 void PlayLayer::OnLegshotKill(Zombie* zombie) {
     Manager()->IncrementStatistic(GameProgress::kTotalLegshotKills);
-    ++m_counters[kLegshotKills];
+    SaturatingIncrement(m_counters[kLegshotKills]);
     OnZombieKilled(zombie);
     AddScore(10);
     const kite::Vec2 at = zombie->GetPosition();
@@ -159,7 +157,7 @@ void PlayLayer::OnFallingKill(Zombie* zombie) {
         m->IncrementStatistic(GameProgress::kUnlockMusicFallingKills);
         CheckMusicUnlocks();
     }
-    ++m_counters[kFallingKills];
+    SaturatingIncrement(m_counters[kFallingKills]);
     OnZombieKilled(zombie);
     const float x = zombie->GetPositionX() + 0.1f * zombie->GetScaledWidth();
     const float landingY = zombie->GetLandingBaseY();
@@ -170,7 +168,7 @@ void PlayLayer::OnFallingKill(Zombie* zombie) {
         AddScore(10);
         ShowScorePopup("+10", x, landingY);
     }
-    ++m_counters[kFallingKillsInRow];
+    SaturatingIncrement(m_counters[kFallingKillsInRow]);
     if (AwardChainKill(m_counters[kFallingKillsInRow])) m_counters[kFallingKillsInRow] = 0;
 }
 
@@ -204,7 +202,7 @@ void PlayLayer::OnBackKill(Zombie* zombie) {
 void PlayLayer::CheckStageUnlocks(Zombie* zombie) {
     GameManager* m = Manager();
     m->IncrementStatistic(GameProgress::kTotalThrowingKills);
-    ++m_counters[kThrowingKills];
+    SaturatingIncrement(m_counters[kThrowingKills]);
     OnZombieKilled(zombie);
     const int throwing = m->GetTotalThrowingKills();
     const struct {
@@ -232,7 +230,7 @@ void PlayLayer::OnHeadKill(ZombieHead* head) {
 
 void PlayLayer::OnHeadBowlingKill() {
     Manager()->IncrementStatistic(GameProgress::kTotalHeadBowlingKills);
-    ++m_counters[kHeadBowlingKills];
+    SaturatingIncrement(m_counters[kHeadBowlingKills]);
     AddScore(50);
     ShowBigMessage("HEAD BOWLING KILL +50");
 }
@@ -248,7 +246,7 @@ void PlayLayer::OnHeadExploded(ZombieHead* head) {
         AddScore(juggle.points);
         ShowBigMessage(juggle.message);
         Manager()->IncrementStatistic(GameProgress::kTotalHeadJuggleKills);
-        ++m_counters[kHeadJuggleKills];
+        SaturatingIncrement(m_counters[kHeadJuggleKills]);
         return;
     }
 }

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "play/GameRandom.h"
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/PlayScreenText.h"
 #include "play/Player.h"
 #include "services/AdManager.h"
@@ -40,8 +41,6 @@ const char* const kStatisticNames[PlayLayer::kStatisticRows] = {
     "score  :",        "waves survived  :", "total kills  :",   "headshot kills  :", "legshot kills  :",
     "bodyshot kills  :", "throwing kills  :", "falling kills  :", "bombie kills  :",   "critical kills  :",
 };
-
-GameManager* Manager() { return GameManager::GetInstance(); }
 
 // A sprite of the loaded sheets; an empty sprite (logged) when the frame is
 // missing, so the layout never holds a null node.

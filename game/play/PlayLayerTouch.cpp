@@ -10,6 +10,7 @@
 #include "base/Touch.h"
 #include "play/Grenade.h"
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Player.h"
 #include "play/PlayScreenText.h"
 #include "services/AdManager.h"
@@ -19,9 +20,6 @@
 #include "shell/GameManager.h"
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
-float FieldScale() { return Manager()->GetDesignWidth() / 1024.0f; }
 
 // This game's own store id, for the link of a share.
 const char* const kOwnStoreId = "900000006";

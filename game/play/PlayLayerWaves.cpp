@@ -10,6 +10,7 @@
 #include "2d/Label.h"
 #include "play/GameRandom.h"
 #include "play/PlayLayer.h"
+#include "play/PlayLayerAccess.h"
 #include "play/Player.h"
 #include "play/Zombie.h"
 #include "shell/GameManager.h"
@@ -18,8 +19,6 @@ using game_random::Range;
 using game_random::Uniform;
 
 namespace {
-
-GameManager* Manager() { return GameManager::GetInstance(); }
 
 float Draw(const SpawnChannel& channel) { return Uniform(channel.intervalMin, channel.intervalMax); }
 float Draw(const SpawnBurst& burst) { return Uniform(burst.intervalMin, burst.intervalMax); }
@@ -398,7 +397,8 @@ void PlayLayer::SpawnerTick(float step) {
     // The wave ends when its walkers are spawned and every zombie is gone.
     Player* player = GetPlayerFigure();
     if (p.walkers.left <= 0 && m_activeObjects[kPoolZombie].IsEmpty() && player != nullptr && !player->IsDead()) {
-        ++m_wave;
+        // The last wave repeats rather than the count overflowing.
+        if (m_wave < GameProgress::kMostWave) ++m_wave;
         AddScore(100);
         StartWave(m_wave);
     }

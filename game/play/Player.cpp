@@ -174,7 +174,7 @@ void Player::Spawn(kite::Node* layer, int priority, bool keep) {
         m_shells = 3;
         m_maxShells = 3;
         m_grenades = 0;
-        m_maxGrenades = 3;
+        m_maxGrenades = kMostGrenades;
     }
     m_throwQueued = false;
     m_deathTime = 0.0f;

@@ -27,6 +27,8 @@ public:
     // The upper bounds that pickups raise the counts to.
     static constexpr int kMostLives = 5;
     static constexpr int kMostShells = 10;
+    // Grenades: the maximum a spawn sets, which nothing raises.
+    static constexpr int kMostGrenades = 3;
     // The idle leg frames.
     static constexpr int kLegFrames = 8;
 

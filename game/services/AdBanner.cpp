@@ -16,9 +16,7 @@ const char* const AdBanner::kSlideName = "AdIn";
 
 namespace {
 
-AdBanner* s_shared = nullptr;
-
-GameManagerBase* hooks() { return GameManagerBase::GetInstance(); }
+AdBanner* s_adBanner = nullptr;
 
 adnet::AdViewParent* rootView() {
     RootViewController* controller = RootViewController::Current();
@@ -37,13 +35,13 @@ void dropView(std::shared_ptr<View>& view) {
 } // namespace
 
 AdBanner* AdBanner::sharedAdBanner() {
-    if (s_shared == nullptr) s_shared = new AdBanner();
-    return s_shared;
+    if (s_adBanner == nullptr) s_adBanner = new AdBanner();
+    return s_adBanner;
 }
 
 void AdBanner::destroySharedForTesting() {
-    delete s_shared;
-    s_shared = nullptr;
+    delete s_adBanner;
+    s_adBanner = nullptr;
 }
 
 AdBanner::AdBanner()
@@ -51,7 +49,7 @@ AdBanner::AdBanner()
 
 AdBanner::~AdBanner() {
     unloadBanner();
-    if (s_shared == this) s_shared = nullptr;
+    if (s_adBanner == this) s_adBanner = nullptr;
 }
 
 kite::Size AdBanner::BannerSize(int provider) {
@@ -240,12 +238,12 @@ void AdBanner::fadeAdOut(adnet::AdView* view) {
 
 void AdBanner::actionBegan() {
     kite::Director::getInstance()->stopAnimation();
-    hooks()->OnBannerAdActionBegan();
+    GameManagerBase::GetInstance()->OnBannerAdActionBegan();
 }
 
 void AdBanner::actionFinished() {
     kite::Director::getInstance()->startAnimation();
-    hooks()->OnBannerAdActionFinished();
+    GameManagerBase::GetInstance()->OnBannerAdActionFinished();
 }
 
 void AdBanner::failed(adnet::AdView* view) {

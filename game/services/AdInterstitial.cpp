@@ -12,22 +12,20 @@
 
 namespace {
 
-AdInterstitial* s_shared = nullptr;
-
-GameManagerBase* hooks() { return GameManagerBase::GetInstance(); }
+AdInterstitial* s_adInterstitial = nullptr;
 
 const std::string kLocation = AdManager::kPactwaveLocation;
 
 } // namespace
 
 AdInterstitial* AdInterstitial::sharedAdInterstitial() {
-    if (s_shared == nullptr) s_shared = new AdInterstitial();
-    return s_shared;
+    if (s_adInterstitial == nullptr) s_adInterstitial = new AdInterstitial();
+    return s_adInterstitial;
 }
 
 void AdInterstitial::destroySharedForTesting() {
-    delete s_shared;
-    s_shared = nullptr;
+    delete s_adInterstitial;
+    s_adInterstitial = nullptr;
 }
 
 AdInterstitial::AdInterstitial()
@@ -38,7 +36,7 @@ AdInterstitial::~AdInterstitial() {
     unloadExtrelInterstitial();
     adnet::PactwaveClient::Shared().forgetInterstitialDelegate(this);
     adnet::MedlorClient::Shared().forgetInterstitialDelegate(this);
-    if (s_shared == this) s_shared = nullptr;
+    if (s_adInterstitial == this) s_adInterstitial = nullptr;
 }
 
 int AdInterstitial::currentProvider() const {
@@ -178,7 +176,7 @@ void AdInterstitial::beginPresentation(const char* network, const char* notice) 
         return;
     }
     m_presenting = true;
-    hooks()->OnInterstitialAdWillPresent();
+    GameManagerBase::GetInstance()->OnInterstitialAdWillPresent();
 }
 
 void AdInterstitial::endPresentation(const char* network, const char* notice, bool adGone) {
@@ -188,7 +186,7 @@ void AdInterstitial::endPresentation(const char* network, const char* notice, bo
         return;
     }
     m_presenting = false;
-    hooks()->OnInterstitialAdDismissed();
+    GameManagerBase::GetInstance()->OnInterstitialAdDismissed();
 }
 
 // ---- platform interstitial ----
@@ -201,7 +199,7 @@ void AdInterstitial::platformInterstitialFailed(adnet::PlatformInterstitialAd*, 
 
 void AdInterstitial::platformInterstitialDidLoad(adnet::PlatformInterstitialAd*) {
     m_requestingAd = false;
-    hooks()->OnInterstitialAdLoaded();
+    GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
 }
 
 void AdInterstitial::platformInterstitialDidUnload(adnet::PlatformInterstitialAd*) {
@@ -218,7 +216,7 @@ void AdInterstitial::platformInterstitialActionDidFinish(adnet::PlatformIntersti
 
 void AdInterstitial::banrixInterstitialReceived(adnet::BanrixInterstitial*) {
     m_requestingAd = false;
-    hooks()->OnInterstitialAdLoaded();
+    GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
 }
 
 void AdInterstitial::banrixInterstitialFailed(adnet::BanrixInterstitial*, const adnet::AdError&) {
@@ -257,7 +255,7 @@ void AdInterstitial::sesmarkAdFailed(adnet::SesmarkFullScreenAd*, const adnet::A
 void AdInterstitial::sesmarkAdReceived(adnet::SesmarkFullScreenAd*) {
     m_sesmarkLoaded = true;
     m_requestingAd = false;
-    hooks()->OnInterstitialAdLoaded();
+    GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
 }
 
 void AdInterstitial::sesmarkAdDisplayed(adnet::SesmarkFullScreenAd*) { beginPresentation("Sesmark", "ad displayed"); }
@@ -300,7 +298,7 @@ void AdInterstitial::pactwaveInterstitialFailedToLoad(const std::string&, int co
 
 void AdInterstitial::pactwaveInterstitialCached(const std::string& location) {
     kite::log("interstitial cached at location %s", location.c_str());
-    hooks()->OnInterstitialAdLoaded();
+    GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
 }
 
 void AdInterstitial::pactwaveInterstitialDisplayed(const std::string&) { beginPresentation("Pactwave", "displayed"); }
@@ -318,7 +316,7 @@ void AdInterstitial::pactwaveInterstitialClicked(const std::string&) {}
 void AdInterstitial::medlorInterstitialAvailabilityChanged(bool available) {
     m_medlorInterstitial = available;
     if (available) {
-        hooks()->OnInterstitialAdLoaded();
+        GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
     } else if (isCurrent(kAdProviderMedlor)) {
         scheduleRetryRequestWithInterval(kRetrySeconds, true);
     }
@@ -362,7 +360,7 @@ void AdInterstitial::scheduleExtrelRetryRequestWithInterval(int seconds) {
 void AdInterstitial::extrelInterstitialReceived(adnet::ExtrelInterstitial*) {
     m_extrelLoaded = true;
     m_requestingExtrelAd = false;
-    hooks()->OnInterstitialAdLoaded();
+    GameManagerBase::GetInstance()->OnInterstitialAdLoaded();
 }
 
 void AdInterstitial::extrelInterstitialFailed(adnet::ExtrelInterstitial*, const adnet::AdError& error) {
@@ -379,7 +377,7 @@ void AdInterstitial::extrelInterstitialWillPresentScreen(adnet::ExtrelInterstiti
         return;
     }
     m_extrelPresenting = true;
-    hooks()->OnInterstitialAdWillPresent();
+    GameManagerBase::GetInstance()->OnInterstitialAdWillPresent();
 }
 
 void AdInterstitial::extrelInterstitialDidDismissScreen(adnet::ExtrelInterstitial*) {
@@ -387,7 +385,7 @@ void AdInterstitial::extrelInterstitialDidDismissScreen(adnet::ExtrelInterstitia
     dropExtrel();
     if (m_extrelPresenting) {
         m_extrelPresenting = false;
-        hooks()->OnInterstitialAdDismissed();
+        GameManagerBase::GetInstance()->OnInterstitialAdDismissed();
     } else {
         kite::log("Extrel interstitial: did dismiss the screen without an interstitial on screen; dropped");
     }

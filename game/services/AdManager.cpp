@@ -19,30 +19,30 @@
 const char* const AdManager::kPactwaveLocation = "Game Screen";
 
 namespace {
-AdManager* s_instance = nullptr;
+AdManager* s_adManager = nullptr;
 
 bool names(const std::string& order, const char* network) { return order.find(network) != std::string::npos; }
 } // namespace
 
 AdManager* AdManager::GetInstance() {
-    if (s_instance == nullptr) new AdManager();
-    return s_instance;
+    if (s_adManager == nullptr) new AdManager();
+    return s_adManager;
 }
 
 void AdManager::ResetForTesting() {
     AdInterstitial::destroySharedForTesting();
     AdBanner::destroySharedForTesting();
-    delete s_instance;
+    delete s_adManager;
 }
 
 AdManager::AdManager() {
-    const void* Singleton = s_instance;
+    const void* Singleton = s_adManager;
     GAME_CHECK(0 == Singleton, "AdManager::AdManager");
-    s_instance = this;
+    s_adManager = this;
 }
 
 AdManager::~AdManager() {
-    if (s_instance == this) s_instance = nullptr;
+    if (s_adManager == this) s_adManager = nullptr;
 }
 
 void AdManager::Init() {
@@ -57,7 +57,7 @@ void AdManager::Init() {
             config->GetInterstitialAppId(),
             [] {
                 kite::log("Session started with block");
-                if (s_instance != nullptr) s_instance->m_sessionStarted = true;
+                if (s_adManager != nullptr) s_adManager->m_sessionStarted = true;
             },
             [](const adnet::AdError&) { kite::log("Session failed to start with block"); });
     }

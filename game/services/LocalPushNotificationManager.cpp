@@ -7,18 +7,18 @@
 const char* const LocalPushNotificationManager::kNameKey = "QBKLocalPushNotificationKey";
 
 namespace {
-LocalPushNotificationManager* s_instance = nullptr;
+LocalPushNotificationManager* s_localPushNotificationManager = nullptr;
 } // namespace
 
 LocalPushNotificationManager* LocalPushNotificationManager::GetInstance() {
-    if (s_instance == nullptr) new LocalPushNotificationManager();
-    return s_instance;
+    if (s_localPushNotificationManager == nullptr) new LocalPushNotificationManager();
+    return s_localPushNotificationManager;
 }
 
 LocalPushNotificationManager::LocalPushNotificationManager() {
-    const void* Singleton = s_instance;
+    const void* Singleton = s_localPushNotificationManager;
     GAME_CHECK(0 == Singleton, "LocalPushNotificationManager::LocalPushNotificationManager");
-    s_instance = this;
+    s_localPushNotificationManager = this;
 }
 
 bool LocalPushNotificationManager::ScheduleLocalNotification(const char* name, const char* text, int delaySeconds,

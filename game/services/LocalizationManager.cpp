@@ -1,16 +1,16 @@
 #include "services/LocalizationManager.h"
 
 namespace {
-LocalizationManager* s_instance = nullptr;
+LocalizationManager* s_localizationManager = nullptr;
 } // namespace
 
 LocalizationManager* LocalizationManager::GetInstance() {
-    if (s_instance == nullptr) s_instance = new LocalizationManager();
-    return s_instance;
+    if (s_localizationManager == nullptr) s_localizationManager = new LocalizationManager();
+    return s_localizationManager;
 }
 
-void LocalizationManager::ResetForTesting() { delete s_instance; }
+void LocalizationManager::ResetForTesting() { delete s_localizationManager; }
 
 LocalizationManager::~LocalizationManager() {
-    if (s_instance == this) s_instance = nullptr;
+    if (s_localizationManager == this) s_localizationManager = nullptr;
 }

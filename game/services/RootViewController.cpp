@@ -10,20 +10,18 @@
 
 namespace {
 
-RootViewController* s_current = nullptr;
-
-GameManagerBase* hooks() { return GameManagerBase::GetInstance(); }
+RootViewController* s_rootViewController = nullptr;
 
 } // namespace
 
 RootViewController::RootViewController() {
     kite::Size bounds = kite::SystemInfo::mainScreenBounds();
     m_view.SetFrame(kite::Rect(0, 0, bounds.width, bounds.height));
-    s_current = this;
+    s_rootViewController = this;
 }
 
 RootViewController::~RootViewController() {
-    if (s_current == this) s_current = nullptr;
+    if (s_rootViewController == this) s_rootViewController = nullptr;
     adnet::ForgeplayClient::Shared().forgetDelegate(this);
     adnet::StorvidClient::Shared().forgetDelegate(this);
     adnet::ZonaraClient::Shared().forgetDelegate(this);
@@ -32,7 +30,7 @@ RootViewController::~RootViewController() {
     if (m_sesmarkVideoAd) m_sesmarkVideoAd->forgetDelegate(this);
 }
 
-RootViewController* RootViewController::Current() { return s_current; }
+RootViewController* RootViewController::Current() { return s_rootViewController; }
 
 int RootViewController::interfaceOrientation() const { return kite::SystemInfo::statusBarOrientation(); }
 
@@ -80,7 +78,7 @@ void RootViewController::showSesmarkVideoAd() {
 // ---- hooks ----
 
 void RootViewController::VideoStarted(const char* network, const char* notice) {
-    if (m_watch.Start(network, notice)) hooks()->OnRewardedVideoStarted();
+    if (m_watch.Start(network, notice)) GameManagerBase::GetInstance()->OnRewardedVideoStarted();
 }
 
 void RootViewController::VideoRewarded(const char* network, const char* notice) { m_watch.Reward(network, notice); }
@@ -88,13 +86,13 @@ void RootViewController::VideoRewarded(const char* network, const char* notice) 
 void RootViewController::VideoEnded(const char* network, const char* notice) {
     bool rewarded = false;
     if (!m_watch.End(network, notice, rewarded)) return;
-    GameManagerBase* manager = hooks();
+    GameManagerBase* manager = GameManagerBase::GetInstance();
     manager->OnRewardedVideoCompleted(!rewarded);
     manager->OnRewardedVideoClosed();
 }
 
-void RootViewController::Fetched() { hooks()->OnRewardedVideoFetched(); }
-void RootViewController::FetchFailed() { hooks()->OnRewardedVideoFetchFailed(); }
+void RootViewController::Fetched() { GameManagerBase::GetInstance()->OnRewardedVideoFetched(); }
+void RootViewController::FetchFailed() { GameManagerBase::GetInstance()->OnRewardedVideoFetchFailed(); }
 
 // ---- Forgeplay ----
 

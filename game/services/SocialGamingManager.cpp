@@ -19,18 +19,18 @@ void GameCenterDelegate::achievementsViewDismissed() { GameManagerBase::GetInsta
 void GameCenterDelegate::gameCenterViewDismissed() { GameManagerBase::GetInstance()->OnGameCenterViewDismissed(); }
 
 namespace {
-SocialGamingManager* s_instance = nullptr;
+SocialGamingManager* s_socialGamingManager = nullptr;
 } // namespace
 
 SocialGamingManager* SocialGamingManager::GetInstance() {
-    if (s_instance == nullptr) new SocialGamingManager();
-    return s_instance;
+    if (s_socialGamingManager == nullptr) new SocialGamingManager();
+    return s_socialGamingManager;
 }
 
 SocialGamingManager::SocialGamingManager() {
-    const void* Singleton = s_instance;
+    const void* Singleton = s_socialGamingManager;
     GAME_CHECK(0 == Singleton, "SocialGamingManager::SocialGamingManager");
-    s_instance = this;
+    s_socialGamingManager = this;
 }
 
 bool SocialGamingManager::IsGameCenterAvailable() { return GameCenterHelper::Shared().isGameCenterAvailable(); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-URLHelper* s_instance = nullptr;
+URLHelper* s_uRLHelper = nullptr;
 
 // Placeholders: this build links to no real store.
 const char* const kStoreHost = "store.example.invalid";
@@ -18,14 +18,14 @@ const char* const kMakerPage = "https://store.example.invalid/developer/quillbec
 } // namespace
 
 URLHelper* URLHelper::GetInstance() {
-    if (s_instance == nullptr) new URLHelper();
-    return s_instance;
+    if (s_uRLHelper == nullptr) new URLHelper();
+    return s_uRLHelper;
 }
 
 URLHelper::URLHelper() {
-    const void* Singleton = s_instance;
+    const void* Singleton = s_uRLHelper;
     GAME_CHECK(0 == Singleton, "URLHelper::URLHelper");
-    s_instance = this;
+    s_uRLHelper = this;
 }
 
 bool URLHelper::OpenURL(const char* url) {

@@ -6,22 +6,22 @@
 #include "shell/GameCheck.h"
 
 namespace {
-AppController* s_current = nullptr;
+AppController* s_appController = nullptr;
 } // namespace
 
 AppController::AppController() {
-    const void* Singleton = s_current;
+    const void* Singleton = s_appController;
     GAME_CHECK(0 == Singleton, "AppController::AppController");
-    s_current = this;
+    s_appController = this;
 }
 
 AppController::~AppController() {
-    if (s_current == this) s_current = nullptr;
+    if (s_appController == this) s_appController = nullptr;
     // Nothing may hear a notification through a controller that is gone.
     kite::LocalNotifications::setReceiveHandler(nullptr);
 }
 
-AppController* AppController::Current() { return s_current; }
+AppController* AppController::Current() { return s_appController; }
 
 bool AppController::DidFinishLaunching() {
     m_launchSteps.clear();

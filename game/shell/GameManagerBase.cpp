@@ -36,11 +36,11 @@ void replaceRetained(T*& field, T* value) {
     field = value;
 }
 
-bool isRunning(CommonScene* scene) {
+} // namespace
+
+bool GameManagerBase::IsRunningScene(CommonScene* scene) {
     return scene != nullptr && kite::Director::getInstance()->getRunningScene() == scene;
 }
-
-} // namespace
 
 void GameManagerBase::SetLoadingScene(CommonScene* scene) { replaceRetained(m_loadingScene, scene); }
 void GameManagerBase::SetMenuScene(CommonScene* scene) { replaceRetained(m_menuScene, scene); }
@@ -48,14 +48,14 @@ void GameManagerBase::SetGameScene(CommonScene* scene) { replaceRetained(m_gameS
 void GameManagerBase::SetCrossPromotionLayer(CommonLayer* layer) { replaceRetained(m_crossPromotionLayer, layer); }
 
 CommonScene* GameManagerBase::GetRunningMenuOrGameScene() {
-    if (isRunning(m_menuScene)) return m_menuScene;
-    if (isRunning(m_gameScene)) return m_gameScene;
+    if (IsRunningScene(m_menuScene)) return m_menuScene;
+    if (IsRunningScene(m_gameScene)) return m_gameScene;
     return nullptr;
 }
 
 CommonScene* GameManagerBase::GetRunningGameOrMenuScene() {
-    if (isRunning(m_gameScene)) return m_gameScene;
-    if (isRunning(m_menuScene)) return m_menuScene;
+    if (IsRunningScene(m_gameScene)) return m_gameScene;
+    if (IsRunningScene(m_menuScene)) return m_menuScene;
     return nullptr;
 }
 
@@ -81,9 +81,9 @@ void GameManagerBase::SaveAndFlush() { SaveSettings(true); }
 
 void GameManagerBase::PlayCurrentSceneMusic() {
     if (!m_musicOn) return;
-    if (isRunning(m_menuScene)) {
+    if (IsRunningScene(m_menuScene)) {
         PlayMenuMusic();
-    } else if (isRunning(m_gameScene)) {
+    } else if (IsRunningScene(m_gameScene)) {
         PlayGameMusic();
     }
 }

@@ -345,6 +345,9 @@ public:
 protected:
     GameManagerBase();
 
+    // Whether the scene is the one the director runs now.
+    static bool IsRunningScene(CommonScene* scene);
+
     // The AppDelegate's fixed-aspect desktop window (always on).
     static constexpr bool kFixedAspectWindow = true;
 

@@ -55,6 +55,9 @@ bool GameManager::LoadSettings() {
         ReadFromStore(store);
         UnlockFirstStageAndTrack();
         const DigestCheck check = CheckStoredDigest(store);
+        // Only now: the digest is that of the values as they were stored,
+        // so an odd but untouched save (a negative count) still matches.
+        ClampStoredValues();
         if (check == kDigestMatches || imported) {
             // Imported progress gets its first digest here.
             SaveSettings(true);

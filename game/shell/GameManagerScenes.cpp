@@ -13,14 +13,6 @@
 #include "shell/QBKAdLayer.h"
 #include "shell/SelectStageMenuLayer.h"
 
-namespace {
-
-bool isRunning(CommonScene* scene) {
-    return scene != nullptr && kite::Director::getInstance()->getRunningScene() == scene;
-}
-
-} // namespace
-
 // ---- switching ----
 
 void GameManagerBase::ChangeScene(int sceneType, int layerTag) {
@@ -64,43 +56,43 @@ void GameManagerBase::ChangeScene(int sceneType, int layerTag) {
 // ---- forwarders ----
 
 void GameManagerBase::IgnoreNextTouch() {
-    if (isRunning(m_menuScene)) {
+    if (IsRunningScene(m_menuScene)) {
         if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->IgnoreNextTouch();
-    } else if (isRunning(m_gameScene)) {
+    } else if (IsRunningScene(m_gameScene)) {
         if (auto* game = dynamic_cast<GameScene*>(m_gameScene)) game->IgnoreNextTouch();
     }
 }
 
 void GameManagerBase::ForwardSecondMenuNotice(intptr_t value) {
-    if (!isRunning(m_menuScene)) return;
+    if (!IsRunningScene(m_menuScene)) return;
     if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->SendSecondMenuNotice(value);
 }
 
 void GameManagerBase::ForwardFourthMenuNotice() {
-    if (!isRunning(m_menuScene)) return;
+    if (!IsRunningScene(m_menuScene)) return;
     if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->SendFourthMenuNotice();
 }
 
 void GameManagerBase::ForwardFirstNotice(intptr_t value) {
-    if (isRunning(m_menuScene)) {
+    if (IsRunningScene(m_menuScene)) {
         if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->SendFirstForwardedNotice(value);
-    } else if (isRunning(m_gameScene)) {
+    } else if (IsRunningScene(m_gameScene)) {
         if (auto* game = dynamic_cast<GameScene*>(m_gameScene)) game->SendFirstForwardedNotice(value);
     }
 }
 
 void GameManagerBase::ForwardSecondNotice(intptr_t value) {
-    if (isRunning(m_menuScene)) {
+    if (IsRunningScene(m_menuScene)) {
         if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->SendSecondForwardedNotice(value);
-    } else if (isRunning(m_gameScene)) {
+    } else if (IsRunningScene(m_gameScene)) {
         if (auto* game = dynamic_cast<GameScene*>(m_gameScene)) game->SendSecondForwardedNotice(value);
     }
 }
 
 void GameManagerBase::ForwardThirdNotice(const kite::Vec2& value) {
-    if (isRunning(m_menuScene)) {
+    if (IsRunningScene(m_menuScene)) {
         if (auto* menu = dynamic_cast<MenuScene*>(m_menuScene)) menu->SendThirdForwardedNotice(value);
-    } else if (isRunning(m_gameScene)) {
+    } else if (IsRunningScene(m_gameScene)) {
         if (auto* game = dynamic_cast<GameScene*>(m_gameScene)) game->SendThirdForwardedNotice(value);
     }
 }

@@ -1,11 +1,14 @@
 #include "shell/GameProgress.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/Log.h"
 #include "platform/UserDefault.h"
+#include "play/Player.h" // the most lives, shells and grenades
 #include "shell/GameCheck.h"
 #include "shell/SaveDigest.h"
 
@@ -174,7 +177,7 @@ int GameProgress::GetStatistic(Statistic which) const {
 
 void GameProgress::IncrementStatistic(Statistic which) {
     GAME_CHECK(which >= 0 && which < kStatisticCount, "GameProgress::IncrementStatistic");
-    ++m_statistics[which];
+    if (m_statistics[which] < INT_MAX) ++m_statistics[which];
 }
 
 int GameProgress::GetSavegameValue(SavegameValue which) const {
@@ -229,6 +232,26 @@ void GameProgress::ReadFromStore(kite::UserDefault* store) {
     int& stage = m_savegame[kSavegameStage];
     if (stage < 0 || stage > kLastSavegameStage) stage = 0;
     m_readFromStore = true;
+}
+
+void GameProgress::ClampStoredValues() {
+    auto clamp = [](int& value, int least, int most) { value = std::min(std::max(value, least), most); };
+    // Everything counts up from 0; play saturates each at its top.
+    for (int& value : m_savegame) clamp(value, 0, INT_MAX);
+    for (int& value : m_statistics) clamp(value, 0, INT_MAX);
+    clamp(m_bestScore, 0, INT_MAX);
+    clamp(m_interstitialAdWaves, 0, INT_MAX);
+    clamp(m_lastPlayedMusicTrack, 0, kMusicTrackCount);
+    clamp(m_savegame[kSavegameWave], 0, kMostWave);
+    clamp(m_bestWavesSurvived, 0, kMostWave - 1);
+    // The player's counts: each maximum as pickups can raise it, each count
+    // up to its maximum.
+    clamp(m_savegame[kSavegameMaxLives], 0, Player::kMostLives);
+    clamp(m_savegame[kSavegameLives], 0, m_savegame[kSavegameMaxLives]);
+    clamp(m_savegame[kSavegameMaxBullets], 0, Player::kMostShells);
+    clamp(m_savegame[kSavegameBullets], 0, m_savegame[kSavegameMaxBullets]);
+    clamp(m_savegame[kSavegameMaxGrenades], 0, Player::kMostGrenades);
+    clamp(m_savegame[kSavegameGrenades], 0, m_savegame[kSavegameMaxGrenades]);
 }
 
 GameProgress::DigestCheck GameProgress::CheckStoredDigest(kite::UserDefault* store) const {

@@ -17,6 +17,9 @@ class GameProgress {
 public:
     static constexpr int kStageCount = 3;
     static constexpr int kMusicTrackCount = 10;
+    // The highest wave: the wave count stops here instead of overflowing,
+    // and a stored wave above it reads as this.
+    static constexpr int kMostWave = 999999;
 
     // The lifetime statistics, in the order the store and the digest use.
     enum Statistic {
@@ -124,6 +127,7 @@ public:
     virtual int GetUnlockMusicFallingKills() const { return m_statistics[kUnlockMusicFallingKills]; }
     virtual int GetUnlockMusicBombieKills() const { return m_statistics[kUnlockMusicBombieKills]; }
     int GetStatistic(Statistic which) const;
+    // Adds 1, staying at INT_MAX once there.
     void IncrementStatistic(Statistic which);
 
     virtual int GetSavegameWave() const { return m_savegame[kSavegameWave]; }
@@ -184,8 +188,15 @@ public:
     const char* ComputeSaveDigest(int stageCount, int trackCount) const;
 
     // Reads every saved value from the store (defaults for missing keys). A
-    // stored stage of the interrupted game outside 0..2 reads as 0.
+    // stored stage of the interrupted game outside 0..2 reads as 0; the
+    // other values are read as stored, for the digest check.
     void ReadFromStore(kite::UserDefault* store);
+    // Brings the values no play can produce (only an edited or damaged
+    // store holds them) into their ranges: counts, scores and statistics to
+    // 0..INT_MAX, waves to 0..kMostWave, lives, shells and grenades to their
+    // maxima, the last played track to 0..10. The load calls it after the
+    // digest check, which compares the values as they were stored.
+    void ClampStoredValues();
     // Whether ReadFromStore has run: until then these values are not the
     // player's and must not be written over the stored ones.
     bool IsReadFromStore() const { return m_readFromStore; }

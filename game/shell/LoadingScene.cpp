@@ -5,13 +5,12 @@
 #include "2d/Sprite.h"
 #include "base/RefCreate.h"
 #include "shell/GameManagerBase.h"
+#include "shell/MenuLayout.h"
 
 namespace {
 
-// The integer part of v, halved with the remainder dropped.
-float half(float v) { return static_cast<float>(static_cast<int>(v) / 2); }
-
-float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
+using menu_layout::half;
+using menu_layout::whole;
 
 } // namespace
 

@@ -13,11 +13,17 @@
 #include "services/SocialGamingManager.h"
 #include "services/URLHelper.h"
 #include "shell/GameManager.h"
+#include "shell/MenuLayout.h"
 #include "shell/MenuScene.h"
 #include "shell/MyMenuItem.h"
 #include "shell/TextButton.h"
 
 namespace {
+
+using menu_layout::fraction;
+using menu_layout::half;
+using menu_layout::sign;
+using menu_layout::whole;
 
 const char* const kFont = "font.fnt";
 const kite::Color3B kButtonColour(13, 255, 255);
@@ -31,13 +37,6 @@ const char* const kContinueQuestion =
 // Top to bottom; the two names are this game's own credits.
 const char* const kCreditsTexts[MainMenuLayer::kCreditsLines] = {
     "DEVELOPED BY", "QUILLBECK", "ART AND DESIGN", "MIRA HOLLANDT", "PROGRAMMING", "TOBIAS VARNE"};
-
-float trunc(float v) { return static_cast<float>(static_cast<int>(v)); }
-float half(float v) { return static_cast<float>(static_cast<int>(v) / 2); }
-// rand() / 2^31, in [0, 1).
-float fraction() { return static_cast<float>(static_cast<double>(std::rand()) / 2147483648.0); }
-// Positive 49 times in 100.
-float sign() { return std::rand() % 100 < 49 ? 1.0f : -1.0f; }
 
 PlayLayer* playLayer() {
     CommonScene* game = GameManager::GetInstance()->GetGameScene();
@@ -169,15 +168,15 @@ bool MainMenuLayer::init() {
     m_moreGamesButton = AddTextButton("MORE GAMES", w / 2, y1 - 180.0f, w);
     m_creditsButton = AddTextButton("CREDITS", w / 2, y1 - 270.0f, w);
 
-    m_continueLabel = AddLabel(kContinueQuestion, trunc(w) / 2, trunc((h - 270.0f) / 2) + 270.0f, 0.9f);
+    m_continueLabel = AddLabel(kContinueQuestion, whole(w) / 2, whole((h - 270.0f) / 2) + 270.0f, 0.9f);
     m_yesButton = AddTextButton("YES, READY MY SHOTGUN", w / 2, (h - 270.0f) / 2, w);
     m_noButton = AddTextButton("NO, START A NEW GAME", w / 2, (h - 270.0f) / 2 - 135.0f, w);
 
     const float c = h * 0.85f;
-    const float creditsY[kCreditsLines] = {trunc(c),         trunc(c) - 90.0f,         trunc(c - 225.0f),
-                                           trunc(c - 225.0f) - 90.0f, trunc(c - 450.0f), trunc(c - 450.0f) - 90.0f};
+    const float creditsY[kCreditsLines] = {whole(c),         whole(c) - 90.0f,         whole(c - 225.0f),
+                                           whole(c - 225.0f) - 90.0f, whole(c - 450.0f), whole(c - 450.0f) - 90.0f};
     for (int i = 0; i < kCreditsLines; ++i) {
-        m_creditsLabels[i] = AddLabel(kCreditsTexts[i], trunc(w) / 2, creditsY[i], 1.2f);
+        m_creditsLabels[i] = AddLabel(kCreditsTexts[i], whole(w) / 2, creditsY[i], 1.2f);
     }
 
     m_title = kite::Sprite::create("ui_main.pvr");

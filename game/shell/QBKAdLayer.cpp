@@ -12,8 +12,11 @@
 #include "platform/UserDefault.h"
 #include "shell/AppConfig.h"
 #include "shell/GameManagerBase.h"
+#include "shell/MenuLayout.h"
 
 namespace {
+
+using menu_layout::whole;
 
 // Short names of the maker's titles; 6 (this game) and 11 have no poster.
 const char* const kTitleNames[13] = {"",         "pogopanic", "cloudclimb", "reefrescue", "brickbrawl",
@@ -24,8 +27,6 @@ const char* const kCountKey = "QBKAdCount";
 const char* const kNextKey = "QBKAdNext";
 
 std::string itemKey(size_t i) { return "QBKAdListItem" + std::to_string(i); }
-
-float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
 
 } // namespace
 

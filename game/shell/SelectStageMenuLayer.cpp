@@ -14,21 +14,20 @@
 #include "base/Touch.h"
 #include "play/PlayLayer.h"
 #include "shell/GameManager.h"
+#include "shell/MenuLayout.h"
 #include "shell/MenuScene.h"
 #include "shell/MyMenuItem.h"
 
 namespace {
 
+using menu_layout::fraction;
+using menu_layout::half;
+using menu_layout::sign;
+using menu_layout::whole;
+
 const char* const kFont = "font.fnt";
 const kite::Color3B kGreen(0, 255, 26);
 constexpr float kWobbleInterval = 0.075f;
-
-float trunc(float v) { return static_cast<float>(static_cast<int>(v)); }
-float half(float v) { return static_cast<float>(static_cast<int>(v) / 2); }
-// rand() / 2^31, in [0, 1).
-float fraction() { return static_cast<float>(static_cast<double>(std::rand()) / 2147483648.0); }
-// Positive 49 times in 100.
-float sign() { return std::rand() % 100 < 49 ? 1.0f : -1.0f; }
 
 std::string format(const char* pattern, int a) {
     char text[64];
@@ -165,25 +164,25 @@ bool SelectStageMenuLayer::init() {
 
     for (int i = 0; i < kMusicRows; ++i) {
         MusicRow& row = m_rows[i];
-        const float y = trunc(h - h / 10 - i * h / 5);
+        const float y = whole(h - h / 10 - i * h / 5);
         row.unlockedIcon = addFrameSprite(this, "ui_unlockablemusics_unlockedicon.psd",
-                                          kite::Vec2(trunc(w / 2 - 429), y), 94);
+                                          kite::Vec2(whole(w / 2 - 429), y), 94);
         const float iconWidth = row.unlockedIcon != nullptr ? row.unlockedIcon->getContentSize().width : 0.0f;
-        const float trackX = trunc(w / 2 - 429 + 0.75f * iconWidth);
+        const float trackX = whole(w / 2 - 429 + 0.75f * iconWidth);
         row.trackLabel = addLabel(this, "MUSIC No.X", kite::Vec2(trackX, y), 1.0f, 94);
         row.unlockedLabel = addLabel(this, " - UNLOCKED", kite::Vec2(trackX + 300, y), 1.0f, 94);
         if (row.unlockedLabel != nullptr) row.unlockedLabel->setColor(kGreen);
         for (kite::Label* label : {row.trackLabel, row.unlockedLabel}) {
             if (label != nullptr) label->setAnchorPoint(kite::Vec2(0.0f, 0.5f));
         }
-        row.lockedIcon = addFrameSprite(this, "ui_unlockablemusics_locked.psd", kite::Vec2(trunc(w / 2), y), 94);
-        const kite::Vec2 spot(trunc(w / 2) + 476, y - 38);
+        row.lockedIcon = addFrameSprite(this, "ui_unlockablemusics_locked.psd", kite::Vec2(whole(w / 2), y), 94);
+        const kite::Vec2 spot(whole(w / 2) + 476, y - 38);
         row.numberSpot = addFrameSprite(this, "ui_unlockablemusics_numberspot.psd", spot, 95);
-        row.numberLabel = addLabel(this, "0", kite::Vec2(trunc(spot.x + 4), trunc(spot.y - 10)), 0.8f, 95);
+        row.numberLabel = addLabel(this, "0", kite::Vec2(whole(spot.x + 4), whole(spot.y - 10)), 0.8f, 95);
         if (row.numberLabel != nullptr) row.numberLabel->setColor(kite::Color3B(0, 0, 0));
         row.conditionLabel = addLabel(this, "MAKE XY HEADSHOT AND XY LEGSHOT KILLS TO UNLOCK.",
-                                      kite::Vec2(trunc(l + 550), y + 20), 0.6f, 95);
-        row.toGoLabel = addLabel(this, "XY AND XY TO GO!", kite::Vec2(trunc(l + 550), y - 20), 0.6f, 95);
+                                      kite::Vec2(whole(l + 550), y + 20), 0.6f, 95);
+        row.toGoLabel = addLabel(this, "XY AND XY TO GO!", kite::Vec2(whole(l + 550), y - 20), 0.6f, 95);
         if (row.toGoLabel != nullptr) row.toGoLabel->setColor(kGreen);
         SetRowVisible(row, false, false);
     }

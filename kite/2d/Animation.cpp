@@ -5,24 +5,11 @@
 #include "2d/SpriteFrame.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/RefCreate.h"
 
 namespace kite {
 
 const char* const AnimationFrameDisplayedNotification = "KTAnimationFrameDisplayedNotification";
-
-namespace {
-
-template <class T>
-T* finishCreate(T* object, bool initialised) {
-    if (!initialised) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // AnimationFrame

@@ -12,14 +12,6 @@
 
 namespace kite {
 
-namespace {
-
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
-
-} // namespace
-
 FontAtlas::FontAtlas(Font& font) : _font(&font) {
     _font->retain();
     _outlineFont = dynamic_cast<FontFreeType*>(_font);
@@ -118,7 +110,7 @@ bool FontAtlas::renderMissingLetters(const std::u16string& text) {
     if (_pageData.empty()) {
         return true; // no page could be made: nothing can be rendered
     }
-    const float scale = contentScale();
+    const float scale = Director::contentScaleOrOne();
     const float padding = _letterPadding;
     int startY = static_cast<int>(_originY);
     bool added = false;

@@ -21,9 +21,6 @@ std::unordered_map<std::string, FontAtlas*>& atlases() {
     return map;
 }
 
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
 
 } // namespace
 
@@ -55,7 +52,7 @@ void FontAtlasPool::keep(const std::string& key, FontAtlas* atlas) {
 
 FontAtlas* FontAtlasPool::acquireOutline(const OutlineFontSpec& config) {
     const bool distanceField = config.distanceFieldEnabled && config.outlineSize <= 0;
-    const int size = distanceField ? static_cast<int>(50.0f / contentScale()) : config.fontSize;
+    const int size = distanceField ? static_cast<int>(50.0f / Director::contentScaleOrOne()) : config.fontSize;
     const std::string key = atlasKey(config.fontFilePath, size, GlyphSetKind::DYNAMIC, distanceField) +
                             "_outline_" + std::to_string(config.outlineSize);
     if (FontAtlas* atlas = lookUp(key)) return atlas;

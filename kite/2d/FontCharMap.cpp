@@ -14,10 +14,6 @@ namespace kite {
 
 namespace {
 
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
-
 const Value& entry(const ValueMap& dict, const char* key) {
     static const Value none;
     const auto it = dict.find(key);
@@ -41,8 +37,14 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
     const std::string folder = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
 
     const ValueMap dict = files->getValueMapFromFile(plistFile);
-    const float scale = contentScale();
-    out.imageFile = folder + entry(dict, "textureFilename").asString();
+    const float scale = Director::contentScaleOrOne();
+    const std::string image = entry(dict, "textureFilename").asString();
+    if (!files->isNameInsideResources(folder, image)) {
+        log("FontCharMap: the image %s named in %s leaves the resource folders; refused", image.c_str(),
+            plistFile.c_str());
+        return false;
+    }
+    out.imageFile = folder + image;
     out.itemWidth = static_cast<int>(static_cast<float>(entry(dict, "itemWidth").asInt()) / scale);
     out.itemHeight = static_cast<int>(static_cast<float>(entry(dict, "itemHeight").asInt()) / scale);
     out.firstChar = entry(dict, "firstChar").asInt();
@@ -98,7 +100,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const int columns = static_cast<int>(size.width / static_cast<float>(_itemWidth));
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
-    const float scale = contentScale();
+    const float scale = Director::contentScaleOrOne();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             AtlasLetter letter;

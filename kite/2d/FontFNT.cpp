@@ -13,10 +13,6 @@ namespace kite {
 
 namespace {
 
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
-
 Texture2D* pageTexture(const BMFontConfiguration& configuration) {
     if (!Director::hasInstance()) return nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
@@ -47,7 +43,7 @@ void FontFNT::purgeCachedData() {
 }
 
 FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
-    : _configuration(configuration), _imageOffset(imageOffset / contentScale()) {
+    : _configuration(configuration), _imageOffset(imageOffset / Director::contentScaleOrOne()) {
     _configuration->retain();
 }
 
@@ -90,7 +86,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     }
     atlas->setLineHeight(static_cast<float>(_configuration->getCommonHeight()));
 
-    const float scale = contentScale();
+    const float scale = Director::contentScaleOrOne();
     for (const FntCharRecord& record : _configuration->getFontDefinitions()) {
         AtlasLetter letter;
         letter.character = static_cast<char16_t>(record.id & 0xFFFF);

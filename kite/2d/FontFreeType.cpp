@@ -27,9 +27,6 @@ namespace {
 // could hold them, and a damaged font could ask for any size.
 constexpr long kMaxGlyphSide = kFontAtlasPageSize;
 
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
 
 // The library, and how many fonts hold faces or strokers made from it: a
 // shutdown asked for while some remain waits for the last one.
@@ -196,7 +193,7 @@ FontFreeType* FontFreeType::createWithData(const std::string& fontName, const Da
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
     : _distanceFieldEnabled(distanceFieldEnabled) {
     if (outline > 0) {
-        _outlineSize = static_cast<float>(outline) * contentScale();
+        _outlineSize = static_cast<float>(outline) * Director::contentScaleOrOne();
         if (acquireLibrary()) {
             if (FT_Stroker_New(freeType().library, &_stroker) == 0) {
                 FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64.0f), FT_STROKER_LINECAP_ROUND,
@@ -263,7 +260,7 @@ bool FontFreeType::openFace(const std::string& fontName, int fontSize, const Dat
         releaseLibrary();
         return false;
     }
-    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(static_cast<float>(fontSize) * 64.0f * contentScale());
+    const FT_F26Dot6 size = static_cast<FT_F26Dot6>(static_cast<float>(fontSize) * 64.0f * Director::contentScaleOrOne());
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || size <= 0 ||
         FT_Set_Char_Size(face, size, size, 72, 72) != 0) {
         FT_Done_Face(face);

@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/StringUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -28,19 +29,7 @@ const char* const kPurgeTexturesEvent = "__kt_FontAtlasPurgeTextures";
 constexpr int64_t kLabelCapacity = 30;
 constexpr int64_t kPageCapacity = 29;
 
-float contentScale() {
-    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
-}
 
-template <class T>
-T* finishCreate(T* label, bool ok) {
-    if (!ok) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
 
 } // namespace
 
@@ -199,7 +188,7 @@ bool Label::setTTFConfig(const OutlineFontSpec& config) {
         _currLabelEffect = TextEffect::NORMAL;
         updateShaderProgram();
         if (_fontConfig.distanceFieldEnabled) {
-            setFontScale(static_cast<float>(_fontConfig.fontSize) / 50.0f * contentScale());
+            setFontScale(static_cast<float>(_fontConfig.fontSize) / 50.0f * Director::contentScaleOrOne());
         }
     } else {
         _fontConfig.distanceFieldEnabled = false;
@@ -395,7 +384,7 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
     _shadowDirty = true;
     _shadowColor = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
     _shadowOpacity = shadowColor.a / 255.0f;
-    const float s = contentScale();
+    const float s = Director::contentScaleOrOne();
     _shadowOffset = Size(offset.width * s, offset.height * s);
     // The shadow is never blurred.
     _shadowBlurRadius = 0;
@@ -588,7 +577,7 @@ void Label::alignText() {
     }
 
     _layout.lineHeight = _commonLineHeight;
-    LabelLayout::layOut(_layout, *_fontAtlas, contentScale(), getScaleX());
+    LabelLayout::layOut(_layout, *_fontAtlas, Director::contentScaleOrOne(), getScaleX());
     Node::setContentSize(_layout.contentSize);
 
     // Letter sprites of page 0 (getLetter): gone past the text's end, the

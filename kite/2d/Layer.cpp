@@ -10,6 +10,7 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouch.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/math/Vec4.h"
 #include "platform/Device.h"
 #include "platform/GL.h"
@@ -26,15 +27,6 @@ namespace {
 static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 must be three packed floats");
 static_assert(sizeof(Color4F) == 4 * sizeof(float), "Color4F must be four packed floats");
 
-template <typename T>
-T* finishCreate(T* layer, bool initialised) {
-    if (!initialised) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 std::string describe(const char* kind, int tag) {
     char text[64];

@@ -7,6 +7,7 @@
 
 #include "2d/Scene.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "base/math/Mat4.h"
 
 namespace kite {
@@ -25,19 +26,6 @@ Vec3 shiningDirection(const Mat4& transform) {
     return Vec3(-transform.m[8], -transform.m[9], -transform.m[10]);
 }
 
-template <typename T>
-T* finishCreate(T* light, const char* who) {
-    if (light == nullptr) {
-        log("%s: out of memory", who);
-        return nullptr;
-    }
-    if (!light->init()) {
-        delete light;
-        return nullptr;
-    }
-    light->autorelease();
-    return light;
-}
 
 } // namespace
 
@@ -104,7 +92,7 @@ Vec3 BaseLight::getDirectionInWorldUnnormalized() const {
 // ---- DirectionLight ----
 
 DirectionLight* DirectionLight::create(const Vec3& direction, const Color3B& color) {
-    DirectionLight* light = finishCreate(new (std::nothrow) DirectionLight(), "DirectionLight::create");
+    DirectionLight* light = finishCreate(new (std::nothrow) DirectionLight());
     if (light != nullptr) {
         light->setDirection(direction);
         light->setColor(color);
@@ -127,7 +115,7 @@ Vec3 DirectionLight::getDirectionInWorld() const {
 // ---- PointLight ----
 
 PointLight* PointLight::create(const Vec3& position, const Color3B& color, float range) {
-    PointLight* light = finishCreate(new (std::nothrow) PointLight(), "PointLight::create");
+    PointLight* light = finishCreate(new (std::nothrow) PointLight());
     if (light != nullptr) {
         light->setPosition3D(position);
         light->setColor(color);
@@ -140,7 +128,7 @@ PointLight* PointLight::create(const Vec3& position, const Color3B& color, float
 
 SpotLight* SpotLight::create(const Vec3& direction, const Vec3& position, const Color3B& color, float innerAngle,
                              float outerAngle, float range) {
-    SpotLight* light = finishCreate(new (std::nothrow) SpotLight(), "SpotLight::create");
+    SpotLight* light = finishCreate(new (std::nothrow) SpotLight());
     if (light != nullptr) {
         light->setDirection(direction);
         light->setPosition3D(position);
@@ -177,7 +165,7 @@ void SpotLight::setOuterAngle(float angle) {
 // ---- AmbientLight ----
 
 AmbientLight* AmbientLight::create(const Color3B& color) {
-    AmbientLight* light = finishCreate(new (std::nothrow) AmbientLight(), "AmbientLight::create");
+    AmbientLight* light = finishCreate(new (std::nothrow) AmbientLight());
     if (light != nullptr) {
         light->setColor(color);
     }

@@ -4,24 +4,11 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/RefCreate.h"
 
 namespace kite {
 
 const char* const MenuItem::DEFAULT_FONT_NAME = "Marker Felt";
-
-namespace {
-
-template <class T>
-T* finishCreate(T* item, bool initialised) {
-    if (!initialised) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // MenuItem

@@ -13,6 +13,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/RefCreate.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
@@ -26,15 +27,6 @@ namespace kite {
 const char* const Sprite::WHITE_TEXTURE_KEY = "/kt_2x2_white_image";
 
 namespace {
-
-Sprite* finishCreate(Sprite* sprite, bool initialised) {
-    if (!initialised) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
 
 Sprite* allocate(const char* who) {
     auto* sprite = new (std::nothrow) Sprite();

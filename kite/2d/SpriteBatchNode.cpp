@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/RefCreate.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -18,15 +19,6 @@
 namespace kite {
 
 namespace {
-
-SpriteBatchNode* finishCreate(SpriteBatchNode* node, bool initialised) {
-    if (!initialised) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
 
 void detachSubtree(const Vector<Node*>& children) {
     for (Node* child : children) {

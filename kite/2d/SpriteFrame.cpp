@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/RefCreate.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -12,7 +13,7 @@ namespace kite {
 
 namespace {
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float directorScale() { return Director::getInstance()->getContentScaleFactor(); }
 
 Rect divided(const Rect& r, float s) {
     return Rect(r.origin.x / s, r.origin.y / s, r.size.width / s, r.size.height / s);
@@ -21,10 +22,6 @@ Rect multiplied(const Rect& r, float s) {
     return Rect(r.origin.x * s, r.origin.y * s, r.size.width * s, r.size.height * s);
 }
 
-SpriteFrame* finishCreate(SpriteFrame* frame) {
-    if (frame) frame->autorelease();
-    return frame;
-}
 
 } // namespace
 
@@ -36,7 +33,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
         return nullptr;
     }
     frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
-    return finishCreate(frame);
+    return autoreleased(frame);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels) {
@@ -51,7 +48,7 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFilename, const Rect&
         return nullptr;
     }
     frame->initWithTextureFilename(textureFilename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
-    return finishCreate(frame);
+    return autoreleased(frame);
 }
 
 SpriteFrame::~SpriteFrame() { KT_SAFE_RELEASE(_texture); }
@@ -59,7 +56,7 @@ SpriteFrame::~SpriteFrame() { KT_SAFE_RELEASE(_texture); }
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                   const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     setTexture(texture);
-    const float s = contentScale();
+    const float s = directorScale();
     _rectInPixels = rectInPixels;
     _rect = divided(rectInPixels, s);
     _offsetInPixels = offsetInPixels;
@@ -74,7 +71,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
                                           const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     KT_SAFE_RELEASE_NULL(_texture);
     _textureFilename = filename;
-    const float s = contentScale();
+    const float s = directorScale();
     _rectInPixels = rectInPixels;
     _rect = divided(rectInPixels, s);
     _offsetInPixels = offsetInPixels;
@@ -94,7 +91,7 @@ SpriteFrame* SpriteFrame::clone() const {
     copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
                                   _originalSizeInPixels);
     copy->setTexture(_texture);
-    return finishCreate(copy);
+    return autoreleased(copy);
 }
 
 Texture2D* SpriteFrame::getTexture() const {
@@ -115,35 +112,35 @@ void SpriteFrame::setTexture(Texture2D* texture) {
 
 void SpriteFrame::setRect(const Rect& rect) {
     _rect = rect;
-    _rectInPixels = multiplied(rect, contentScale());
+    _rectInPixels = multiplied(rect, directorScale());
 }
 
 void SpriteFrame::setRectInPixels(const Rect& rectInPixels) {
     _rectInPixels = rectInPixels;
-    _rect = divided(rectInPixels, contentScale());
+    _rect = divided(rectInPixels, directorScale());
 }
 
 void SpriteFrame::setOffset(const Vec2& offset) {
     _offset = offset;
-    const float s = contentScale();
+    const float s = directorScale();
     _offsetInPixels = Vec2(offset.x * s, offset.y * s);
 }
 
 void SpriteFrame::setOffsetInPixels(const Vec2& offsetInPixels) {
     _offsetInPixels = offsetInPixels;
-    const float s = contentScale();
+    const float s = directorScale();
     _offset = Vec2(offsetInPixels.x / s, offsetInPixels.y / s);
 }
 
 void SpriteFrame::setOriginalSize(const Size& size) {
     _originalSize = size;
-    const float s = contentScale();
+    const float s = directorScale();
     _originalSizeInPixels = Size(size.width * s, size.height * s);
 }
 
 void SpriteFrame::setOriginalSizeInPixels(const Size& sizeInPixels) {
     _originalSizeInPixels = sizeInPixels;
-    const float s = contentScale();
+    const float s = directorScale();
     _originalSize = Size(sizeInPixels.width / s, sizeInPixels.height / s);
 }
 

@@ -95,6 +95,12 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     if (!texturePath.empty()) {
         texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+        if (texturePath.empty()) {
+            // A name leaving the resource folders (logged by the resolution).
+            log("SpriteFrameCache: refusing sprite sheet %s: its texture name leaves the resource folders",
+                plist.c_str());
+            return;
+        }
     } else {
         texturePath = textureNameBeside(plist);
     }

@@ -5,27 +5,27 @@
 #include <mutex>
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "audio/FfmpegLibraries.h"
+#include "base/Macros.h"
 
 namespace kite {
 
 namespace {
+
+// FFmpeg's entry points. Only called once open() has loaded the libraries:
+// every caller below works on something an opened file made.
+const FfmpegCalls& ff() {
+    const FfmpegCalls* calls = ffmpegCallsIfLoaded();
+    KT_ASSERT(calls, "FFmpeg is called before a sound file was opened");
+    return *calls;
+}
 
 // Demuxers a sound file may use; FFmpeg matches any of a demuxer's names.
 const char* const kAllowedDemuxers = "wav,caf,mov,mp4,m4a,aac,mp3,aiff";
 
 std::string describe(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
+    ff().av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -40,17 +40,17 @@ constexpr size_t kLargestLibraryBlock = 64u * 1024u * 1024u;
 void configureLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO) {
-            av_log_set_level(AV_LOG_QUIET);
+        if (ff().av_log_get_level() == AV_LOG_INFO) {
+            ff().av_log_set_level(AV_LOG_QUIET);
         }
-        av_max_alloc(kLargestLibraryBlock);
+        ff().av_max_alloc(kLargestLibraryBlock);
     });
 }
 
 KSAudioFile::Storage storageOf(AVCodecID id, int& bits, bool& bigEndian, bool& floatingPoint) {
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    const AVCodecDescriptor* descriptor = ff().avcodec_descriptor_get(id);
     bool pcm = id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
-    bits = pcm ? av_get_bits_per_sample(id) : 0;
+    bits = pcm ? ff().av_get_bits_per_sample(id) : 0;
     bigEndian = false;
     floatingPoint = false;
     switch (id) {
@@ -91,8 +91,8 @@ KSAudioFile::Storage storageOf(AVCodecID id, int& bits, bool& bigEndian, bool& f
 }
 
 void defaultLayout(AVChannelLayout& layout, int channels) {
-    av_channel_layout_uninit(&layout);
-    av_channel_layout_default(&layout, channels);
+    ff().av_channel_layout_uninit(&layout);
+    ff().av_channel_layout_default(&layout, channels);
 }
 
 } // namespace
@@ -104,12 +104,15 @@ KSAudioFile::~KSAudioFile() {
 }
 
 void KSAudioFile::close() {
-    swr_free(&_resampler);
-    avcodec_free_context(&_codec);
-    av_packet_free(&_packet);
-    av_frame_free(&_frame);
-    if (_format) {
-        avformat_close_input(&_format);
+    // Nothing FFmpeg makes can exist before its libraries were loaded.
+    if (ffmpegCallsIfLoaded() != nullptr) {
+        ff().swr_free(&_resampler);
+        ff().avcodec_free_context(&_codec);
+        ff().av_packet_free(&_packet);
+        ff().av_frame_free(&_frame);
+        if (_format) {
+            ff().avformat_close_input(&_format);
+        }
     }
     _stream = -1;
     _info = Info();
@@ -123,30 +126,34 @@ void KSAudioFile::close() {
 
 bool KSAudioFile::open(const std::string& path, std::string& error) {
     close();
-    configureLibrary();
     if (path.empty()) {
         error = "no file name";
         return false;
     }
+    if (ffmpegCalls() == nullptr) {
+        error = "the sound decoding libraries cannot be loaded";
+        return false;
+    }
+    configureLibrary();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
+    ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff().av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
     // The explicit protocol keeps a name with a colon from naming another one.
     std::string url = "file:" + path;
-    int rc = avformat_open_input(&_format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int rc = ff().avformat_open_input(&_format, url.c_str(), nullptr, &options);
+    ff().av_dict_free(&options);
     if (rc < 0) {
         _format = nullptr;
         error = rc == AVERROR(EINVAL) ? "not a sound file of an allowed format" : describe(rc);
         return false;
     }
-    rc = avformat_find_stream_info(_format, nullptr);
+    rc = ff().avformat_find_stream_info(_format, nullptr);
     if (rc < 0) {
         error = describe(rc);
         close();
         return false;
     }
-    _stream = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    _stream = ff().av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (_stream < 0) {
         error = "no audio stream";
         close();
@@ -162,7 +169,7 @@ bool KSAudioFile::open(const std::string& path, std::string& error) {
     _info.channels = par->ch_layout.nb_channels;
     _info.sampleRate = par->sample_rate;
     _info.storage = storageOf(par->codec_id, _info.bitsPerSample, _info.bigEndian, _info.floatingPoint);
-    _info.codecName = avcodec_get_name(par->codec_id);
+    _info.codecName = ff().avcodec_get_name(par->codec_id);
     if (_format->duration != AV_NOPTS_VALUE && _format->duration > 0) {
         _info.duration = static_cast<double>(_format->duration) / AV_TIME_BASE;
     }
@@ -176,25 +183,25 @@ bool KSAudioFile::open(const std::string& path, std::string& error) {
 
 bool KSAudioFile::openDecoder(std::string& error) {
     AVStream* stream = _format->streams[_stream];
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* decoder = ff().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {
         error = "no decoder for " + _info.codecName;
         close();
         return false;
     }
-    _codec = avcodec_alloc_context3(decoder);
-    _packet = av_packet_alloc();
-    _frame = av_frame_alloc();
+    _codec = ff().avcodec_alloc_context3(decoder);
+    _packet = ff().av_packet_alloc();
+    _frame = ff().av_frame_alloc();
     if (!_codec || !_packet || !_frame) {
         error = "out of memory";
         close();
         return false;
     }
-    int rc = avcodec_parameters_to_context(_codec, stream->codecpar);
+    int rc = ff().avcodec_parameters_to_context(_codec, stream->codecpar);
     if (rc >= 0) {
         // Lets the decoder move timestamps past the priming it drops.
         _codec->pkt_timebase = stream->time_base;
-        rc = avcodec_open2(_codec, decoder, nullptr);
+        rc = ff().avcodec_open2(_codec, decoder, nullptr);
     }
     if (rc < 0) {
         error = "cannot decode " + _info.codecName + ": " + describe(rc);
@@ -210,7 +217,7 @@ int KSAudioFile::readStoredBytes(std::vector<uint8_t>& out, std::string& error) 
         return kError;
     }
     for (;;) {
-        int rc = av_read_frame(_format, _packet);
+        int rc = ff().av_read_frame(_format, _packet);
         if (rc == AVERROR_EOF) {
             return kEnd;
         }
@@ -219,18 +226,18 @@ int KSAudioFile::readStoredBytes(std::vector<uint8_t>& out, std::string& error) 
             return kError;
         }
         if (_packet->stream_index != _stream || _packet->size <= 0) {
-            av_packet_unref(_packet);
+            ff().av_packet_unref(_packet);
             continue;
         }
         int size = _packet->size;
         try {
             out.insert(out.end(), _packet->data, _packet->data + size);
         } catch (const std::bad_alloc&) {
-            av_packet_unref(_packet);
+            ff().av_packet_unref(_packet);
             error = "out of memory";
             return kError;
         }
-        av_packet_unref(_packet);
+        ff().av_packet_unref(_packet);
         return size;
     }
 }
@@ -272,10 +279,10 @@ int KSAudioFile::decodeMore(std::string& error) {
         if (_drained) {
             return kEnd;
         }
-        int rc = avcodec_receive_frame(_codec, _frame);
+        int rc = ff().avcodec_receive_frame(_codec, _frame);
         if (rc == 0) {
             int frames = convertFrame(error);
-            av_frame_unref(_frame);
+            ff().av_frame_unref(_frame);
             if (frames < 0) {
                 return kError;
             }
@@ -296,9 +303,9 @@ int KSAudioFile::decodeMore(std::string& error) {
             _drained = true;
             return kEnd;
         }
-        rc = av_read_frame(_format, _packet);
+        rc = ff().av_read_frame(_format, _packet);
         if (rc == AVERROR_EOF) {
-            avcodec_send_packet(_codec, nullptr);
+            ff().avcodec_send_packet(_codec, nullptr);
             _flushed = true;
             continue;
         }
@@ -307,11 +314,11 @@ int KSAudioFile::decodeMore(std::string& error) {
             return kError;
         }
         if (_packet->stream_index != _stream) {
-            av_packet_unref(_packet);
+            ff().av_packet_unref(_packet);
             continue;
         }
-        rc = avcodec_send_packet(_codec, _packet);
-        av_packet_unref(_packet);
+        rc = ff().avcodec_send_packet(_codec, _packet);
+        ff().av_packet_unref(_packet);
         if (rc < 0) {
             error = "decode error: " + describe(rc);
             return kError;
@@ -332,16 +339,16 @@ int KSAudioFile::convertFrame(std::string& error) {
         AVChannelLayout layout;
         std::memset(&layout, 0, sizeof(layout));
         defaultLayout(layout, channels);
-        int rc = swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _info.sampleRate, &layout,
+        int rc = ff().swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _info.sampleRate, &layout,
                                      static_cast<AVSampleFormat>(_frame->format), _info.sampleRate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        if (rc < 0 || swr_init(_resampler) < 0) {
-            swr_free(&_resampler);
+        ff().av_channel_layout_uninit(&layout);
+        if (rc < 0 || ff().swr_init(_resampler) < 0) {
+            ff().swr_free(&_resampler);
             error = "cannot convert the samples";
             return kError;
         }
     }
-    int capacity = swr_get_out_samples(_resampler, _frame->nb_samples);
+    int capacity = ff().swr_get_out_samples(_resampler, _frame->nb_samples);
     if (capacity < 0) {
         error = "cannot convert the samples";
         return kError;
@@ -354,7 +361,7 @@ int KSAudioFile::convertFrame(std::string& error) {
         return kError;
     }
     uint8_t* target = reinterpret_cast<uint8_t*>(_pending.data() + oldSize);
-    int got = swr_convert(_resampler, &target, capacity, const_cast<const uint8_t**>(_frame->extended_data),
+    int got = ff().swr_convert(_resampler, &target, capacity, const_cast<const uint8_t**>(_frame->extended_data),
                           _frame->nb_samples);
     if (got < 0) {
         _pending.resize(oldSize);
@@ -370,7 +377,7 @@ int KSAudioFile::convertFrame(std::string& error) {
         int64_t drop = 0;
         if (pts != AV_NOPTS_VALUE) {
             AVRational timeBase = _format->streams[_stream]->time_base;
-            int64_t start = av_rescale_q(pts, timeBase, AVRational{1, _info.sampleRate});
+            int64_t start = ff().av_rescale_q(pts, timeBase, AVRational{1, _info.sampleRate});
             if (start < _discardBefore) {
                 drop = std::min<int64_t>(got, _discardBefore - start);
             }
@@ -400,23 +407,23 @@ bool KSAudioFile::seekToFrame(int64_t frame, std::string& error) {
     const int64_t preroll = _info.storage == Storage::Compressed ? 4096 : 0;
     int64_t target = 0;
     if (frame - preroll <= 0) {
-        const AVIndexEntry* first = avformat_index_get_entry(stream, 0);
+        const AVIndexEntry* first = ff().avformat_index_get_entry(stream, 0);
         target = first ? first->timestamp : stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     } else {
-        target = av_rescale_q(frame - preroll, AVRational{1, _info.sampleRate}, stream->time_base);
+        target = ff().av_rescale_q(frame - preroll, AVRational{1, _info.sampleRate}, stream->time_base);
     }
-    int rc = av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
+    int rc = ff().av_seek_frame(_format, _stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) {
         // Streams without an index (raw ADTS, MP3 without a table) go back
         // to the start of the data when the demuxer cannot seek.
-        rc = avformat_seek_file(_format, _stream, INT64_MIN, 0, 0, 0);
+        rc = ff().avformat_seek_file(_format, _stream, INT64_MIN, 0, 0, 0);
         if (rc < 0) {
             error = "cannot seek: " + describe(rc);
             return false;
         }
     }
-    avcodec_flush_buffers(_codec);
-    swr_free(&_resampler);
+    ff().avcodec_flush_buffers(_codec);
+    ff().swr_free(&_resampler);
     _pending.clear();
     _pendingStart = 0;
     _flushed = false;

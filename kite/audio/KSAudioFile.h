@@ -9,6 +9,10 @@
 // FFmpeg open another file or a URL. Memory grows with what is decoded, never
 // by what a header claims.
 //
+// FFmpeg's libraries are not linked into the program: the first open()
+// loads them (FfmpegLibraries.h), and fails with a reason when they cannot
+// be loaded.
+//
 // Ownership: the object owns its FFmpeg contexts and frees them on close()
 // or destruction. One thread at a time; different objects are independent.
 #pragma once

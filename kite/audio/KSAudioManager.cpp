@@ -16,13 +16,13 @@ namespace kite {
 
 namespace {
 
-std::mutex& classMutex() {
+std::mutex& managerClassMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 KSAudioManager* s_sharedManager = nullptr;
-bool s_constructed = false;
+bool s_managerConstructed = false;
 int s_managerState = KSAudioManager::kAMStateUninitialised;
 bool s_configured = false;
 int s_configuredMode = KSAudioManager::kAMM_FxPlusMusicIfNoOtherAudio;
@@ -46,7 +46,7 @@ KSAudioManager* KSAudioManager::sharedManager() {
     bool created = false;
     KSAudioManager* manager = nullptr;
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         if (!s_sharedManager) {
             int mode = s_configured ? s_configuredMode : kAMM_FxPlusMusicIfNoOtherAudio;
             s_sharedManager = new KSAudioManager(mode);
@@ -62,19 +62,19 @@ KSAudioManager* KSAudioManager::sharedManager() {
 }
 
 int KSAudioManager::sharedManagerState() {
-    std::lock_guard<std::mutex> lock(classMutex());
+    std::lock_guard<std::mutex> lock(managerClassMutex());
     return s_managerState;
 }
 
 void KSAudioManager::configure(int mode) {
-    std::lock_guard<std::mutex> lock(classMutex());
+    std::lock_guard<std::mutex> lock(managerClassMutex());
     s_configuredMode = mode;
     s_configured = true;
 }
 
 void KSAudioManager::initAsynchronously(int mode) {
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         if (s_managerState != kAMStateUninitialised) {
             return;
         }
@@ -88,7 +88,7 @@ void KSAudioManager::initAsynchronously(int mode) {
 void KSAudioManager::end() {
     KSAudioManager* manager = nullptr;
     {
-        std::lock_guard<std::mutex> lock(classMutex());
+        std::lock_guard<std::mutex> lock(managerClassMutex());
         manager = s_sharedManager;
         s_sharedManager = nullptr;
         s_managerState = kAMStateUninitialised;
@@ -101,8 +101,8 @@ void KSAudioManager::setRetrySleepForTesting(std::function<void(double seconds)>
 }
 
 KSAudioManager::KSAudioManager(int mode) {
-    KT_ASSERT(!s_constructed, "Attempted to allocate a second instance of a singleton.");
-    s_constructed = true;
+    KT_ASSERT(!s_managerConstructed, "Attempted to allocate a second instance of a singleton.");
+    s_managerConstructed = true;
     AudioSession::setDelegate(this);
     _mode = mode;
     _backgroundMusicCompletionListener = nullptr;
@@ -141,7 +141,7 @@ KSAudioManager::~KSAudioManager() {
     for (KSLongAudioSource*& channel : _audioSourceChannels) {
         KT_SAFE_RELEASE_NULL(channel);
     }
-    s_constructed = false;
+    s_managerConstructed = false;
 }
 
 void KSAudioManager::setMode(int mode) {

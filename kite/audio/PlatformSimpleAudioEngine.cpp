@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "audio/FfmpegLibraries.h"
 #include "audio/KSAudioManager.h"
 #include "audio/KSBufferManager.h"
 #include "audio/KSSoundEngine.h"
@@ -12,13 +13,13 @@ namespace kite {
 
 namespace {
 
-std::recursive_mutex& classMutex() {
+std::recursive_mutex& engineClassMutex() {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
 SimpleAudioEngine* s_sharedEngine = nullptr;
-bool s_constructed = false;
+bool s_engineConstructed = false;
 KSAudioManager* s_audioManager = nullptr;
 KSSoundEngine* s_soundEngine = nullptr;
 KSBufferManager* s_bufferManager = nullptr;
@@ -29,7 +30,7 @@ constexpr int kEffectsGroup = 0;
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    std::lock_guard<std::recursive_mutex> lock(classMutex());
+    std::lock_guard<std::recursive_mutex> lock(engineClassMutex());
     if (!s_sharedEngine) {
         s_sharedEngine = new SimpleAudioEngine();
     }
@@ -37,7 +38,7 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
 }
 
 void SimpleAudioEngine::end() {
-    std::lock_guard<std::recursive_mutex> lock(classMutex());
+    std::lock_guard<std::recursive_mutex> lock(engineClassMutex());
     s_audioManager = nullptr;
     s_soundEngine = nullptr;
     // The buffer manager refers to the engine: it goes first.
@@ -47,8 +48,12 @@ void SimpleAudioEngine::end() {
 }
 
 SimpleAudioEngine::SimpleAudioEngine() {
-    KT_ASSERT(!s_constructed, "Attempted to allocate a second instance of a singleton.");
-    s_constructed = true;
+    KT_ASSERT(!s_engineConstructed, "Attempted to allocate a second instance of a singleton.");
+    s_engineConstructed = true;
+    // The sounds this engine will load are decoded by FFmpeg, whose
+    // libraries take a while to open: that starts now, beside the rest of
+    // the program's start-up, rather than at the first sound.
+    startLoadingFfmpegInBackground();
     s_audioManager = KSAudioManager::sharedManager();
     s_soundEngine = s_audioManager->soundEngine();
     s_bufferManager = new KSBufferManager(s_soundEngine);
@@ -57,7 +62,7 @@ SimpleAudioEngine::SimpleAudioEngine() {
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() {
-    s_constructed = false;
+    s_engineConstructed = false;
 }
 
 KSAudioManager* SimpleAudioEngine::audioManager() {

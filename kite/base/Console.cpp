@@ -119,6 +119,24 @@ void dispatchTouch(int phase, intptr_t id, float x, float y) {
     }
 }
 
+// True when every (x, y) pair lies on the GL view's frame (0 to its width
+// and height, the coordinates touches arrive in); false for a value that is
+// not finite, or without a view to touch.
+bool onScreen(const std::vector<float>& xy) {
+    if (!Director::hasInstance()) return false;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return false;
+    const Size& frame = view->getFrameSize();
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        const float x = xy[i];
+        const float y = xy[i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || x > frame.width || y > frame.height) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void printSceneGraph(int fd, int level, Node* node, int& count) {
     for (int i = 0; i < level; ++i) sendBytes(fd, "-", 1);
     sendFormat(fd, " %s\n", node->getDescription().c_str());
@@ -444,6 +462,14 @@ void Console::commandTouch(int fd, const std::string& args) {
     }
     std::vector<float> v;
     for (size_t i = 1; i < words.size(); ++i) v.push_back(static_cast<float>(utils::atof(words[i].c_str())));
+    // Only points on the screen can be touched: anything else (a huge or
+    // non-finite number, or no screen at all) is refused, which also bounds
+    // a swipe's steps by the screen's size.
+    if (!onScreen(v)) {
+        static const char kInvalid[] = "touch: invalid arguments.\n";
+        sendBytes(fd, kInvalid, sizeof(kInvalid) - 1);
+        return;
+    }
     _touchId = static_cast<intptr_t>(_touchIds());
     const intptr_t id = _touchId;
 
@@ -459,30 +485,28 @@ void Console::commandTouch(int fd, const std::string& args) {
 
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
     onMainThread([id, x1, y1]() { dispatchTouch(0, id, x1, y1); });
-    // One move per unit of the longer axis; the shorter axis follows the
-    // straight line between the two points.
-    float dx = std::fabs(x1 - x2);
-    float dy = std::fabs(y1 - y2);
-    float x = x1;
-    float y = y1;
-    if (dx > dy) {
-        const float stepX = x1 < x2 ? 1.0f : -1.0f;
-        while (dx > 1.0f) {
-            x += stepX;
-            y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
-            const float mx = x, my = y;
-            onMainThread([id, mx, my]() { dispatchTouch(1, id, mx, my); });
-            dx -= 1.0f;
+    // One move per unit of the longer axis while more than one unit is left
+    // (so ceil(extent - 1) moves); the shorter axis follows the straight
+    // line between the two points. Each move is computed from its integer
+    // index, never by adding to a float, so every step moves.
+    const double dx = std::fabs(double(x1) - x2);
+    const double dy = std::fabs(double(y1) - y2);
+    const bool alongX = dx > dy;
+    const double extent = alongX ? dx : dy;
+    const int64_t moves = extent > 1.0 ? static_cast<int64_t>(std::ceil(extent - 1.0)) : 0;
+    for (int64_t k = 1; k <= moves; ++k) {
+        float mx = 0.0f;
+        float my = 0.0f;
+        if (alongX) {
+            const double x = x1 + (x1 < x2 ? 1.0 : -1.0) * double(k);
+            mx = static_cast<float>(x);
+            my = static_cast<float>(y1 + (double(y2) - y1) * (x - x1) / (double(x2) - x1));
+        } else {
+            const double y = y1 + (y1 < y2 ? 1.0 : -1.0) * double(k);
+            my = static_cast<float>(y);
+            mx = static_cast<float>(x1 + (double(x2) - x1) * (y - y1) / (double(y2) - y1));
         }
-    } else {
-        const float stepY = y1 < y2 ? 1.0f : -1.0f;
-        while (dy > 1.0f) {
-            y += stepY;
-            x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
-            const float mx = x, my = y;
-            onMainThread([id, mx, my]() { dispatchTouch(1, id, mx, my); });
-            dy -= 1.0f;
-        }
+        onMainThread([id, mx, my]() { dispatchTouch(1, id, mx, my); });
     }
     onMainThread([id, x2, y2]() { dispatchTouch(2, id, x2, y2); });
 }

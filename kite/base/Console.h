@@ -12,6 +12,11 @@
 // (performFunctionInKiteThread) and answers at the end of the next
 // scheduler update.
 //
+// Simulated touches ("touch tap", "touch swipe") only reach points on the
+// GL view's frame: a coordinate off it or not finite is refused with the
+// "touch: invalid arguments." line, so a swipe never has more moves than
+// the frame is wide or high.
+//
 // Besides commands, the console receives every log line (log); it keeps them
 // only while "debugmsg on" is in force.
 //

@@ -70,6 +70,8 @@ Director* Director::getInstance() {
     return s_sharedDirector;
 }
 
+float Director::contentScaleOrOne() { return hasInstance() ? getInstance()->getContentScaleFactor() : 1.0f; }
+
 bool Director::hasInstance() {
     return s_sharedDirector != nullptr;
 }

@@ -88,6 +88,9 @@ public:
     static Director* getInstance();
     // True while a director exists (does not create one).
     static bool hasInstance();
+    // The director's content scale factor, or 1 when there is no director
+    // (fonts and labels can be made before one exists).
+    static float contentScaleOrOne();
     // Tests only: tears the current director down at once, exactly as the
     // purge after end() would. Nothing when none exists.
     static void destroyInstance();

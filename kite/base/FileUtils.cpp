@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/Log.h"
 
@@ -193,7 +195,62 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
                                                 const std::string& relativeFile) const {
     size_t pos = relativeFile.find_last_of('/');
     std::string folder = pos == std::string::npos ? std::string() : relativeFile.substr(0, pos + 1);
-    return folder + getNewFilename(filename);
+    const std::string name = getNewFilename(filename);
+    if (!isNameInsideResources(folder, name)) {
+        log("FileUtils: %s, named in %s, leaves the resource folders; refused", name.c_str(), relativeFile.c_str());
+        return std::string();
+    }
+    return folder + name;
+}
+
+namespace {
+
+// Applies the "." and ".." segments of a path (empty segments are dropped).
+// False when a ".." climbs above the path's start.
+bool normalizePath(const std::string& path, std::vector<std::string>& segments) {
+    segments.clear();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string segment = path.substr(start, end - start);
+        if (segment == "..") {
+            if (segments.empty()) return false;
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// True when the normalized `path` lies inside the normalized folder `root`.
+bool isInside(const std::vector<std::string>& path, const std::string& root) {
+    std::vector<std::string> rootSegments;
+    if (!normalizePath(root, rootSegments) || rootSegments.size() > path.size()) return false;
+    for (size_t i = 0; i < rootSegments.size(); ++i) {
+        if (rootSegments[i] != path[i]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileUtils::isNameInsideResources(const std::string& folder, const std::string& name) const {
+    if (name.empty()) return true; // names the folder itself, which is no file
+    if (isAbsolutePath(name) || name.find('\0') != std::string::npos) return false;
+    std::vector<std::string> below;
+    // Staying within the naming file's own folder is always inside.
+    if (normalizePath(name, below)) return true;
+    std::vector<std::string> joined;
+    if (!normalizePath(folder + name, joined)) return false;
+    // A relative folder is below every search path: so is the joined name.
+    if (!isAbsolutePath(folder)) return true;
+    for (const std::string& searchPath : _searchPathArray) {
+        if (isAbsolutePath(searchPath) && isInside(joined, searchPath)) return true;
+    }
+    return false;
 }
 
 std::string FileUtils::searchFullPathForFilename(const std::string& filename) const {

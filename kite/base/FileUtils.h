@@ -79,9 +79,15 @@ public:
     // Replaces the lookup dictionary and empties the full-path cache.
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
     // The folder of `relativeFile` (up to its last "/") followed by the
-    // (looked-up) name.
+    // (looked-up) name: how a resource file (a sprite sheet, a font) names
+    // its texture. Such names come from files, so a name that would leave
+    // the resource folders (isNameInsideResources) gives "" and a log line.
     virtual std::string fullPathFromRelativeFile(const std::string& filename,
                                                  const std::string& relativeFile) const;
+    // Whether a name read from a resource file in `folder` stays inside the
+    // resource folders: never absolute, and its ".." segments never climb
+    // above the folder, or (from there) above the search path that holds it.
+    bool isNameInsideResources(const std::string& folder, const std::string& name) const;
 
     // Resolution directories, tried in order within each search path. Each
     // entry ends with "/" or is empty; an empty entry is always kept last

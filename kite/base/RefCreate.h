@@ -11,10 +11,11 @@
 // Ownership: a returned object is autoreleased (Ref.h): the current pool
 // holds the only reference until it drains at the end of the frame, so a
 // caller that keeps it adds it to a parent or retains it. An object whose
-// init fails is deleted; null comes back then, and when memory ran out (with
-// a log line).
+// init fails is released (its only reference, so it is deleted); null comes
+// back then, and when memory ran out (with a log line).
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "base/Log.h"
@@ -22,14 +23,14 @@
 namespace kite {
 
 // `init(object)` initialises the object and answers whether it worked.
-template <typename T, typename Init>
+template <typename T, typename Init, typename = std::enable_if_t<std::is_invocable_r_v<bool, Init&&, T*>>>
 T* finishCreate(T* object, Init&& init) {
     if (object == nullptr) {
         log("create: out of memory");
         return nullptr;
     }
     if (!std::forward<Init>(init)(object)) {
-        delete object;
+        object->release();  // the only reference: deletes it
         return nullptr;
     }
     object->autorelease();
@@ -40,6 +41,21 @@ T* finishCreate(T* object, Init&& init) {
 template <typename T>
 T* finishCreate(T* object) {
     return finishCreate(object, [](T* created) { return created->init(); });
+}
+
+// For a create() that has run its initialisation already:
+//   return sprite ? kite::finishCreate(sprite, sprite->initWithFile(name)) : nullptr;
+template <typename T>
+T* finishCreate(T* object, bool initialised) {
+    return finishCreate(object, [initialised](T*) { return initialised; });
+}
+
+// For an object with nothing to initialise (or initialised already in a
+// way that cannot fail): autoreleased, or null with a log line when memory
+// ran out.
+template <typename T>
+T* autoreleased(T* object) {
+    return finishCreate(object, [](T*) { return true; });
 }
 
 } // namespace kite

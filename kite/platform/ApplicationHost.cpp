@@ -61,6 +61,7 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.touchScript = options.touchScript;
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
+    out.markFrame = options.markFrame;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.requiredResources = options.requiredResources;
@@ -82,6 +83,7 @@ void fromDevice(const device::Options& options, ApplicationHost::Options& out) {
     out.touchScript = options.touchScript;
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
+    out.markFrame = options.markFrame;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.showHelp = options.showHelp;
@@ -107,6 +109,10 @@ bool inRange(const ApplicationHost::Options& options) {
     }
     if (options.screenshotInterval < 1 || options.screenshotInterval > MAX_SCREENSHOT_INTERVAL) {
         log("ApplicationHost: the screenshot interval %d is out of range", options.screenshotInterval);
+        return false;
+    }
+    if (options.markFrame < 0) {
+        log("ApplicationHost: a negative frame to mark (%lld)", static_cast<long long>(options.markFrame));
         return false;
     }
     return true;
@@ -191,10 +197,15 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
     // the frame callback. The recorder removes this hook when the session
     // ends; without one it goes with the surface, which the host owns.
     ApplicationHost* self = host.get();
+    const uint64_t markFrame = static_cast<uint64_t>(options.markFrame);
     std::function<void(device::Surface&)> previous = surface.beforePresent();
-    surface.setBeforePresent([self, previous](device::Surface& s) {
+    surface.setBeforePresent([self, previous, markFrame](device::Surface& s) {
         if (previous) {
             previous(s);
+        }
+        if (markFrame != 0 && s.presentedFrames() + 1 == markFrame) {
+            std::printf("frame %llu shown\n", static_cast<unsigned long long>(markFrame));
+            std::fflush(stdout);
         }
         if (!self->_frameCallback) {
             return;

@@ -99,6 +99,10 @@ public:
         // start.
         std::string screenshotDirectory;
         int screenshotInterval = 60;
+        // When at least 1: "frame N shown" and a line feed go to standard
+        // output (flushed) just before the N-th frame is presented, so that
+        // a caller outside can time the way to that frame. 0: nothing.
+        int64_t markFrame = 0;
         // The data root (documents, caches, settings) and the resource
         // folder; empty for the defaults. A resource folder named here or
         // with --resources must exist.

@@ -13,6 +13,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
@@ -22,6 +23,8 @@ namespace kite {
 namespace {
 
 constexpr const char* kFileName = "UserDefault.plist";
+// The last good file before the current one, replaced on every write.
+constexpr const char* kPreviousSuffix = ".previous";
 constexpr const char* kLegacyFileName = "UserDefault.xml";
 // Entries of the settings file's root dictionary.
 constexpr const char* kValuesKey = "values";
@@ -62,6 +65,79 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// True when every text in the value (strings, at any depth of its
+// containers, and map keys) is valid UTF-8: what a property list may hold.
+bool holdsOnlyValidText(const Value& value) {
+    switch (value.getType()) {
+    case Value::Type::STRING:
+        return StringUtils::isValidUTF8(value.asString());
+    case Value::Type::VECTOR:
+        for (const Value& item : value.asValueVector()) {
+            if (!holdsOnlyValidText(item)) return false;
+        }
+        return true;
+    case Value::Type::MAP:
+        for (const auto& [key, item] : value.asValueMap()) {
+            if (!StringUtils::isValidUTF8(key) || !holdsOnlyValidText(item)) return false;
+        }
+        return true;
+    case Value::Type::INT_KEY_MAP:
+        for (const auto& entry : value.asIntKeyMap()) {
+            if (!holdsOnlyValidText(entry.second)) return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Reads a whole file. False, with errno set, when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return false;
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.append(chunk, n);
+    const bool readError = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (readError) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+// Parses a settings file: its "values" dictionary and the keys already
+// taken from the old XML file. False, with the reason, when it is damaged.
+bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::string>& taken, std::string& error) {
+    ValueMap root;
+    if (!PropertyList::parseMap(bytes.data(), bytes.size(), root, error)) return false;
+    auto found = root.find(kValuesKey);
+    if (found == root.end() || found->second.getType() != Value::Type::MAP) {
+        error = "it holds no settings";
+        return false;
+    }
+    values = std::move(found->second.asValueMap());
+    auto listed = root.find(kTakenKey);
+    if (listed != root.end() && listed->second.getType() == Value::Type::VECTOR) {
+        for (const Value& key : listed->second.asValueVector()) {
+            if (key.getType() == Value::Type::STRING && StringUtils::isValidUTF8(key.asString())) {
+                taken.insert(key.asString());
+            }
+        }
+    }
+    return true;
+}
+
+// Moves a damaged file aside under a new name (never deleting it). The new
+// name, or empty (with the reason in `failure`) when it could not be moved.
+std::string keepAside(const std::string& path, std::string& failure) {
+    std::string aside = asideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    failure = std::strerror(errno);
+    return std::string();
+}
+
 } // namespace
 
 // --- instance -------------------------------------------------------------
@@ -100,6 +176,7 @@ void UserDefault::onEnterBackground() {
 
 UserDefault::UserDefault() {
     _filePath = PlatformFolders::getDocumentsPath() + kFileName;
+    _previousPath = _filePath + kPreviousSuffix;
     load();
 }
 
@@ -115,71 +192,100 @@ void UserDefault::load() {
     _values.clear();
     _migratedKeys.clear();
     _fileUnreadable = false;
-    // Writes that a killed process left unfinished; the file itself is whole.
+    _goodBytes.clear();
+    _haveGoodBytes = false;
+    // Writes that a killed process left unfinished; the files themselves are whole.
     removeLeftoverTemporaryFiles(_filePath);
+    removeLeftoverTemporaryFiles(_previousPath);
     if (!fileExists(_filePath)) return;
 
-    FILE* fp = std::fopen(_filePath.c_str(), "rb");
-    if (!fp) {
+    std::string bytes;
+    if (!readWholeFile(_filePath, bytes)) {
         if (errno == ENOENT) return; // gone since it was looked at
-        kite::log("UserDefault: cannot open %s: %s; starting empty, and the file is not replaced",
+        kite::log("UserDefault: cannot open or read %s: %s; starting empty, and the file is not replaced",
                   _filePath.c_str(), std::strerror(errno));
         _fileUnreadable = true;
         return;
     }
-    std::string bytes;
-    char chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.append(chunk, n);
-    bool readError = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (readError) {
-        kite::log("UserDefault: cannot read %s; starting empty, and the file is not replaced",
-                  _filePath.c_str());
-        _fileUnreadable = true;
+    std::string error;
+    if (parseSettings(bytes, _values, _migratedKeys, error)) {
+        // Text that is not UTF-8 is not kept, not even in the previous copy.
+        _goodBytes = dropInvalidText(_filePath) ? toFileText() : std::move(bytes);
+        _haveGoodBytes = true;
         return;
     }
 
-    ValueMap root;
-    std::string error;
-    bool ok = PropertyList::parseMap(bytes.data(), bytes.size(), root, error);
-    auto values = root.find(kValuesKey);
-    if (ok && (values == root.end() || values->second.getType() != Value::Type::MAP)) {
-        ok = false;
-        error = "it holds no settings";
-    }
-    if (!ok) {
-        // Keep the damaged file for inspection; never delete saved progress.
-        std::string aside = asideName(_filePath);
-        if (std::rename(_filePath.c_str(), aside.c_str()) == 0) {
-            kite::log("UserDefault: the settings file %s is damaged (%s); kept it as %s and "
-                      "started empty",
-                      _filePath.c_str(), error.c_str(), aside.c_str());
-        } else {
-            kite::log("UserDefault: the settings file %s is damaged (%s) and could not be moved "
-                      "aside (%s); started empty",
-                      _filePath.c_str(), error.c_str(), std::strerror(errno));
-        }
+    // Keep the damaged file for inspection; never delete saved progress.
+    std::string failure;
+    const std::string aside = keepAside(_filePath, failure);
+    const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "kept it as " + aside;
+    _values.clear();
+    _migratedKeys.clear();
+    std::string previous;
+    std::string previousError;
+    if (fileExists(_previousPath) && readWholeFile(_previousPath, previous) &&
+        parseSettings(previous, _values, _migratedKeys, previousError)) {
+        kite::log("UserDefault: the settings file %s is damaged (%s); %s and loaded the previous good copy %s",
+                  _filePath.c_str(), error.c_str(), kept.c_str(), _previousPath.c_str());
+        _goodBytes = dropInvalidText(_previousPath) ? toFileText() : std::move(previous);
+        _haveGoodBytes = true;
         return;
     }
-    _values = std::move(values->second.asValueMap());
-    auto taken = root.find(kTakenKey);
-    if (taken != root.end()) {
-        for (const Value& key : taken->second.asValueVector()) {
-            if (key.getType() == Value::Type::STRING) _migratedKeys.insert(key.asString());
+    _values.clear();
+    _migratedKeys.clear();
+    std::string previousState = "there is no previous copy";
+    if (fileExists(_previousPath)) {
+        previousState = "the previous copy is unusable too (" +
+                        (previousError.empty() ? std::string("cannot read it") : previousError) + ")";
+        // A damaged previous copy is kept aside as well, before a write replaces it.
+        if (!previousError.empty()) {
+            std::string previousFailure;
+            const std::string previousAside = keepAside(_previousPath, previousFailure);
+            if (!previousAside.empty()) previousState += " and kept as " + previousAside;
         }
     }
+    kite::log("UserDefault: the settings file %s is damaged (%s); %s and started empty: %s", _filePath.c_str(),
+              error.c_str(), kept.c_str(), previousState.c_str());
 }
 
-bool UserDefault::writeFile() {
+bool UserDefault::dropInvalidText(const std::string& source) {
+    bool dropped = false;
+    for (auto it = _values.begin(); it != _values.end();) {
+        if (StringUtils::isValidUTF8(it->first) && holdsOnlyValidText(it->second)) {
+            ++it;
+            continue;
+        }
+        kite::log("UserDefault: dropped an entry of %s whose key or text is not valid UTF-8", source.c_str());
+        it = _values.erase(it);
+        // The next write leaves it out.
+        _dirty = true;
+        dropped = true;
+    }
+    return dropped;
+}
+
+std::string UserDefault::toFileText() const {
     ValueMap root;
     root[kValuesKey] = Value(_values);
     ValueVector taken;
     taken.reserve(_migratedKeys.size());
     for (const std::string& key : _migratedKeys) taken.emplace_back(key);
     root[kTakenKey] = Value(std::move(taken));
-    std::string xml = PropertyList::toXML(root);
-    return writeFileAtomically(_filePath, xml.data(), xml.size());
+    return PropertyList::toXML(root);
+}
+
+bool UserDefault::writeFile() {
+    std::string xml = toFileText();
+    // The file about to be replaced becomes the previous good copy first, so
+    // whenever the process stops, one of the two is whole and at most one
+    // write old. Failing to keep it does not stop the write.
+    if (_haveGoodBytes && !writeFileAtomically(_previousPath, _goodBytes.data(), _goodBytes.size())) {
+        kite::log("UserDefault: could not keep the previous settings as %s", _previousPath.c_str());
+    }
+    if (!writeFileAtomically(_filePath, xml.data(), xml.size())) return false;
+    _goodBytes = std::move(xml);
+    _haveGoodBytes = true;
+    return true;
 }
 
 bool UserDefault::flush() {
@@ -209,6 +315,12 @@ const Value* UserDefault::find(const char* key) const {
 void UserDefault::store(const char* key, Value&& value) {
     if (!key) {
         kite::log("UserDefault: a value without a key is not stored");
+        return;
+    }
+    // The file is a property list: text that is not UTF-8 would make it one
+    // that strict readers refuse.
+    if (!StringUtils::isValidUTF8(key) || !holdsOnlyValidText(value)) {
+        kite::log("UserDefault: a key or text that is not valid UTF-8 is not stored");
         return;
     }
     auto it = _values.find(key);
@@ -270,7 +382,7 @@ bool UserDefault::deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* n
 }
 
 bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
-    if (!key || _migratedKeys.count(key)) return false;
+    if (!key || _migratedKeys.count(key) || !StringUtils::isValidUTF8(key)) return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* node = getXMLNodeForKey(key, &doc);
     if (!node) return false;
@@ -292,6 +404,11 @@ bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
     default:
         value = Value(text);
         break;
+    }
+    if (!holdsOnlyValidText(value)) {
+        // Left in the old file, never taken into the store.
+        kite::log("UserDefault: the old value of a key is not valid UTF-8; it is not taken over");
+        return false;
     }
     // The old value wins over the store's. It is made durable, with the
     // mark that keeps it from being taken again, before the old copy goes.

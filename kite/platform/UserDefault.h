@@ -12,8 +12,13 @@
 //   - by destroyInstance() (the director's purge) and, as a safety net, at
 //     process exit (std::exit or a return from main) while an instance
 //     still exists.
-// A file that cannot be parsed is moved aside under a new name (never
-// deleted), logged, and the store starts empty. A file that is there but
+// Every write first keeps the file it replaces as "UserDefault.plist.previous"
+// (itself written atomically), so the previous good settings are always on
+// disk beside the current ones. A file that cannot be parsed is moved aside
+// under a new name (never deleted) and logged; the store then loads the
+// previous good copy, or starts empty when there is none that parses.
+// Keys and texts must be valid UTF-8: entries of a file that are not are
+// dropped (logged) as it is loaded, and setters refuse them (logged). A file that is there but
 // cannot be opened or read (permissions, no free file descriptor, an I/O
 // error) may hold progress: the store starts empty and never replaces it,
 // every flush failing with a log line, so that a later run can read it.
@@ -98,6 +103,12 @@ protected:
 
 private:
     void load();
+    // Drops (logged) the loaded entries whose key or text is not valid UTF-8.
+    // True when it dropped any.
+    bool dropInvalidText(const std::string& source);
+    // The settings file's text for the values in memory.
+    std::string toFileText() const;
+    // Keeps the last good file as the previous copy, then writes the values.
     bool writeFile();
     // Takes the old file's value for the key over into the store, when there
     // is one to take. True when a value was taken (then it is in _values).
@@ -112,6 +123,11 @@ private:
     const Value* find(const char* key) const;
 
     std::string _filePath;
+    std::string _previousPath;
+    // The bytes of the last good settings file (read or written): what the
+    // next write keeps as the previous copy.
+    std::string _goodBytes;
+    bool _haveGoodBytes = false;
     ValueMap _values;
     // Keys never to be taken from the old file again.
     std::set<std::string> _migratedKeys;

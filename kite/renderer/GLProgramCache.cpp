@@ -8,6 +8,7 @@
 #include "platform/GL.h" // whether GL can be called at all
 #include "renderer/Configuration.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/shaders/BuiltinShaders.h"
 
 namespace kite {
@@ -82,6 +83,10 @@ std::string joinPieces(const std::string& prefix, const char* const (&pieces)[kM
 // The light macros are at most this long, as the engine has always cut them.
 constexpr size_t kMaxLightMacrosLength = 255;
 
+bool glCanBuildPrograms() {
+    return gl::isDispatchTableLoaded() && gl::table().CreateProgram;
+}
+
 } // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
@@ -91,7 +96,11 @@ GLProgramCache* GLProgramCache::getInstance() {
             log("GLProgramCache: out of memory");
             return nullptr;
         }
-        s_sharedProgramCache->loadDefaultGLPrograms();
+        if (!glCanBuildPrograms()) {
+            // Without GL (a test without a context) there is nothing to
+            // build; every lookup then answers null.
+            log("GLProgramCache: GL is not loaded; no built-in programs");
+        }
     }
     return s_sharedProgramCache;
 }
@@ -111,31 +120,48 @@ const char* GLProgramCache::getKeyForType(int type) {
     return kBuiltIns[type].key;
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
-    return _programs.at(key);
+GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
+    if (GLProgram* program = _programs.at(key)) {
+        return program;
+    }
+    for (int type = 0; type < kBuiltInProgramCount; ++type) {
+        if (key == kBuiltIns[type].key) {
+            return makeBuiltIn(type);
+        }
+    }
+    return nullptr;
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
-    if (!gl::isDispatchTableLoaded() || !gl::table().CreateProgram) {
-        // Without GL (a test without a context) there is nothing to build;
-        // every lookup then answers null.
+    if (!glCanBuildPrograms()) {
         log("GLProgramCache: GL is not loaded; no built-in programs");
         return;
     }
     for (int type = 0; type < kBuiltInProgramCount; ++type) {
-        const char* key = kBuiltIns[type].key;
-        if (_programs.at(key)) {
-            continue;
+        if (!_programs.at(kBuiltIns[type].key)) {
+            makeBuiltIn(type);
         }
-        GLProgram* program = new (std::nothrow) GLProgram();
-        if (!program) {
-            log("GLProgramCache: out of memory making program %s", key);
-            continue;
-        }
-        loadDefaultGLProgram(program, type);
-        _programs.insert(key, program);
-        program->release(); // the map's reference is the only one
     }
+}
+
+GLProgram* GLProgramCache::makeBuiltIn(int type) {
+    if (!glCanBuildPrograms()) {
+        return nullptr;
+    }
+    const char* key = kBuiltIns[type].key;
+    GLProgram* program = new (std::nothrow) GLProgram();
+    if (!program) {
+        log("GLProgramCache: out of memory making program %s", key);
+        return nullptr;
+    }
+    // Building a program makes it current; a lookup leaves the current
+    // program as it was.
+    const int32_t previous = GLStateCache::currentProgram();
+    loadDefaultGLProgram(program, type);
+    GLStateCache::resumeProgram(previous);
+    _programs.insert(key, program);
+    program->release(); // the map's reference is the only one
+    return program;
 }
 
 bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {

@@ -1,13 +1,17 @@
-// kite::GLProgramCache: makes the engine's 21 built-in shader programs once
-// and hands them out by key (GLProgram::SHADER_NAME_...).
+// kite::GLProgramCache: the engine's 21 built-in shader programs, each
+// compiled and linked the first time it is asked for by key
+// (GLProgram::SHADER_NAME_...), then handed out from the cache. A program
+// nobody draws with is never compiled, so start-up pays only for the ones
+// its first frames use.
 //
 // Ownership: the cache holds one reference to each program for its whole
 // life; getGLProgram returns that program without retaining it (a caller
 // that keeps it past destroyInstance() retains it). The cache itself is
-// reference-counted; getInstance() creates it on first use (which compiles
-// and links every built-in, so a GL context must be current; without a loaded
-// GL dispatch table the cache stays empty, with a log line) and keeps its
-// one reference until destroyInstance(). Main thread only.
+// reference-counted; getInstance() creates it on first use and keeps its
+// one reference until destroyInstance(). Asking for a built-in needs a
+// current GL context; without a loaded GL dispatch table nothing is built
+// (getInstance logs it once) and every lookup answers null. Main thread
+// only.
 #pragma once
 
 #include <string>
@@ -53,11 +57,13 @@ public:
     // Releases the cache (and with it its references to the programs).
     static void destroyInstance();
 
-    // The program stored under the key, or null.
-    GLProgram* getGLProgram(const std::string& key) const;
+    // The program stored under the key; a built-in's key not asked for
+    // before compiles and links that program first. Null for any other key,
+    // or for a built-in when GL is not loaded.
+    GLProgram* getGLProgram(const std::string& key);
 
-    // Makes every built-in program in type order and stores each under its
-    // key; a key already present keeps its program.
+    // Makes every built-in program not made yet, in type order, and stores
+    // each under its key; a key already present keeps its program.
     void loadDefaultGLPrograms();
     // Compiles and links `program` as the built-in of the given type.
     // False, with a log line, for an unknown type or when compiling or
@@ -74,6 +80,9 @@ public:
 
 private:
     GLProgramCache();
+    // Makes, stores and returns the built-in of that type; null without GL
+    // or memory.
+    GLProgram* makeBuiltIn(int type);
 
     Map<std::string, GLProgram*> _programs;
 };

@@ -53,6 +53,18 @@ void deleteProgram(uint32_t program) {
     glDeleteProgram(program);
 }
 
+int32_t currentProgram() {
+    return s_state.currentProgram;
+}
+
+void resumeProgram(int32_t program) {
+    if (program < 0) {
+        s_state.currentProgram = -1;
+    } else {
+        useProgram(static_cast<uint32_t>(program));
+    }
+}
+
 void useProgram(uint32_t program) {
     if (static_cast<GLint>(program) != s_state.currentProgram) {
         s_state.currentProgram = static_cast<GLint>(program);

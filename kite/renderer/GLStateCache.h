@@ -43,6 +43,11 @@ void invalidateStateCache();
 void deleteProgram(uint32_t program);
 // glUseProgram unless the program is already current.
 void useProgram(uint32_t program);
+// The program useProgram last made current; -1 when not known.
+int32_t currentProgram();
+// Makes a program currentProgram() gave current again; -1 forgets which
+// program is current, so that the next useProgram calls GL.
+void resumeProgram(int32_t program);
 
 // Sets the blend pair unless it is the current one. (GL_ONE, GL_ZERO) means
 // blending off: glDisable(GL_BLEND) only. Any other pair enables blending and

@@ -4,6 +4,8 @@
 // DDS, KTX and TGA).
 #include "renderer/Image.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,23 @@
 
 namespace kite {
 
+int Image::maxSide() {
+    Configuration* conf = Configuration::getInstance();
+    const int gpuLimit = conf ? conf->getMaxTextureSize() : 0;
+    return gpuLimit > 0 && gpuLimit < MAX_SIDE ? gpuLimit : MAX_SIDE;
+}
+
+bool Image::acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+    const uint64_t side = static_cast<uint64_t>(maxSide());
+    if (width > side || height > side || !fitsPixelLimit(width, height, bytesPerPixel)) {
+        log("Image: a %s of %llu x %llu cannot be loaded (at most %llu x %llu)", kind,
+            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+            static_cast<unsigned long long>(side), static_cast<unsigned long long>(side));
+        return false;
+    }
+    return true;
+}
+
 Image::Image() = default;
 
 Image::~Image() {
@@ -29,10 +48,14 @@ void Image::releasePixels() {
         for (int i = 0; i < _levelCount && i < MAX_LEVELS; ++i) {
             std::free(_levels[i].bytes);
         }
+    } else if (_mapping != nullptr) {
+        munmap(_mapping, _mappingLength);
     } else {
         std::free(_pixels);
     }
     _pixels = nullptr;
+    _mapping = nullptr;
+    _mappingLength = 0;
     _pixelBytes = 0;
     for (MipLevel& level : _levels) {
         level = MipLevel();
@@ -56,6 +79,15 @@ bool Image::initWithImageFile(const std::string& path) {
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     _sourcePath = fullPath;
+    // A sprite sheet stored as the GPU takes it needs no buffer of its own:
+    // reading and then copying 16 MB costs more than mapping the file.
+    const int mapped = initWithMappedPvrFile(fullPath);
+    if (mapped != 0) {
+        if (mapped < 0) {
+            log("Image: cannot decode %s", fullPath.c_str());
+        }
+        return mapped > 0;
+    }
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr) {
         return false;
@@ -127,14 +159,10 @@ bool Image::decode(const unsigned char* data, int64_t length) {
 
 bool Image::initWithRawData(const unsigned char* data, int64_t length, int width, int height,
                             int /*bitsPerComponent*/, bool premultiplied) {
-    if (data == nullptr || width < 1 || height < 1) {
+    if (data == nullptr || width < 1 || height < 1 || !acceptSize("raw image", width, height, 4)) {
         return false;
     }
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (bytes > MAX_PIXEL_BYTES) {
-        log("Image: raw image of %d x %d is too large", width, height);
-        return false;
-    }
     if (length < bytes) {
         log("Image: raw data of %lld bytes is too short for %d x %d RGBA pixels", static_cast<long long>(length),
             width, height);

@@ -14,7 +14,9 @@
 //
 // Ownership: an Image is reference-counted (new: count 1 for its maker). It
 // owns its pixel bytes: getPixels() and the level pointers stay valid until
-// the image is destroyed. Callers of initWithImageData keep their bytes;
+// the image is destroyed. An uncompressed PVR version 3 file that is used as
+// it is stored (a sprite sheet) is not read into a buffer: the image maps
+// the file (private, copy-on-write) and its pixels lie in that mapping. Callers of initWithImageData keep their bytes;
 // nothing refers to them after the call. An image is filled by one init and
 // not re-initialised.
 //
@@ -63,6 +65,17 @@ public:
                width <= static_cast<uint64_t>(MAX_PIXEL_BYTES) / height / bytesPerPixel;
     }
 
+    // The widest or tallest image any texture here can be: a header asking
+    // for more is refused before anything is allocated.
+    static constexpr int MAX_SIDE = 16384;
+    // The side limit in force: the GPU's maximum texture size once the
+    // configuration has read it (never above MAX_SIDE), else MAX_SIDE.
+    static int maxSide();
+    // The one size guard of every reader: both sides from 1 to maxSide() and
+    // the pixels within MAX_PIXEL_BYTES. Logs "Image: a <kind> of W x H
+    // cannot be loaded" and returns false otherwise.
+    static bool acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel);
+
     Image();
     ~Image() override;
 
@@ -79,7 +92,7 @@ public:
     // has at `data`: fewer than width x height x 4 are refused rather than
     // read past (a bounds guard; longer data is fine, its first bytes are
     // taken). False, with a log line for the last three, for null data, a
-    // zero or negative size, a size above MAX_PIXEL_BYTES, too short data,
+    // zero or negative size, a size acceptSize refuses, too short data,
     // or when memory runs out.
     bool initWithRawData(const unsigned char* data, int64_t length, int width, int height, int bitsPerComponent,
                          bool premultiplied);
@@ -112,6 +125,9 @@ public:
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     // True when each level owns a buffer of its own (software-decoded PVR).
     bool ownsLevels() const { return _ownsLevels; }
+    // True when the pixels lie in a mapping of the file (see above): holding
+    // the image costs no memory of its own.
+    bool isFileMapped() const { return _mapping != nullptr; }
 
 private:
     friend struct ImageDecoders;
@@ -122,7 +138,16 @@ private:
     bool initWithTiffData(const unsigned char* data, int64_t length);
     bool initWithWebpData(const unsigned char* data, int64_t length);
     bool initWithPvrv2Data(const unsigned char* data, int64_t length);
-    bool initWithPvrv3Data(const unsigned char* data, int64_t length);
+    // With `mapping` (a file mapping of `mappingLength` bytes that `data`
+    // starts), levels used as they are stay in the mapping and the image
+    // takes it over (*tookMapping; it unmaps it then, whatever the result);
+    // otherwise the pixels are copied out of `data`.
+    bool initWithPvrv3Data(const unsigned char* data, int64_t length, void* mapping = nullptr,
+                           size_t mappingLength = 0, bool* tookMapping = nullptr);
+    // Loads an uncompressed PVR version 3 file by mapping it. 1: loaded;
+    // 0: the file is not such a PVR (nothing changed; read it instead);
+    // -1: it is, but it could not be loaded (logged).
+    int initWithMappedPvrFile(const std::string& fullPath);
     bool initWithPkmData(const unsigned char* data, int64_t length);
     bool initWithDdsData(const unsigned char* data, int64_t length);
     bool initWithKtxData(const unsigned char* data, int64_t length);
@@ -136,6 +161,9 @@ private:
     void releasePixels();
 
     unsigned char* _pixels = nullptr;
+    // The file mapping _pixels lies in (see initWithPvrv3Data), else null.
+    void* _mapping = nullptr;
+    size_t _mappingLength = 0;
     int64_t _pixelBytes = 0;
     int32_t _width = 0;
     int32_t _height = 0;

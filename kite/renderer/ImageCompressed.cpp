@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "renderer/Etc1Decoder.h"
 #include "renderer/Image.h"
+#include "renderer/LittleEndian.h"
 #include "renderer/S3tcDecoder.h"
 #include "renderer/TgaLoader.h"
 
@@ -23,11 +24,6 @@ constexpr uint32_t kKtxEndianness = 0x04030201;
 constexpr uint32_t kGLAtcRgb = 0x8C92;
 constexpr uint32_t kGLAtcExplicitAlpha = 0x8C93;
 constexpr uint32_t kGLAtcInterpolatedAlpha = 0x87EE;
-
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Levels a width x height chain has, stopping at the header's count or once
 // both sides are below 2.
@@ -57,8 +53,7 @@ int64_t decodedChainBytes(uint32_t width, uint32_t height, int levels) {
 }
 
 bool acceptChain(const char* kind, uint32_t width, uint32_t height, int levels) {
-    if (width == 0 || height == 0 || width > 65536 || height > 65536) {
-        log("Image: a %s of %u x %u cannot be loaded", kind, width, height);
+    if (!Image::acceptSize(kind, width, height, 4)) {
         return false;
     }
     if (levels > Image::MAX_LEVELS) {
@@ -83,6 +78,9 @@ bool Image::initWithPkmData(const unsigned char* data, int64_t length) {
     const int height = pkmHeight(data);
     if (width == 0 || height == 0) {
         log("Image: a PKM of %d x %d holds no image", width, height);
+        return false;
+    }
+    if (!acceptSize("PKM", static_cast<uint64_t>(width), static_cast<uint64_t>(height), 3)) {
         return false;
     }
     if (etc1DataSize(width, height) > length - PKM_HEADER_SIZE) {
@@ -110,9 +108,9 @@ bool Image::initWithDdsData(const unsigned char* data, int64_t length) {
         log("Image: not a DDS file");
         return false;
     }
-    const uint32_t height = read32(data + 12);
-    const uint32_t width = read32(data + 16);
-    const uint32_t mipmaps = read32(data + 28);
+    const uint32_t height = readLittleEndian32(data + 12);
+    const uint32_t width = readLittleEndian32(data + 16);
+    const uint32_t mipmaps = readLittleEndian32(data + 28);
     int kind = 0;
     if (std::memcmp(data + 84, "DXT1", 4) == 0) {
         kind = 1;
@@ -182,15 +180,15 @@ bool Image::initWithKtxData(const unsigned char* data, int64_t length) {
         log("Image: not a KTX file");
         return false;
     }
-    if (read32(data + 12) != kKtxEndianness) {
+    if (readLittleEndian32(data + 12) != kKtxEndianness) {
         log("Image: KTX files of the other byte order are not supported");
         return false;
     }
-    const uint32_t internalFormat = read32(data + 28);
-    const uint32_t width = read32(data + 36);
-    const uint32_t height = read32(data + 40);
-    const uint32_t mipmaps = read32(data + 56);
-    const uint32_t keyValueBytes = read32(data + 60);
+    const uint32_t internalFormat = readLittleEndian32(data + 28);
+    const uint32_t width = readLittleEndian32(data + 36);
+    const uint32_t height = readLittleEndian32(data + 40);
+    const uint32_t mipmaps = readLittleEndian32(data + 56);
+    const uint32_t keyValueBytes = readLittleEndian32(data + 60);
     int kind = 0;
     switch (internalFormat) {
     case kGLAtcRgb:
@@ -227,7 +225,7 @@ bool Image::initWithKtxData(const unsigned char* data, int64_t length) {
                 log("Image: KTX mipmap level %d lies past the end of the file", i);
                 return false;
             }
-            const int64_t imageSize = read32(data + at);
+            const int64_t imageSize = readLittleEndian32(data + at);
             if (imageSize < needed || imageSize > length - at - 4) {
                 log("Image: KTX mipmap level %d holds %lld bytes; %lld are needed and %lld remain", i,
                     static_cast<long long>(imageSize), static_cast<long long>(needed),

@@ -1,11 +1,13 @@
 // Image: JPEG through libjpeg, read from memory, into RGB888 or (for grey
 // files) I8. Library errors jump back to one recovery point, which destroys
-// the decompressor; warnings are dropped.
+// the decompressor. So do the library's warnings of corrupt or cut-short
+// data: libjpeg would fill what is missing with grey and call it a success.
 //
 // No object with a destructor lives in the decoding function, and what it
 // changes after setjmp is volatile.
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h> // the warning codes
 
 #include <csetjmp>
 #include <cstdlib>
@@ -29,8 +31,13 @@ void jpegErrorExit(j_common_ptr info) {
     longjmp(error->recovery, 1);
 }
 
-void jpegOutputMessage(j_common_ptr) {
-    // Corrupt-data warnings do not stop the decode and are not printed.
+// Level -1 is a warning: corrupt or missing data, except an unknown JFIF
+// revision, which says nothing about the pixels. Higher levels are trace
+// messages, which are dropped.
+void jpegEmitMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code != JWRN_JFIF_MAJOR) {
+        jpegErrorExit(info);
+    }
 }
 
 } // namespace
@@ -43,7 +50,7 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t length) {
 
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
-    error.manager.output_message = jpegOutputMessage;
+    error.manager.emit_message = jpegEmitMessage;
     if (setjmp(error.recovery)) {
         jpeg_destroy_decompress(&info);
         std::free(pixels);
@@ -65,14 +72,12 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t length) {
         info.out_color_space = JCS_RGB;
     }
     jpeg_calc_output_dimensions(&info);
-    const int64_t rowBytes = static_cast<int64_t>(info.output_width) * info.output_components;
-    const int64_t bytes = rowBytes * info.output_height;
-    if (bytes <= 0 || bytes > MAX_PIXEL_BYTES) {
+    if (!acceptSize("JPEG", info.output_width, info.output_height, static_cast<uint64_t>(info.output_components))) {
         jpeg_destroy_decompress(&info);
-        log("Image: a JPEG of %u x %u is too large", static_cast<unsigned>(info.output_width),
-            static_cast<unsigned>(info.output_height));
         return false;
     }
+    const int64_t rowBytes = static_cast<int64_t>(info.output_width) * info.output_components;
+    const int64_t bytes = rowBytes * info.output_height;
     jpeg_start_decompress(&info);
     pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
     if (pixels == nullptr) {
@@ -83,7 +88,16 @@ bool Image::initWithJpgData(const unsigned char* data, int64_t length) {
     }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + static_cast<int64_t>(info.output_scanline) * rowBytes;
-        jpeg_read_scanlines(&info, &row, 1);
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            // Only a suspending source returns no row; memory never suspends.
+            break;
+        }
+    }
+    if (info.output_scanline < info.output_height) {
+        jpeg_destroy_decompress(&info);
+        std::free(pixels);
+        log("Image: the JPEG data ended before its last row");
+        return false;
     }
 
     releasePixels();

@@ -88,7 +88,7 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length) {
     const int bitDepth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
     // Nothing below is allocated for an image larger than an image may be.
-    if (!fitsPixelLimit(width, height, 4)) {
+    if (!acceptSize("PNG", width, height, 4)) {
         png_error(png, "image too large");
     }
 

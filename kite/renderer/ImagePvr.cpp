@@ -3,6 +3,11 @@
 // without GPU support, and ETC1 levels always; other formats are cut into
 // levels in place. Every level must lie wholly inside the data, and a file
 // may describe at most 16 levels.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include "renderer/Configuration.h"
 #include "renderer/Etc1Decoder.h"
 #include "renderer/Image.h"
+#include "renderer/LittleEndian.h"
 #include "renderer/PvrtcDecoder.h"
 
 namespace kite {
@@ -25,13 +31,8 @@ constexpr uint32_t kPvr3Version = 0x03525650;
 
 std::atomic<bool> g_pvrV2Premultiplied{false};
 
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 uint64_t read64(const unsigned char* p) {
-    return static_cast<uint64_t>(read32(p)) | (static_cast<uint64_t>(read32(p + 4)) << 32);
+    return static_cast<uint64_t>(readLittleEndian32(p)) | (static_cast<uint64_t>(readLittleEndian32(p + 4)) << 32);
 }
 
 const std::map<uint32_t, PF>& v2Formats() {
@@ -67,12 +68,26 @@ bool isPvrtc(PF format) {
     return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
 }
 
+// ETC1 always, and PVRTC without GPU support, are decoded here into levels
+// of their own; every other format is uploaded as the file holds it.
+bool decodedInSoftware(PF format) {
+    Configuration* conf = Configuration::getInstance();
+    return format == PF::ETC || (isPvrtc(format) && (conf == nullptr || !conf->supportsPVRTC()));
+}
+
+// Closes a file descriptor when it goes.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
 // The checks both versions make of the size and format before anything is
 // allocated. Logs and returns false when the file cannot be loaded here.
 bool acceptFormat(PF format, uint32_t width, uint32_t height, PF* deviceFormat) {
     Configuration* conf = Configuration::getInstance();
-    if (!Image::fitsPixelLimit(width, height, 4)) {
-        log("Image: a PVR of %u x %u cannot be loaded", width, height);
+    if (!Image::acceptSize("PVR", width, height, 4)) {
         return false;
     }
     // GL ES 2.0 takes sizes that are not powers of two, so they are not
@@ -104,10 +119,10 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
     if (length < kHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) {
         return false; // not version 2; the caller tries version 3
     }
-    const uint32_t height = read32(data + 4);
-    const uint32_t width = read32(data + 8);
-    const uint32_t code = read32(data + 16) & 0xFF;
-    const uint32_t dataLength = read32(data + 20);
+    const uint32_t height = readLittleEndian32(data + 4);
+    const uint32_t width = readLittleEndian32(data + 8);
+    const uint32_t code = readLittleEndian32(data + 16) & 0xFF;
+    const uint32_t dataLength = readLittleEndian32(data + 20);
 
     auto found = v2Formats().find(code);
     if (found == v2Formats().end()) {
@@ -141,17 +156,52 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
     return cutPvrLevels(found->second, -1, dataLength);
 }
 
-bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
-    if (length < kHeaderSize || read32(data) != kPvr3Version) {
+int Image::initWithMappedPvrFile(const std::string& fullPath) {
+    FileDescriptor file{open(fullPath.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat info {};
+    unsigned char header[kHeaderSize];
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHeaderSize ||
+        pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        readLittleEndian32(header) != kPvr3Version) {
+        return 0;
+    }
+    auto found = v3Formats().find(read64(header + 8));
+    if (found == v3Formats().end() || decodedInSoftware(found->second)) {
+        return 0;
+    }
+    const size_t length = static_cast<size_t>(info.st_size);
+    // Private: a writer of the pixels changes its own copy, never the file.
+    // Not populated: a texture whose GPU copy waits (TextureCache) touches
+    // its pages only then, and reading them faults them in 64 KB at a time.
+    void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, file.fd, 0);
+    if (mapping == MAP_FAILED) {
+        return 0;
+    }
+    _kind = Format::PVR;
+    bool tookMapping = false;
+    const bool ok = initWithPvrv3Data(static_cast<const unsigned char*>(mapping), static_cast<int64_t>(length),
+                                      mapping, length, &tookMapping);
+    if (!tookMapping) {
+        munmap(mapping, length);
+    }
+    return ok ? 1 : -1;
+}
+
+bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length, void* mapping, size_t mappingLength,
+                              bool* tookMapping) {
+    if (tookMapping != nullptr) {
+        *tookMapping = false;
+    }
+    if (length < kHeaderSize || readLittleEndian32(data) != kPvr3Version) {
         log("Image: not a PVR file");
         return false;
     }
-    const uint32_t flags = read32(data + 4);
+    const uint32_t flags = readLittleEndian32(data + 4);
     const uint64_t code = read64(data + 8);
-    const uint32_t height = read32(data + 24);
-    const uint32_t width = read32(data + 28);
-    const uint32_t mipmaps = read32(data + 44);
-    const uint32_t metaLength = read32(data + 48);
+    const uint32_t height = readLittleEndian32(data + 24);
+    const uint32_t width = readLittleEndian32(data + 28);
+    const uint32_t mipmaps = readLittleEndian32(data + 44);
+    const uint32_t metaLength = readLittleEndian32(data + 48);
 
     auto found = v3Formats().find(code);
     if (found == v3Formats().end()) {
@@ -175,14 +225,25 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
         return false;
     }
     const int64_t bytes = length - kHeaderSize - metaLength;
-    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
-    if (copy == nullptr) {
-        log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
-        return false;
+    if (mapping != nullptr && !decodedInSoftware(found->second) && bytes > 0) {
+        // The levels are cut in place: the pixels stay in the file's mapping.
+        releasePixels();
+        _mapping = mapping;
+        _mappingLength = mappingLength;
+        if (tookMapping != nullptr) {
+            *tookMapping = true;
+        }
+        _pixels = const_cast<unsigned char*>(data) + kHeaderSize + metaLength;
+    } else {
+        unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
+        if (copy == nullptr) {
+            log("Image: out of memory for a PVR of %lld bytes", static_cast<long long>(bytes));
+            return false;
+        }
+        std::memcpy(copy, data + kHeaderSize + metaLength, static_cast<size_t>(bytes));
+        releasePixels();
+        _pixels = copy;
     }
-    std::memcpy(copy, data + kHeaderSize + metaLength, static_cast<size_t>(bytes));
-    releasePixels();
-    _pixels = copy;
     _pixelBytes = bytes;
     _width = static_cast<int32_t>(width);
     _height = static_cast<int32_t>(height);
@@ -202,11 +263,10 @@ bool Image::initWithPvrv3Data(const unsigned char* data, int64_t length) {
 }
 
 bool Image::cutPvrLevels(Texture2D::PixelFormat sourceFormat, int levels, int64_t dataLimit) {
-    Configuration* conf = Configuration::getInstance();
     const bool pvrtc = isPvrtc(sourceFormat);
     const bool twoBit = sourceFormat == PF::PVRTC2 || sourceFormat == PF::PVRTC2A;
     const bool etc = sourceFormat == PF::ETC;
-    const bool software = etc || (pvrtc && (conf == nullptr || !conf->supportsPVRTC()));
+    const bool software = decodedInSoftware(sourceFormat);
     const Texture2D::PixelFormatInfo* info = Texture2D::formatInfo(pvrtc || etc ? PF::RGBA8888 : sourceFormat);
 
     // Software-decoded levels get buffers of their own; the copied file data

@@ -113,9 +113,8 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t length) {
     uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (!fitsPixelLimit(width, height, 4)) {
+    if (!acceptSize("TIFF", width, height, 4)) {
         TIFFClose(tiff);
-        log("Image: a TIFF of %u x %u cannot be loaded", width, height);
         return false;
     }
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;

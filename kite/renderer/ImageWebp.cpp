@@ -23,8 +23,7 @@ bool Image::initWithWebpData(const unsigned char* data, int64_t length) {
     const int width = config.input.width;
     const int height = config.input.height;
     const int64_t bytes = static_cast<int64_t>(width) * height * 4;
-    if (width <= 0 || height <= 0 || bytes > MAX_PIXEL_BYTES) {
-        log("Image: a WebP of %d x %d cannot be loaded", width, height);
+    if (width <= 0 || height <= 0 || !acceptSize("WebP", width, height, 4)) {
         return false;
     }
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));

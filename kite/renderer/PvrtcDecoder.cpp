@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "renderer/LittleEndian.h"
+
 namespace kite {
 
 namespace {
@@ -21,11 +23,6 @@ struct Block {
     bool punchThrough; // 4-bit: index 2 is transparent
     int interpolation; // 2-bit: 0 from four neighbours, 1 horizontal, 2 vertical
 };
-
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 int expand5(int v) {
     return (v << 3) | (v >> 2);
@@ -66,8 +63,8 @@ constexpr int kPunchThroughWeights[4] = {0, 4, 4, 8};
 
 Block unpackBlock(const unsigned char* data, bool twoBitMode) {
     Block block{};
-    uint32_t modulation = read32(data);
-    const uint32_t colour = read32(data + 4);
+    uint32_t modulation = readLittleEndian32(data);
+    const uint32_t colour = readLittleEndian32(data + 4);
     block.a = colourA(colour);
     block.b = colourB(colour);
     const bool modeBit = (colour & 1) != 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "renderer/LittleEndian.h"
+
 namespace kite {
 
 namespace {
@@ -10,15 +12,6 @@ namespace {
 struct Rgba {
     int r, g, b, a;
 };
-
-uint16_t read16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t read32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 int expandGreen6(int g) {
     return (g << 2) | (g >> 4);
@@ -87,8 +80,8 @@ Rgba s3tcColor(uint16_t c, int alpha) {
 }
 
 void s3tcPalette(const unsigned char* colour, int kind, Rgba palette[4]) {
-    const uint16_t w0 = read16(colour);
-    const uint16_t w1 = read16(colour + 2);
+    const uint16_t w0 = readLittleEndian16(colour);
+    const uint16_t w1 = readLittleEndian16(colour + 2);
     const int opaque = kind == 1 ? 255 : 0;
     const Rgba c0 = s3tcColor(w0, opaque);
     const Rgba c1 = s3tcColor(w1, opaque);
@@ -104,8 +97,8 @@ void s3tcPalette(const unsigned char* colour, int kind, Rgba palette[4]) {
 }
 
 void atcPalette(const unsigned char* colour, int kind, Rgba palette[4]) {
-    const uint16_t w0 = read16(colour);
-    const uint16_t w1 = read16(colour + 2);
+    const uint16_t w0 = readLittleEndian16(colour);
+    const uint16_t w1 = readLittleEndian16(colour + 2);
     const int opaque = kind == 1 ? 255 : 0;
     // c0 is RGB555 below its mode bit; its green takes the bit below the
     // field as a sixth bit.
@@ -144,7 +137,7 @@ void decodeBlocks(const unsigned char* blocks, unsigned char* out, int width, in
                 colour += 8;
             }
             makePalette(colour, kind, palette);
-            storeTile(palette, read32(colour + 4), kind == 1 ? nullptr : alpha, out, width, height, bx, by);
+            storeTile(palette, readLittleEndian32(colour + 4), kind == 1 ? nullptr : alpha, out, width, height, bx, by);
             blocks += blockBytes;
         }
     }

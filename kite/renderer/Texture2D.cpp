@@ -59,6 +59,19 @@ void drainGLErrors() {
     }
 }
 
+// Whether the GPU takes an image of that size ("gl.max_texture_size");
+// logs when it does not.
+bool fitsMaxTextureSize(const Image& image) {
+    Configuration* conf = Configuration::getInstance();
+    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
+    if (image.getWidth() > maxSize || image.getHeight() > maxSize) {
+        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image.getWidth(), image.getHeight(),
+            maxSize);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::pixelFormatTable() {
@@ -84,6 +97,7 @@ Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
     KT_SAFE_RELEASE_NULL(_program);
+    KT_SAFE_RELEASE_NULL(_pendingImage);
     deleteName();
 }
 
@@ -147,6 +161,8 @@ bool Texture2D::initWithMipmaps(const MipLevel* levels, int count, PixelFormat f
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
+    // New content replaces a deferred image still waiting.
+    KT_SAFE_RELEASE_NULL(_pendingImage);
     deleteName();
     drainGLErrors(); // an error left by someone else must not fail this upload
     GLuint name = 0;
@@ -213,7 +229,7 @@ bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat form
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
-    if (_glName == 0 || data == nullptr) {
+    if (getName() == 0 || data == nullptr) {
         return false;
     }
     const PixelFormatInfo* info = formatInfo(_format);
@@ -243,11 +259,7 @@ bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
     if (image == nullptr) {
         return false;
     }
-    Configuration* conf = Configuration::getInstance();
-    const int maxSize = conf ? conf->getMaxTextureSize() : 0;
-    if (image->getWidth() > maxSize || image->getHeight() > maxSize) {
-        log("Texture2D: a %d x %d image exceeds the maximum texture size %d", image->getWidth(), image->getHeight(),
-            maxSize);
+    if (!fitsMaxTextureSize(*image)) {
         return false;
     }
     const PixelFormat imageFormat = image->getPixelFormat();
@@ -285,6 +297,62 @@ bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
     return uploaded;
 }
 
+bool Texture2D::initWithImageDeferred(Image* image) {
+    if (image == nullptr) {
+        return false;
+    }
+    PixelFormat format = g_defaultAlphaPixelFormat;
+    const PixelFormat imageFormat = image->getPixelFormat();
+    const PixelFormatInfo* imageInfo = formatInfo(imageFormat);
+    if (format == PixelFormat::AUTO || format == PixelFormat::NONE) {
+        format = imageFormat;
+    }
+    // Only an image uploaded exactly as it is can promise its size and format
+    // before the upload; the rest are uploaded now.
+    if (imageInfo == nullptr || imageInfo->blockCompressed || image->getLevelCount() > 1 || format != imageFormat) {
+        return initWithImageAndFormat(image, format);
+    }
+    if (!fitsMaxTextureSize(*image)) {
+        return false;
+    }
+    KT_SAFE_RELEASE_NULL(_pendingImage);
+    deleteName();
+    image->retain();
+    _pendingImage = image;
+    _pendingFormat = format;
+    // What a successful upload sets (initWithMipmaps, initWithImageAndFormat).
+    _sizeInPixels = Size(static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
+    _widthPixels = image->getWidth();
+    _heightPixels = image->getHeight();
+    _format = imageFormat;
+    _maxU = 1.0f;
+    _maxV = 1.0f;
+    _mipmapped = false;
+    _premultiplied = image->hasPremultipliedAlpha();
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    if (programs != nullptr) {
+        setGLProgram(programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    }
+    return true;
+}
+
+bool Texture2D::uploadPendingImage() {
+    Image* image = _pendingImage;
+    if (image == nullptr) {
+        return false;
+    }
+    _pendingImage = nullptr;
+    const bool premultiplied = _premultiplied;
+    const bool uploaded = initWithImageAndFormat(image, _pendingFormat);
+    if (!uploaded) {
+        log("Texture2D: the deferred upload of a %d x %d image (%s) failed", image->getWidth(), image->getHeight(),
+            image->getSourcePath().c_str());
+        _premultiplied = premultiplied;
+    }
+    image->release();
+    return uploaded;
+}
+
 void Texture2D::setAliasTexParameters() {
     if (!_smoothFiltering) {
         return;
@@ -313,7 +381,7 @@ void Texture2D::setAntiAliasTexParameters() {
 
 std::string Texture2D::description() const {
     return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                               _glName, static_cast<long>(_widthPixels), static_cast<long>(_heightPixels),
+                               getName(), static_cast<long>(_widthPixels), static_cast<long>(_heightPixels),
                                static_cast<double>(_maxU), static_cast<double>(_maxV));
 }
 

@@ -6,7 +6,9 @@
 // Ownership: a texture is reference-counted (new: count 1, held by its
 // maker). It owns its GL name (deleted when it is destroyed or uploaded
 // again) and one reference to its program. It never owns the pixel bytes it
-// is given: upload calls copy them into GL before returning. Textures are
+// is given: upload calls copy them into GL before returning; a deferred
+// upload (initWithImageDeferred) holds one reference to its image until the
+// copy is made or the texture goes. Textures are
 // usually made and kept by the director's TextureCache (TextureCache.h);
 // sprites, atlases and labels retain the textures they draw with.
 //
@@ -114,6 +116,20 @@ public:
     // ("gl.max_texture_size", read by Configuration::gatherGPUInfo), or
     // a failed upload.
     bool initWithImageAndFormat(Image* image, PixelFormat format);
+    // initWithImage, with the GPU copy made later: the sizes, format,
+    // premultiplication and program are set now, the image is retained, and
+    // its pixels are uploaded by the first call that needs the GL texture
+    // (getName(), updateWithData) or by uploadPendingImage(), whichever
+    // comes first. An image that would be converted on the way, is
+    // mipmapped or compressed is uploaded at once instead. False as
+    // initWithImage (nothing is kept then).
+    bool initWithImageDeferred(Image* image);
+    // Makes the GPU copy of a deferred image now. False when there is none
+    // waiting or the upload fails (logged; the texture stays without a GL
+    // name and draws nothing).
+    bool uploadPendingImage();
+    // True while a deferred image waits for its GPU copy.
+    bool isUploadPending() const { return _pendingImage != nullptr; }
     // A texture holding `text` drawn in a system font by the device services
     // (Device::getTextureDataForText), the font size, box and stroke scaled
     // by the content scale factor and the shadow left out; converted to the
@@ -152,8 +168,14 @@ public:
     PixelFormat getPixelFormat() const { return _format; }
     int getPixelsWide() const { return _widthPixels; }
     int getPixelsHigh() const { return _heightPixels; }
-    // GL texture name; 0 before a successful upload.
-    uint32_t getName() const { return _glName; }
+    // GL texture name; 0 before a successful upload. Makes a deferred
+    // image's GPU copy first.
+    uint32_t getName() const {
+        if (_pendingImage != nullptr) {
+            const_cast<Texture2D*>(this)->uploadPendingImage();
+        }
+        return _glName;
+    }
     float getMaxU() const { return _maxU; }
     float getMaxV() const { return _maxV; }
     void setMaxU(float maxU) { _maxU = maxU; }
@@ -191,6 +213,9 @@ private:
     bool _mipmapped = false;
     GLProgram* _program = nullptr;
     bool _smoothFiltering = true;
+    // A deferred image (retained) and the format it is to be uploaded in.
+    Image* _pendingImage = nullptr;
+    PixelFormat _pendingFormat = PixelFormat::AUTO;
 };
 
 } // namespace kite

@@ -33,6 +33,8 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     waitForQuit();
+    _deferredUploads.clear();
+    unscheduleDeferredUploads();
     // Nothing will hand these back any more.
     for (AsyncResult& result : _resultQueue) {
         KT_SAFE_RELEASE(result.request->image);
@@ -75,9 +77,22 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Texture2D* texture = nullptr;
     if (image->initWithImageFile(fullPath)) {
         texture = new (std::nothrow) Texture2D();
-        if (texture != nullptr && texture->initWithImage(image)) {
+        // A mapped file costs nothing to hold: its GPU copy can wait.
+        const bool deferred = image->isFileMapped() && Director::hasInstance();
+        if (texture != nullptr &&
+            (deferred ? texture->initWithImageDeferred(image) : texture->initWithImage(image))) {
             // The creation reference becomes the cache's.
             _entries[fullPath] = texture;
+            if (texture->isUploadPending()) {
+                _deferredUploads.push_back(texture);
+                _deferredInFrame = Director::getInstance()->getTotalFrames();
+                if (_deferredUploads.size() == 1) {
+                    if (Scheduler* scheduler = directorScheduler()) {
+                        scheduler->schedule(static_cast<SEL_SCHEDULE>(&TextureCache::uploadDeferredTexture), this,
+                                            0.0f, false);
+                    }
+                }
+            }
         } else {
             log("TextureCache: cannot make a texture of %s", fullPath.c_str());
             KT_SAFE_RELEASE_NULL(texture);
@@ -100,6 +115,52 @@ Texture2D* TextureCache::addImageForKey(Image* image, const std::string& key) {
     }
     _entries[key] = texture;
     return texture;
+}
+
+void TextureCache::uploadDeferredTexture(float /*dt*/) {
+    // Not in the frame that loaded them: that frame is busy enough.
+    if (!Director::hasInstance() || Director::getInstance()->getTotalFrames() == _deferredInFrame) {
+        return;
+    }
+    // One drawn meanwhile has its copy already: the next one then.
+    while (!_deferredUploads.empty()) {
+        Texture2D* texture = _deferredUploads.front();
+        _deferredUploads.pop_front();
+        if (texture->isUploadPending()) {
+            texture->uploadPendingImage();
+            break;
+        }
+    }
+    if (_deferredUploads.empty()) {
+        unscheduleDeferredUploads();
+    }
+}
+
+size_t TextureCache::getDeferredUploadCount() const {
+    // One drawn meanwhile stays listed until its turn, but has its copy.
+    size_t count = 0;
+    for (const Texture2D* texture : _deferredUploads) {
+        if (texture->isUploadPending()) ++count;
+    }
+    return count;
+}
+
+void TextureCache::forgetDeferredUpload(Texture2D* texture) {
+    for (auto it = _deferredUploads.begin(); it != _deferredUploads.end(); ++it) {
+        if (*it == texture) {
+            _deferredUploads.erase(it);
+            break;
+        }
+    }
+    if (_deferredUploads.empty()) {
+        unscheduleDeferredUploads();
+    }
+}
+
+void TextureCache::unscheduleDeferredUploads() {
+    if (Scheduler* scheduler = directorScheduler()) {
+        scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::uploadDeferredTexture), this);
+    }
 }
 
 void TextureCache::scheduleHandBack() {
@@ -272,12 +333,15 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto found = findEntry(key);
     if (found != _entries.end()) {
+        forgetDeferredUpload(found->second);
         KT_SAFE_RELEASE(found->second);
         _entries.erase(found);
     }
 }
 
 void TextureCache::removeAllTextures() {
+    _deferredUploads.clear();
+    unscheduleDeferredUploads();
     for (auto& entry : _entries) {
         KT_SAFE_RELEASE(entry.second);
     }
@@ -287,6 +351,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::removeUnusedTextures() {
     for (auto it = _entries.begin(); it != _entries.end();) {
         if (it->second == nullptr || it->second->getReferenceCount() == 1) {
+            forgetDeferredUpload(it->second);
             KT_SAFE_RELEASE(it->second);
             it = _entries.erase(it);
         } else {

@@ -14,6 +14,13 @@
 // textures handed to asynchronous callbacks are the cached ones, likewise
 // unretained. Callbacks are copied and run on the main thread.
 //
+// A file that needs no decoding (an uncompressed PVR, such as a sprite
+// sheet) is mapped rather than read, and its texture is made at once but
+// gets its GPU copy later (Texture2D::initWithImageDeferred): when it is
+// first drawn, or in a frame after the one that loaded it, one texture per
+// frame. Loading a game's sheets then no longer holds up the frame that
+// loads them, while a sheet that frame draws is uploaded as it is drawn.
+//
 // Threads: every public operation runs on the main thread. The loader
 // thread only decodes images (Image::initWithImageFileThreadSafe); requests
 // and results travel through two queues guarded by one mutex. The loader is
@@ -65,7 +72,9 @@ public:
 
     // The texture of a file, loaded and cached on first use. Null for a name
     // that resolves to nothing, an undecodable file or a failed upload
-    // (nothing is cached then; a later call tries again).
+    // (nothing is cached then; a later call tries again). A deferred GPU
+    // copy (see above) that fails later is logged and leaves the cached
+    // texture without a GL name.
     Texture2D* addImage(const std::string& path);
     // The texture cached under `key`, or a new one made from `image` and
     // cached under it. Null when the upload fails (nothing is cached).
@@ -100,6 +109,8 @@ public:
 
     // Requests not yet handed back (tests and the statistics).
     int getPendingCount() const { return _pendingCount; }
+    // Textures whose deferred GPU copy the cache has still to make.
+    size_t getDeferredUploadCount() const;
     // Decoded results waiting for their frame (takes the queue lock).
     size_t getWaitingResultCount() const;
     size_t getTextureCount() const { return _entries.size(); }
@@ -111,6 +122,11 @@ private:
     void addImageAsyncCallBack(float dt);
     void scheduleHandBack();
     void unscheduleHandBack();
+    // The per-frame upload of one deferred texture (see above).
+    void uploadDeferredTexture(float dt);
+    // Takes a texture the cache lets go of off the upload list.
+    void forgetDeferredUpload(Texture2D* texture);
+    void unscheduleDeferredUploads();
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
 
     std::thread _loaderThread;
@@ -123,6 +139,10 @@ private:
     // Touched on the main thread only.
     int32_t _pendingCount = 0;
     std::unordered_map<std::string, Texture2D*> _entries;
+    // Cached textures waiting for their GPU copy, in load order (the
+    // entries hold them); and the director's frame that loaded the last.
+    std::deque<Texture2D*> _deferredUploads;
+    unsigned int _deferredInFrame = 0;
 };
 
 } // namespace kite

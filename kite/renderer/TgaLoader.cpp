@@ -5,17 +5,14 @@
 #include <new>
 #include <utility>
 
-#include "renderer/Image.h" // MAX_PIXEL_BYTES
+#include "renderer/Image.h" // acceptSize
+#include "renderer/LittleEndian.h"
 
 namespace kite {
 
 namespace {
 
 constexpr int64_t kHeaderSize = 18;
-
-uint16_t read16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 int64_t pixelCount(const TgaRecord* record) {
     return static_cast<int64_t>(record->width) * record->height;
@@ -52,8 +49,8 @@ bool readTgaHeader(const unsigned char* bytes, int64_t length, TgaRecord* record
         return false;
     }
     record->imageType = bytes[2];
-    record->width = read16(bytes + 12);
-    record->height = read16(bytes + 14);
+    record->width = readLittleEndian16(bytes + 12);
+    record->height = readLittleEndian16(bytes + 14);
     record->depth = bytes[16];
     const uint8_t descriptor = bytes[17];
     record->alphaBits = descriptor & 0x0F;
@@ -72,14 +69,14 @@ bool readTgaHeader(const unsigned char* bytes, int64_t length, TgaRecord* record
         return false;
     }
     if (record->width == 0 || record->height == 0 ||
-        pixelCount(record) * bytesPerPixel(record) > Image::MAX_PIXEL_BYTES) {
+        !Image::acceptSize("TGA", record->width, record->height, static_cast<uint64_t>(bytesPerPixel(record)))) {
         record->status = TGA_ERROR_SIZE;
         return false;
     }
     // The image ID and any colour map come before the pixels.
     int64_t offset = kHeaderSize + bytes[0];
     if (bytes[1] == 1) {
-        const int64_t entries = read16(bytes + 5);
+        const int64_t entries = readLittleEndian16(bytes + 5);
         const int64_t entryBytes = (bytes[7] + 7) / 8;
         offset += entries * entryBytes;
     }

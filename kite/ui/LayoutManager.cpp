@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "base/Log.h"
+#include "base/RefCreate.h"
 #include "ui/LayoutParameter.h"
 #include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
@@ -11,31 +12,16 @@
 namespace kite {
 namespace ui {
 
-namespace {
-
-template <class T>
-T* autoreleased(T* manager, const char* what) {
-    if (manager == nullptr) {
-        log("%s: out of memory", what);
-        return nullptr;
-    }
-    manager->autorelease();
-    return manager;
-}
-
-} // namespace
-
 LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
-    return autoreleased(new (std::nothrow) LinearVerticalLayoutManager(), "LinearVerticalLayoutManager::create");
+    return autoreleased(new (std::nothrow) LinearVerticalLayoutManager());
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
-    return autoreleased(new (std::nothrow) LinearHorizontalLayoutManager(),
-                        "LinearHorizontalLayoutManager::create");
+    return autoreleased(new (std::nothrow) LinearHorizontalLayoutManager());
 }
 
 RelativeLayoutManager* RelativeLayoutManager::create() {
-    return autoreleased(new (std::nothrow) RelativeLayoutManager(), "RelativeLayoutManager::create");
+    return autoreleased(new (std::nothrow) RelativeLayoutManager());
 }
 
 // ---- vertical ----

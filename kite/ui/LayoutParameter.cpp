@@ -3,37 +3,23 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/RefCreate.h"
 
 namespace kite {
 namespace ui {
 
 const Margin Margin::ZERO = Margin();
 
-namespace {
-
-// Autoreleases a new parameter; null with a log line when memory ran out.
-template <class T>
-T* autoreleased(T* p, const char* what) {
-    if (p == nullptr) {
-        log("%s: out of memory", what);
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
-}
-
-} // namespace
-
 LayoutParameter* LayoutParameter::create() {
-    return autoreleased(new (std::nothrow) LayoutParameter(), "LayoutParameter::create");
+    return autoreleased(new (std::nothrow) LayoutParameter());
 }
 
 LinearLayoutParameter* LinearLayoutParameter::create() {
-    return autoreleased(new (std::nothrow) LinearLayoutParameter(), "LinearLayoutParameter::create");
+    return autoreleased(new (std::nothrow) LinearLayoutParameter());
 }
 
 RelativeLayoutParameter* RelativeLayoutParameter::create() {
-    return autoreleased(new (std::nothrow) RelativeLayoutParameter(), "RelativeLayoutParameter::create");
+    return autoreleased(new (std::nothrow) RelativeLayoutParameter());
 }
 
 LayoutParameter* LayoutParameter::clone() {

@@ -2,6 +2,8 @@
 // the audio layer's process-wide state back between tests.
 #pragma once
 
+#include <AL/al.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -13,6 +15,13 @@
 #include "platform/device/AudioSession.h"
 
 namespace kitetest {
+
+// AL_PLAYING, AL_STOPPED and so on: where an OpenAL source is.
+inline ALint sourceState(ALuint source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
 
 // Runs the main thread's posted tasks and sleeps in short steps until the
 // condition holds or `seconds` of real time passed. OpenAL mixes in real

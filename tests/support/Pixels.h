@@ -16,6 +16,7 @@ namespace kitetest {
 struct RGB {
     int r, g, b;
 };
+constexpr RGB kBlack{0, 0, 0};
 std::ostream& operator<<(std::ostream& out, const RGB& colour);
 
 // The colour at (x, y), y counted from the bottom as in GL; black outside

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kWidth = 1136;
 constexpr int kHeight = 640;
-const RGB kBlack{0, 0, 0};
+using kitetest::kBlack;
 const RGB kRed{255, 0, 0};
 const RGB kGreen{0, 255, 0};
 const RGB kBlue{0, 0, 255};

@@ -36,7 +36,7 @@ const RGB kCells[9] = {
     {255, 0, 255}, {128, 128, 128}, {255, 128, 0},    // bottom-left, bottom, bottom-right
 };
 enum Cell { TL, T, TR, L, C, R, BL, B, BR };
-const RGB kBlack{0, 0, 0};
+using kitetest::kBlack;
 
 using Pixels = std::vector<uint8_t>;
 

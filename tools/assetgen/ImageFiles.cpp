@@ -100,24 +100,35 @@ bool writePng(const std::string& path, const Pixels& pixels, bool alpha) {
     return writePng(path, pixels.width, pixels.height, straightRgba(pixels), alpha);
 }
 
+namespace {
+
+// The 52-byte version 3 header of one surface, one level, no meta-data.
+void putPvrHeader(std::vector<uint8_t>& out, int width, int height, bool premultiplied, uint64_t pixelFormat) {
+    putU32(out, 0x03525650);               // version
+    putU32(out, premultiplied ? 0x02 : 0); // flags: premultiplied
+    putU64(out, pixelFormat);
+    putU32(out, 0);                        // colour space: linear RGB
+    putU32(out, 0);                        // channel type: unsigned normalised byte
+    putU32(out, static_cast<uint32_t>(height));
+    putU32(out, static_cast<uint32_t>(width));
+    putU32(out, 1);                        // depth
+    putU32(out, 1);                        // surfaces
+    putU32(out, 1);                        // faces
+    putU32(out, 1);                        // mipmap levels
+    putU32(out, 0);                        // meta-data length
+}
+
+constexpr uint64_t kPvrRgba8888 = 0x0808080861626772ull; // r g b a, 8 8 8 8
+constexpr uint64_t kPvrRgb565 = 0x0005060500626772ull;   // r g b, 5 6 5
+
+} // namespace
+
 std::vector<uint8_t> encodePvr(const Pixels& pixels, PvrFormat format) {
     const bool rgba = format == PvrFormat::RGBA8888;
     std::vector<uint8_t> out;
     const size_t bytesPerPixel = rgba ? 4 : 2;
     out.reserve(52 + pixels.argb.size() * bytesPerPixel);
-    putU32(out, 0x03525650);                 // version
-    putU32(out, rgba ? 0x02 : 0x00);         // flags: premultiplied
-    putU64(out, rgba ? 0x0808080861626772ull // r g b a, 8 8 8 8
-                     : 0x0005060500626772ull); // r g b, 5 6 5
-    putU32(out, 0);                          // colour space: linear RGB
-    putU32(out, 0);                          // channel type: unsigned normalised byte
-    putU32(out, static_cast<uint32_t>(pixels.height));
-    putU32(out, static_cast<uint32_t>(pixels.width));
-    putU32(out, 1);                          // depth
-    putU32(out, 1);                          // surfaces
-    putU32(out, 1);                          // faces
-    putU32(out, 1);                          // mipmap levels
-    putU32(out, 0);                          // meta-data length
+    putPvrHeader(out, pixels.width, pixels.height, rgba, rgba ? kPvrRgba8888 : kPvrRgb565);
     for (int y = 0; y < pixels.height; ++y) {
         for (int x = 0; x < pixels.width; ++x) {
             const uint32_t p = pixels.at(x, y);
@@ -135,6 +146,24 @@ std::vector<uint8_t> encodePvr(const Pixels& pixels, PvrFormat format) {
         }
     }
     return out;
+}
+
+std::vector<uint8_t> encodeSheetPvr(const Pixels& pixels) {
+    std::vector<uint8_t> out;
+    out.reserve(52 + pixels.argb.size() * 4);
+    putPvrHeader(out, pixels.width, pixels.height, true, kPvrRgba8888);
+    const std::vector<uint8_t> straight = straightRgba(pixels);
+    for (size_t i = 0; i < straight.size(); i += 4) {
+        const unsigned alpha = straight[i + 3] + 1u;
+        for (size_t c = 0; c < 3; ++c) out.push_back(static_cast<uint8_t>((straight[i + c] * alpha) >> 8));
+        out.push_back(straight[i + 3]);
+    }
+    return out;
+}
+
+bool writeSheetPvr(const std::string& path, const Pixels& pixels) {
+    const std::vector<uint8_t> bytes = encodeSheetPvr(pixels);
+    return writeFile(path, bytes.data(), bytes.size());
 }
 
 bool writePvr(const std::string& path, const Pixels& pixels, PvrFormat format) {

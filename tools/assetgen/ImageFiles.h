@@ -1,5 +1,5 @@
 // Writers for the image files the engine loads: PNG (libpng), uncompressed
-// PVR version 3, and JPEG (libjpeg). Every writer produces the same bytes for
+// PVR version 3 (pictures and sprite sheets), and JPEG (libjpeg). Every writer produces the same bytes for
 // the same pixels: no time stamps or tool names go into the files. Each
 // returns false (with a message on stderr) when the file cannot be written.
 #pragma once
@@ -24,6 +24,14 @@ enum class PvrFormat { RGBA8888, RGB565 };
 bool writePvr(const std::string& path, const Pixels& pixels, PvrFormat format);
 // The encoded bytes, for tests of the layout.
 std::vector<uint8_t> encodePvr(const Pixels& pixels, PvrFormat format);
+
+// A sprite sheet's texture: PVR version 3, RGBA8888, premultiplied exactly
+// as the engine premultiplies a straight-alpha PNG when it loads one
+// (straight colours, then (c x (a + 1)) >> 8), so a sheet draws the same
+// pixels a PNG of it would, while loading it is a plain read rather than a
+// PNG decode.
+bool writeSheetPvr(const std::string& path, const Pixels& pixels);
+std::vector<uint8_t> encodeSheetPvr(const Pixels& pixels);
 
 // Baseline JPEG of an opaque picture.
 bool writeJpeg(const std::string& path, const Pixels& pixels, int quality);

@@ -131,7 +131,7 @@ bool packSheets(const FrameList& frames, const std::vector<size_t>& sameAs, int 
     for (const char* name : kSheetNames) {
         SheetLayout sheet;
         sheet.plist = name;
-        sheet.texture = sheet.plist.substr(0, sheet.plist.rfind('.')) + ".png";
+        sheet.texture = sheet.plist.substr(0, sheet.plist.rfind('.')) + ".pvr";
         sheetIndex[sheet.plist] = sheets->size();
         sheets->push_back(sheet);
         skylines.emplace_back(maxSize, maxSize);

@@ -1,5 +1,5 @@
 // Packs drawn frames into the five sprite sheets (each at most 2048 x 2048)
-// and writes them as a PNG texture with an XML property list of format 2.
+// and writes them as a PVR texture with an XML property list of format 2.
 // A frame goes into its own sheet when it fits there, and into the first
 // sheet with room otherwise; packing depends only on the frame list, so
 // every run gives the same layout.
@@ -21,7 +21,7 @@ struct PlacedFrame {
 
 struct SheetLayout {
     std::string plist;   // "game_sprites1.plist"
-    std::string texture; // "game_sprites1.png"
+    std::string texture; // "game_sprites1.pvr"
     int width = 0;
     int height = 0;
     std::vector<PlacedFrame> frames;

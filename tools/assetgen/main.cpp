@@ -6,15 +6,15 @@
 //                 [--contact-sheet=FILE [--contact-filter=TEXT]]
 //                 [--previews=DIR]
 //
-// Writes the five sprite sheets (property list and PNG texture each), the
+// Writes the five sprite sheets (property list and PVR texture each), the
 // full-screen pictures (PVR), the other images (PNG, JPEG), the bitmap fonts
 // (.fnt and PNG page), the sound effects (CAF) and the music (M4A), then
 // "asset_manifest.txt" listing every file and every sprite frame. --only
-// writes just the named files (a sheet by its .plist or .png name) and no
+// writes just the named files (a sheet by its .plist or .pvr name) and no
 // manifest. --contact-sheet also writes one PNG with every frame and its
 // name (only those whose name contains --contact-filter); --previews writes
-// the full-screen pictures as PNG files too. The same sources always give
-// the same bytes. Exit status 0 when everything was written, 1 otherwise.
+// the full-screen pictures and the sheets' textures as PNG files too. The
+// same sources always give the same bytes. Exit status 0 when everything was written, 1 otherwise.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -164,8 +164,14 @@ int run(const Settings& settings) {
         if (!sheetWanted[s]) continue;
         tasks.push_back([s, &sheets, &frames, &drawn, &settings] {
             const SheetLayout& sheet = sheets[s];
-            return writePng(settings.output + "/" + sheet.texture, composeSheet(sheet, drawn)) &&
-                   writeFile(settings.output + "/" + sheet.plist, sheetPlist(sheet, frames));
+            const Pixels texture = composeSheet(sheet, drawn);
+            // The preview is the sheet as a straight-alpha PNG: what the
+            // engine would premultiply into the same pixels the PVR holds.
+            const std::string previewName = sheet.texture.substr(0, sheet.texture.rfind('.')) + ".png";
+            const bool preview = settings.previews.empty() ||
+                                 writePng(settings.previews + "/" + previewName, texture);
+            return writeSheetPvr(settings.output + "/" + sheet.texture, texture) &&
+                   writeFile(settings.output + "/" + sheet.plist, sheetPlist(sheet, frames)) && preview;
         });
     }
     if (!settings.contactSheet.empty()) {

@@ -3,8 +3,8 @@
 namespace adnet {
 
 namespace {
-std::weak_ptr<BanrixInterstitial> s_latestInterstitial;
-std::weak_ptr<BanrixBannerView> s_latestBanner;
+std::weak_ptr<BanrixInterstitial> s_latestBanrixInterstitial;
+std::weak_ptr<BanrixBannerView> s_latestBanrixBanner;
 
 std::string describe(const BanrixRequest& request) {
     std::string text = "gender=" + std::to_string(static_cast<int>(request.gender)) + " testDevices=";
@@ -16,11 +16,11 @@ std::string describe(const BanrixRequest& request) {
 std::shared_ptr<BanrixInterstitial> BanrixInterstitial::Create(const std::string& adUnitId) {
     Record("Banrix", "interstitial adUnitId=" + adUnitId);
     auto ad = std::make_shared<BanrixInterstitial>();
-    s_latestInterstitial = ad;
+    s_latestBanrixInterstitial = ad;
     return ad;
 }
 
-std::shared_ptr<BanrixInterstitial> BanrixInterstitial::Latest() { return s_latestInterstitial.lock(); }
+std::shared_ptr<BanrixInterstitial> BanrixInterstitial::Latest() { return s_latestBanrixInterstitial.lock(); }
 
 void BanrixInterstitial::loadRequest(const BanrixRequest& request) {
     Record("Banrix", "interstitial loadRequest " + describe(request));
@@ -66,11 +66,11 @@ void BanrixInterstitial::deliverWillLeaveApplication() {
 std::shared_ptr<BanrixBannerView> BanrixBannerView::Create() {
     Record("Banrix", "bannerView");
     auto view = std::make_shared<BanrixBannerView>();
-    s_latestBanner = view;
+    s_latestBanrixBanner = view;
     return view;
 }
 
-std::shared_ptr<BanrixBannerView> BanrixBannerView::Latest() { return s_latestBanner.lock(); }
+std::shared_ptr<BanrixBannerView> BanrixBannerView::Latest() { return s_latestBanrixBanner.lock(); }
 
 void BanrixBannerView::loadRequest(const BanrixRequest& request) {
     Record("Banrix", "bannerView loadRequest adUnitId=" + m_adUnitId + " " + describe(request));
@@ -95,8 +95,8 @@ void BanrixBannerView::deliverDidDismissScreen() {
 }
 
 void ResetBanrix() {
-    s_latestInterstitial.reset();
-    s_latestBanner.reset();
+    s_latestBanrixInterstitial.reset();
+    s_latestBanrixBanner.reset();
 }
 
 } // namespace adnet

@@ -3,19 +3,19 @@
 namespace adnet {
 
 namespace {
-std::weak_ptr<ExtrelInterstitial> s_latestInterstitial;
-std::weak_ptr<ExtrelBanner> s_latestBanner;
+std::weak_ptr<ExtrelInterstitial> s_latestExtrelInterstitial;
+std::weak_ptr<ExtrelBanner> s_latestExtrelBanner;
 } // namespace
 
 std::shared_ptr<ExtrelInterstitial> ExtrelInterstitial::Create(ExtrelInterstitialDelegate* delegate) {
     Record("Extrel", "interstitial");
     auto ad = std::make_shared<ExtrelInterstitial>();
     ad->Listen(delegate);
-    s_latestInterstitial = ad;
+    s_latestExtrelInterstitial = ad;
     return ad;
 }
 
-std::shared_ptr<ExtrelInterstitial> ExtrelInterstitial::Latest() { return s_latestInterstitial.lock(); }
+std::shared_ptr<ExtrelInterstitial> ExtrelInterstitial::Latest() { return s_latestExtrelInterstitial.lock(); }
 
 void ExtrelInterstitial::showFromViewController(RootViewController* controller, ExtrelInterstitialDelegate* delegate) {
     Record("Extrel", controller != nullptr ? "interstitial show viewController" : "interstitial show noViewController");
@@ -45,11 +45,11 @@ std::shared_ptr<ExtrelBanner> ExtrelBanner::Create(ExtrelBannerDelegate* delegat
     auto banner = std::make_shared<ExtrelBanner>();
     banner->Listen(delegate);
     banner->setFrame(kite::Rect(x, y, 0, 0));
-    s_latestBanner = banner;
+    s_latestExtrelBanner = banner;
     return banner;
 }
 
-std::shared_ptr<ExtrelBanner> ExtrelBanner::Latest() { return s_latestBanner.lock(); }
+std::shared_ptr<ExtrelBanner> ExtrelBanner::Latest() { return s_latestExtrelBanner.lock(); }
 
 void ExtrelBanner::deliverReceived() {
     Notify("received an ad", [this](ExtrelBannerDelegate& d) { d.extrelBannerReceived(this); });
@@ -64,8 +64,8 @@ void ExtrelBanner::deliverDisappeared() {
 }
 
 void ResetExtrel() {
-    s_latestInterstitial.reset();
-    s_latestBanner.reset();
+    s_latestExtrelInterstitial.reset();
+    s_latestExtrelBanner.reset();
 }
 
 } // namespace adnet

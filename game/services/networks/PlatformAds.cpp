@@ -3,8 +3,8 @@
 namespace adnet {
 
 namespace {
-std::weak_ptr<PlatformInterstitialAd> s_latestInterstitial;
-std::weak_ptr<PlatformBannerView> s_latestBanner;
+std::weak_ptr<PlatformInterstitialAd> s_latestPlatformAdsInterstitial;
+std::weak_ptr<PlatformBannerView> s_latestPlatformAdsBanner;
 } // namespace
 
 const char* const PlatformBannerView::kLandscapeSize = "banner-landscape";
@@ -13,11 +13,11 @@ const char* const PlatformBannerView::kPortraitSize = "banner-portrait";
 std::shared_ptr<PlatformInterstitialAd> PlatformInterstitialAd::Create() {
     Record("Platform ads", "interstitial");
     auto ad = std::make_shared<PlatformInterstitialAd>();
-    s_latestInterstitial = ad;
+    s_latestPlatformAdsInterstitial = ad;
     return ad;
 }
 
-std::shared_ptr<PlatformInterstitialAd> PlatformInterstitialAd::Latest() { return s_latestInterstitial.lock(); }
+std::shared_ptr<PlatformInterstitialAd> PlatformInterstitialAd::Latest() { return s_latestPlatformAdsInterstitial.lock(); }
 
 void PlatformInterstitialAd::presentInView(AdViewParent* view) {
     Record("Platform ads", view != nullptr ? "interstitial presentInView rootView" : "interstitial presentInView none");
@@ -46,11 +46,11 @@ void PlatformInterstitialAd::deliverActionDidFinish() {
 std::shared_ptr<PlatformBannerView> PlatformBannerView::Create(bool bannerType) {
     Record("Platform ads", bannerType ? "bannerView bannerType" : "bannerView");
     auto view = std::make_shared<PlatformBannerView>();
-    s_latestBanner = view;
+    s_latestPlatformAdsBanner = view;
     return view;
 }
 
-std::shared_ptr<PlatformBannerView> PlatformBannerView::Latest() { return s_latestBanner.lock(); }
+std::shared_ptr<PlatformBannerView> PlatformBannerView::Latest() { return s_latestPlatformAdsBanner.lock(); }
 
 void PlatformBannerView::setContentSize(const std::string& sizeName) { m_contentSize = sizeName; }
 
@@ -77,8 +77,8 @@ void PlatformBannerView::deliverActionDidFinish() {
 bool PlatformBannersAvailable() { return true; }
 
 void ResetPlatformAds() {
-    s_latestInterstitial.reset();
-    s_latestBanner.reset();
+    s_latestPlatformAdsInterstitial.reset();
+    s_latestPlatformAdsBanner.reset();
 }
 
 } // namespace adnet

@@ -22,7 +22,7 @@ struct FolderState {
     std::string data;
 };
 
-FolderState& state() {
+FolderState& folderState() {
     static FolderState folders;
     return folders;
 }
@@ -81,7 +81,7 @@ std::string defaultDataDirectory() {
     // XDG base directory rules: a relative value is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : homeDirectory() + "/.local/share";
-    return withSlash(base) + state().game + "/";
+    return withSlash(base) + folderState().game + "/";
 }
 
 std::string ensured(const std::string& path) {
@@ -94,33 +94,33 @@ std::string ensured(const std::string& path) {
 bool setGameName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         log("Folders: \"%s\" cannot be a folder name; keeping \"%s\"", name.c_str(),
-            state().game.c_str());
+            folderState().game.c_str());
         return false;
     }
-    state().game = name;
+    folderState().game = name;
     return true;
 }
 
 const std::string& gameName() {
-    return state().game;
+    return folderState().game;
 }
 
 std::string bundleDirectory() {
-    const std::string& bundle = state().bundle;
+    const std::string& bundle = folderState().bundle;
     return bundle.empty() ? executableDirectory() + "Resources/" : bundle;
 }
 
 void setBundleDirectory(const std::string& path) {
-    state().bundle = absoluteDirectory(path);
+    folderState().bundle = absoluteDirectory(path);
 }
 
 std::string dataDirectory() {
-    const std::string& data = state().data;
+    const std::string& data = folderState().data;
     return ensured(data.empty() ? defaultDataDirectory() : data);
 }
 
 void setDataDirectory(const std::string& path) {
-    state().data = absoluteDirectory(path);
+    folderState().data = absoluteDirectory(path);
 }
 
 std::string documentsDirectory() {
@@ -158,7 +158,7 @@ bool makeDirectories(const std::string& path) {
 }
 
 void resetFolders() {
-    state() = FolderState();
+    folderState() = FolderState();
 }
 
 } // namespace device

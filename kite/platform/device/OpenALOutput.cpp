@@ -30,7 +30,7 @@ struct OutputState {
 
 // Never destroyed: a sound engine held by another static may unregister its
 // device during exit, after a function-local static here would be gone.
-OutputState& state() {
+OutputState& outputState() {
     static OutputState* s = new OutputState();
     return *s;
 }
@@ -57,7 +57,7 @@ void registerOpenALDevice(ALCdevice* device, ALCcontext* context) {
     if (!device) {
         return;
     }
-    OutputState& s = state();
+    OutputState& s = outputState();
     s.devices.push_back(Registered{device, context});
     if (s.suspended) {
         setPaused(device, true);
@@ -65,7 +65,7 @@ void registerOpenALDevice(ALCdevice* device, ALCcontext* context) {
 }
 
 void unregisterOpenALDevice(ALCdevice* device) {
-    OutputState& s = state();
+    OutputState& s = outputState();
     auto it = std::find_if(s.devices.begin(), s.devices.end(),
                            [device](const Registered& r) { return r.device == device; });
     if (it == s.devices.end()) {
@@ -86,18 +86,18 @@ void unregisterOpenALDevice(ALCdevice* device) {
 }
 
 void addOpenALContextClient(ALCcontext* context, OpenALContextClient* client) {
-    state().clients.push_back(ContextClient{context, client});
+    outputState().clients.push_back(ContextClient{context, client});
 }
 
 void removeOpenALContextClient(OpenALContextClient* client) {
-    std::vector<ContextClient>& clients = state().clients;
+    std::vector<ContextClient>& clients = outputState().clients;
     clients.erase(std::remove_if(clients.begin(), clients.end(),
                                  [client](const ContextClient& c) { return c.client == client; }),
                   clients.end());
 }
 
 void suspendOpenALOutput() {
-    OutputState& s = state();
+    OutputState& s = outputState();
     if (s.suspended) {
         return;
     }
@@ -108,7 +108,7 @@ void suspendOpenALOutput() {
 }
 
 void resumeOpenALOutput() {
-    OutputState& s = state();
+    OutputState& s = outputState();
     if (!s.suspended) {
         return;
     }
@@ -119,11 +119,11 @@ void resumeOpenALOutput() {
 }
 
 bool isOpenALOutputSuspended() {
-    return state().suspended;
+    return outputState().suspended;
 }
 
 std::string openALRouteName() {
-    OutputState& s = state();
+    OutputState& s = outputState();
     if (s.devices.empty()) {
         return std::string();
     }

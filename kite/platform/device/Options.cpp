@@ -112,7 +112,7 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
         }
         static const char* const valued[] = {"--device", "--size", "--scale", "--frames",
                                              "--touch-script", "--screenshots", "--screenshot-every",
-                                             "--data", "--resources"};
+                                             "--mark-frame", "--data", "--resources"};
         bool known = false;
         for (const char* option : valued) {
             known = known || name == option;
@@ -161,6 +161,12 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
             } else {
                 badValue(options, name, value);
             }
+        } else if (name == "--mark-frame") {
+            if (parseInteger(value, 1, INT64_MAX, number)) {
+                options.markFrame = number;
+            } else {
+                badValue(options, name, value);
+            }
         } else if (value.empty()) {
             badValue(options, name, value);
         } else if (name == "--touch-script") {
@@ -190,6 +196,7 @@ const char* optionsHelp() {
            "                             from the top left\n"
            "  --screenshots=DIR          write every N-th frame shown as DIR/frame_<number>.png\n"
            "  --screenshot-every=N       frames between screenshots (default 60)\n"
+           "  --mark-frame=N             print \"frame N shown\" when the N-th frame is shown\n"
            "  --data=DIR                 folder for documents, caches and settings\n"
            "                             (default $XDG_DATA_HOME/<program name>/)\n"
            "  --resources=DIR            resource folder (default Resources/ beside the program)\n"

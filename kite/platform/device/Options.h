@@ -11,6 +11,8 @@
 //   --touch-script=FILE           input to play (see TouchScript.h)
 //   --screenshots=DIR             write frames as PNG files into DIR
 //   --screenshot-every=N          frames between screenshots (default 60)
+//   --mark-frame=N                print "frame N shown" on standard output as the
+//                                 N-th frame is shown (for timing a start-up)
 //   --data=DIR                    data root (documents, caches, settings)
 //   --resources=DIR               resource (bundle) directory
 //   --help                        print the list and do nothing else
@@ -44,6 +46,7 @@ struct Options {
     std::string touchScript;
     std::string screenshotDirectory;
     int screenshotInterval = 60;
+    int64_t markFrame = 0; // 0: no mark
     std::string dataDirectory;
     std::string resourceDirectory;
     // Files the program cannot start without, named as in the resource

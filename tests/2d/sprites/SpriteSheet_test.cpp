@@ -8,6 +8,7 @@
 
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/DrainPool.h"
@@ -126,6 +127,37 @@ TEST_F(SpriteSheetTest, TheTextureIsLookedForBesideTheList) {
     SpriteFrame* p = cache()->getSpriteFrameByName("p");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTexture(), app.director()->getTextureCache()->addImage("deep/art/pics.png"));
+}
+
+// A sheet's texture name comes from the file: one that leaves the resource
+// folder (here "res/") is refused with a log line, even when the file it
+// names exists and is a valid image.
+TEST_F(SpriteSheetTest, ATextureNameLeavingTheResourceFoldersIsRefused) {
+    writeBytes("outside.png", quadrantPng());
+    writeBytes("res/inside.png", quadrantPng());
+    kite::FileUtils::getInstance()->setSearchPaths({dir / "res"});
+    const struct {
+        const char* list;
+        const char* texture;
+        bool loads;
+    } rows[] = {
+        {"res/escape.plist", "../outside.png", false},
+        {"res/passwd.plist", "../../../../etc/passwd", false},
+        {"res/absolute.plist", "", false}, // filled in below: the outside file's full path
+        {"res/sub/fine.plist", "../inside.png", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.list);
+        const std::string texture = *row.texture ? row.texture : dir / "outside.png";
+        const std::string frameName = std::string("f-") + row.list;
+        dir.makeFolders(row.list);
+        writeText(row.list, sheet(frame2(frameName, "{{0,0},{4,4}}", false), 2, texture));
+        kitetest::LogCapture log;
+        cache()->addSpriteFramesWithFile(row.list + 4);
+        EXPECT_EQ(cache()->getSpriteFrameByName(frameName) != nullptr, row.loads);
+        EXPECT_EQ(cache()->isSpriteFramesWithFileLoaded(row.list + 4), row.loads);
+        EXPECT_EQ(log.contains("leaves the resource folders"), !row.loads);
+    }
 }
 
 TEST_F(SpriteSheetTest, ASheetWhoseTextureIsMissingAddsNothingAndLoadsLater) {

@@ -24,12 +24,6 @@ using kite::KSSoundEngine;
 
 namespace {
 
-ALint stateOf(ALuint source) {
-    ALint state = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state;
-}
-
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,7 +100,7 @@ TEST_F(EngineTest, With32BusySourcesOneMorePlayFindsNoneAndStopsNothing) {
     EXPECT_EQ(std::set<ALuint>(playing.begin(), playing.end()).size(), 32u);
     EXPECT_EQ(loop(0), kite::KS_NO_SOURCE);
     for (ALuint id : playing) {
-        EXPECT_EQ(stateOf(id), AL_PLAYING);
+        EXPECT_EQ(kitetest::sourceState(id), AL_PLAYING);
     }
     // Once one has ended, the next play takes that source.
     engine->stopSound(playing[17]);
@@ -131,7 +125,7 @@ TEST_F(EngineTest, AHandleReservesItsSourceUntilItIsDestroyed) {
     }
     EXPECT_EQ(taken.count(reserved), 0u);
     // The reserved source is idle, yet no play takes it.
-    EXPECT_NE(stateOf(reserved), AL_PLAYING);
+    EXPECT_NE(kitetest::sourceState(reserved), AL_PLAYING);
     EXPECT_EQ(loop(3), kite::KS_NO_SOURCE);
 
     // The holder plays it itself.
@@ -206,14 +200,14 @@ TEST_F(EngineTest, GroupsSplitThePoolInOrder) {
     engine->setSourceGroupNonInterruptible(0, false);
     ALuint taken = loop(0, 0);
     EXPECT_EQ(first4.count(taken), 1u);
-    EXPECT_EQ(stateOf(taken), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(taken), AL_PLAYING);
 
     // Stopping group 0 leaves group 1 playing.
     engine->stopSourceGroup(0);
     for (ALuint id : first4) {
-        EXPECT_NE(stateOf(id), AL_PLAYING);
+        EXPECT_NE(kitetest::sourceState(id), AL_PLAYING);
     }
-    EXPECT_EQ(stateOf(other), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(other), AL_PLAYING);
 
     // A disabled group plays nothing; unknown groups have no source.
     engine->setSourceGroupEnabled(1, false);
@@ -290,9 +284,9 @@ TEST_F(EngineTest, MuteKeepsTheMasterGainSetMeanwhile) {
 TEST_F(EngineTest, ADisabledEngineStopsEverythingAndPlaysNothing) {
     ASSERT_TRUE(load(0));
     ALuint id = loop(0);
-    ASSERT_EQ(stateOf(id), AL_PLAYING);
+    ASSERT_EQ(kitetest::sourceState(id), AL_PLAYING);
     engine->setEnabled(false);
-    EXPECT_NE(stateOf(id), AL_PLAYING);
+    EXPECT_NE(kitetest::sourceState(id), AL_PLAYING);
     EXPECT_EQ(loop(0), kite::KS_SOUND_NOT_STARTED);
     engine->setEnabled(true);
     EXPECT_LT(loop(0), kite::KS_SOUND_NOT_STARTED);
@@ -303,20 +297,20 @@ TEST_F(EngineTest, PausedSoundsResumeAndStoppedOnesStayStopped) {
     ALuint a = loop(0);
     ALuint b = loop(0);
     engine->pauseSound(a);
-    EXPECT_EQ(stateOf(a), AL_PAUSED);
+    EXPECT_EQ(kitetest::sourceState(a), AL_PAUSED);
     engine->resumeSound(a);
-    EXPECT_EQ(stateOf(a), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(a), AL_PLAYING);
     engine->stopSound(b);
     engine->resumeSound(b);
-    EXPECT_EQ(stateOf(b), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(b), AL_STOPPED);
     engine->pauseAllSounds();
-    EXPECT_EQ(stateOf(a), AL_PAUSED);
-    EXPECT_EQ(stateOf(b), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(a), AL_PAUSED);
+    EXPECT_EQ(kitetest::sourceState(b), AL_STOPPED);
     engine->resumeAllSounds();
-    EXPECT_EQ(stateOf(a), AL_PLAYING);
-    EXPECT_EQ(stateOf(b), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(a), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(b), AL_STOPPED);
     engine->stopAllSounds();
-    EXPECT_EQ(stateOf(a), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(a), AL_STOPPED);
     // Ids that are no source do nothing.
     engine->stopSound(kite::KS_NO_SOURCE);
     engine->resumeSound(kite::KS_SOUND_NOT_STARTED);
@@ -341,9 +335,9 @@ TEST_F(EngineTest, BuffersThatAreNotLoadedDoNotPlay) {
 TEST_F(EngineTest, UnloadingStopsTheSourcesPlayingTheBuffer) {
     ASSERT_TRUE(load(0));
     ALuint id = loop(0);
-    ASSERT_EQ(stateOf(id), AL_PLAYING);
+    ASSERT_EQ(kitetest::sourceState(id), AL_PLAYING);
     EXPECT_TRUE(engine->unloadBuffer(0));
-    EXPECT_NE(stateOf(id), AL_PLAYING);
+    EXPECT_NE(kitetest::sourceState(id), AL_PLAYING);
     ALint attached = -1;
     alGetSourcei(id, AL_BUFFER, &attached);
     EXPECT_EQ(attached, 0);

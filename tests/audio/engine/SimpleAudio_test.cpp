@@ -27,12 +27,6 @@
 
 namespace {
 
-ALint stateOf(unsigned int source) {
-    ALint state = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state;
-}
-
 class SimpleAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,26 +69,26 @@ TEST_F(SimpleAudioTest, TheGamesEffectCallsWorkEndToEnd) {
     ASSERT_TRUE(started(shot));
     ASSERT_TRUE(started(reload));
     EXPECT_NE(shot, reload);
-    EXPECT_EQ(stateOf(shot), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(shot), AL_PLAYING);
     // ... pauses and resumes them around interstitials and its pause page ...
     audio->pauseAllEffects();
-    EXPECT_EQ(stateOf(shot), AL_PAUSED);
-    EXPECT_EQ(stateOf(reload), AL_PAUSED);
+    EXPECT_EQ(kitetest::sourceState(shot), AL_PAUSED);
+    EXPECT_EQ(kitetest::sourceState(reload), AL_PAUSED);
     audio->resumeAllEffects();
-    EXPECT_EQ(stateOf(shot), AL_PLAYING);
-    EXPECT_EQ(stateOf(reload), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(shot), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(reload), AL_PLAYING);
     // ... and stops them all when sounds are switched off.
     audio->stopAllEffects();
-    EXPECT_EQ(stateOf(shot), AL_STOPPED);
-    EXPECT_EQ(stateOf(reload), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(shot), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(reload), AL_STOPPED);
     // Single effects by id.
     unsigned int again = audio->playEffect((dir / "shot.caf").c_str(), true);
     audio->pauseEffect(again);
-    EXPECT_EQ(stateOf(again), AL_PAUSED);
+    EXPECT_EQ(kitetest::sourceState(again), AL_PAUSED);
     audio->resumeEffect(again);
-    EXPECT_EQ(stateOf(again), AL_PLAYING);
+    EXPECT_EQ(kitetest::sourceState(again), AL_PLAYING);
     audio->stopEffect(again);
-    EXPECT_EQ(stateOf(again), AL_STOPPED);
+    EXPECT_EQ(kitetest::sourceState(again), AL_STOPPED);
     // Ids that name no source change nothing.
     audio->pauseEffect(kite::KS_SOUND_NOT_STARTED);
     audio->stopEffect(kite::KS_NO_SOURCE);

@@ -271,6 +271,31 @@ TEST_F(ConsoleTest, TouchDirectivesSimulateTouchesWithoutReseedingRand) {
     EXPECT_EQ(run("touch help").size(), 132u);
 }
 
+// Touches are simulated only on the screen (400 x 300 here): a coordinate
+// off it or not finite is refused with the error line and nothing reaches
+// the view. Before, a swipe to 20000000 never returned (a float countdown
+// that stops moving above 2^24, each step queueing a closure).
+TEST_F(ConsoleTest, TouchesOffTheScreenOrNotFiniteAreRefused) {
+    recordTouches();
+    const std::string invalid = "touch: invalid arguments.\n";
+    for (const char* line : {"touch tap 1e30 5", "touch tap 5 -1", "touch tap 401 5", "touch tap 5 301",
+                             "touch tap nan 5", "touch tap 5 inf", "touch swipe 0 0 1e30 0",
+                             "touch swipe -inf 0 5 5", "touch swipe 0 0 20000000 0"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), invalid);
+    }
+    EXPECT_TRUE(touchesSeen.empty());
+
+    // The screen's corners are on it; the longest swipe across it moves one
+    // step per pixel of its longer side.
+    EXPECT_EQ(run("touch swipe 0 0 400 300"), "");
+    ASSERT_EQ(touchesSeen.size(), 401u);
+    EXPECT_FLOAT_EQ(touchesSeen[200].x, 200.0f);
+    EXPECT_FLOAT_EQ(touchesSeen[200].y, 150.0f);
+    EXPECT_FLOAT_EQ(touchesSeen.back().x, 400.0f);
+    EXPECT_FLOAT_EQ(touchesSeen.back().y, 300.0f);
+}
+
 TEST_F(ConsoleTest, UploadsStayInsideTheWritableFolder) {
     const std::string docs = dir / "docs/";
     ASSERT_EQ(console->getWritablePath(), docs);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files/ProbeFileUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using kitetest::ProbeFileUtils;
@@ -172,6 +173,39 @@ TEST_F(Resolution, RelativeFileKeepsTheFolderOfTheOtherFile) {
     EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "/abs/x/a.plist"), "/abs/x/b.png");
     files.setFilenameLookupDictionary({{"b.png", kite::Value("c.png")}});
     EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "dir/a.plist"), "dir/c.png");
+}
+
+// Names read from resource files stay inside the resource folders: a name
+// that is absolute or climbs out with ".." is refused (empty, logged).
+TEST_F(Resolution, NamesFromResourceFilesNeverLeaveTheResourceFolders) {
+    files.setSearchPaths({dir / "res"});
+    const std::string res = dir / "res/";
+    const struct {
+        const char* name;
+        std::string relativeFile;
+        std::string expected; // "" for refused
+    } rows[] = {
+        {"../../../../etc/passwd", "sheet.plist", ""},
+        {"../tex.png", "sheet.plist", ""},
+        {"/etc/passwd", "sheets/sheet.plist", ""},
+        {"a/../../tex.png", "sheet.plist", ""},
+        {"../../tex.png", "sheets/sheet.plist", ""},
+        {"../tex.png", "sheets/sheet.plist", "sheets/../tex.png"},
+        {"./sub/./tex.png", "sheet.plist", "./sub/./tex.png"},
+        {"sub/../tex.png", "sheet.plist", "sub/../tex.png"},
+        // From a full path: inside a search path, or below the file's folder.
+        {"../tex.png", res + "sheets/sheet.plist", res + "sheets/../tex.png"},
+        {"../../tex.png", res + "sheets/sheet.plist", ""},
+        {"../../../../etc/passwd", res + "sheets/sheet.plist", ""},
+        {"tex.png", "/elsewhere/sheet.plist", "/elsewhere/tex.png"},
+        {"../tex.png", "/elsewhere/sheet.plist", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " from " + row.relativeFile);
+        kitetest::LogCapture log;
+        EXPECT_EQ(files.fullPathFromRelativeFile(row.name, row.relativeFile), row.expected);
+        EXPECT_EQ(log.contains("leaves the resource folders"), row.expected.empty());
+    }
 }
 
 TEST_F(Resolution, FileExistenceForAbsoluteAndRelativeNames) {

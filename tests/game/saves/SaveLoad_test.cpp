@@ -3,6 +3,7 @@
 // unlocks and the save that has nothing loaded to write.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -128,10 +129,22 @@ TEST_F(SaveLoad, ASecondLoadDoesNothing) {
     EXPECT_TRUE(manager->audio.calls.empty());
 }
 
+// A distinct value for each saved-game int, within what play can produce:
+// the player's counts (lives to maximum grenades) below their maxima.
+int savedValue(int i) {
+    static const int kCounts[] = {2, 4, 5, 9, 1, 3}; // lives, max, shells, max, grenades, max
+    if (i >= GameProgress::kSavegameLives && i <= GameProgress::kSavegameMaxGrenades) {
+        return kCounts[i - GameProgress::kSavegameLives];
+    }
+    return 100 + i;
+}
+
 TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     ASSERT_TRUE(manager->LoadSettings());
     savestest::playSomeGames(*manager);
-    manager->SetBestScore(-3);  // a negative value goes through as it is
+    // A negative value is in the digest as it is stored (so the load resets
+    // nothing), then clamped to 0 like every value no play can produce.
+    manager->SetBestScore(-3);
     manager->SetTutorialGrenadeDone(true);
     manager->SetEarnLifeAlreadyUsed(true);
     manager->SetExtrelInterstitialTurn(false);
@@ -139,7 +152,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     manager->SetSavegameNewHighscoreMsgDone(true);
     for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
         if (i != GameProgress::kSavegameStage) {
-            manager->SetSavegameValue(static_cast<GameProgress::SavegameValue>(i), 100 + i);
+            manager->SetSavegameValue(static_cast<GameProgress::SavegameValue>(i), savedValue(i));
         }
     }
     manager->SaveSettings(true);
@@ -152,7 +165,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_TRUE(manager->IsStageUnlocked(2));
     EXPECT_FALSE(manager->IsStageUnlocked(3));
     for (int track = 1; track <= 10; ++track) EXPECT_EQ(manager->IsMusicTrackUnlocked(track), track <= 4) << track;
-    EXPECT_EQ(manager->GetBestScore(), -3);
+    EXPECT_EQ(manager->GetBestScore(), 0);
     EXPECT_EQ(manager->GetBestWavesSurvived(), 17);
     for (int i = 0; i < GameProgress::kStatisticCount; ++i) {
         EXPECT_EQ(manager->GetStatistic(static_cast<GameProgress::Statistic>(i)), i + 1) << i;
@@ -161,7 +174,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_EQ(manager->GetTotalBackKills(), stats[1]);
     EXPECT_EQ(manager->GetUnlockMusicBombieKills(), stats[2]);
     for (int i = 0; i < GameProgress::kSavegameValueCount; ++i) {
-        const int expected = i == GameProgress::kSavegameStage ? 1 : 100 + i;
+        const int expected = i == GameProgress::kSavegameStage ? 1 : savedValue(i);
         EXPECT_EQ(manager->GetSavegameValue(static_cast<GameProgress::SavegameValue>(i)), expected) << i;
     }
     EXPECT_TRUE(manager->GetTutorialDone());
@@ -170,7 +183,7 @@ TEST_F(SaveLoad, ProgressSurvivesARelaunchAndEveryLoadSavesAgain) {
     EXPECT_FALSE(manager->GetExtrelInterstitialTurn());
     EXPECT_EQ(manager->GetInterstitialAdWaves(), 6);
     EXPECT_TRUE(manager->GetSavegameNewHighscoreMsgDone());
-    EXPECT_EQ(diskValues()["BestScore"], Value(-3));
+    EXPECT_EQ(diskValues()["BestScore"], Value(0)) << "the load's save stores the clamped value";
 }
 
 // The covered progress of playSomeGames as the manager holds it.
@@ -309,6 +322,44 @@ TEST_F(SaveLoad, ASaveBeforeTheLoadLeavesTheStoredProgressAlone) {
     relaunch();
     ASSERT_TRUE(manager->LoadSettings());
     expectPlayedProgress(*manager);
+}
+
+// Values no play can produce (an edited or damaged store) are clamped after
+// they are read; values inside their ranges stay as stored.
+TEST_F(SaveLoad, StoredValuesOutsideTheirRangesAreClampedOnRead) {
+    const struct {
+        const char* key;
+        int stored;
+        int (GameProgress::*get)() const;
+        int expected;
+    } rows[] = {
+        {"SavegameWave", INT_MAX, &GameProgress::GetSavegameWave, GameProgress::kMostWave},
+        {"SavegameScore", -5, &GameProgress::GetSavegameScore, 0},
+        {"SavegameStage", 7, &GameProgress::GetSavegameStage, 0},
+        {"SavegameMaxLives", 6, &GameProgress::GetSavegameMaxLives, 5},
+        {"SavegameLives", 6, &GameProgress::GetSavegameLives, 5},
+        {"SavegameMaxBullets", 4, &GameProgress::GetSavegameMaxBullets, 4},
+        {"SavegameBullets", 9, &GameProgress::GetSavegameBullets, 4},
+        {"SavegameMaxGrenades", 3, &GameProgress::GetSavegameMaxGrenades, 3},
+        {"SavegameGrenades", 2, &GameProgress::GetSavegameGrenades, 2},
+        {"SavegameHeadshotKills", INT_MIN, &GameProgress::GetSavegameHeadshotKills, 0},
+        {"SavegameFallingKillsInRow", INT_MAX, &GameProgress::GetSavegameFallingKillsInRow, INT_MAX},
+        {"BestScore", -1, &GameProgress::GetBestScore, 0},
+        {"BestWavesSurvived", INT_MAX, &GameProgress::GetBestWavesSurvived, GameProgress::kMostWave - 1},
+        {"TotalKills", INT_MAX, &GameProgress::GetTotalKills, INT_MAX},
+        {"TotalBackKills", -100, &GameProgress::GetTotalBackKills, 0},
+        {"InterstitialAdWaves", -3, &GameProgress::GetInterstitialAdWaves, 0},
+        {"LastPlayedMusicTrack", 11, &GameProgress::GetLastPlayedMusicTrack, 10},
+    };
+    for (const auto& row : rows) store()->setIntegerForKey(row.key, row.stored);
+    GameProgress progress;
+    progress.ReadFromStore(store());
+    progress.ClampStoredValues();
+    for (const auto& row : rows) EXPECT_EQ((progress.*row.get)(), row.expected) << row.key;
+
+    // A statistic at the top stays there.
+    progress.IncrementStatistic(GameProgress::kTotalKills);
+    EXPECT_EQ(progress.GetTotalKills(), INT_MAX);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // well inside the test time limit.)
 #include "game/screen/ScreenTestSupport.h"
 
+#include <climits>
+
 #include "2d/Label.h"
 #include "game/services/ServicesTestSupport.h"
 #include "services/AdManager.h"
@@ -59,6 +61,61 @@ TEST_F(Games, QuitInWaveSevenAndContinueAfterARestart) {
     EXPECT_EQ(player()->GetGrenades(), 1);
     EXPECT_EQ(play->GetBigMessageText(), "WAVE 7");
     EXPECT_FALSE(play->IsMovementHintShowing());
+}
+
+// A saved game edited to the top of an int: the load clamps each value to
+// what play can produce, the continued game shows a sound HUD, and a kill
+// keeps the score and counters at the top instead of overflowing.
+TEST_F(Games, AnEditedSaveAtIntMaxContinuesWithinRangeAndSaturates) {
+    NewGame();
+    kite::UserDefault* store = kite::UserDefault::getInstance();
+    const struct {
+        const char* key;
+        int stored;
+    } edits[] = {{"SavegameWave", INT_MAX},  {"SavegameScore", INT_MAX},    {"SavegameKills", INT_MAX},
+                 {"SavegameLives", INT_MAX}, {"SavegameMaxLives", INT_MAX}, {"SavegameBullets", -7},
+                 {"SavegameMaxBullets", 99}, {"SavegameGrenades", 50},      {"SavegameMaxGrenades", INT_MIN},
+                 {"SavegameStage", 1}};
+    for (const auto& e : edits) store->setIntegerForKey(e.key, e.stored);
+    store->flush();
+    Relaunch();
+    EXPECT_EQ(manager->GetSavegameWave(), GameProgress::kMostWave);
+    EXPECT_EQ(manager->GetSavegameScore(), INT_MAX);
+    EXPECT_EQ(manager->GetSavegameKills(), INT_MAX);
+    EXPECT_EQ(manager->GetSavegameMaxLives(), Player::kMostLives);
+    EXPECT_EQ(manager->GetSavegameLives(), Player::kMostLives);
+    EXPECT_EQ(manager->GetSavegameBullets(), 0);
+    EXPECT_EQ(manager->GetSavegameMaxBullets(), Player::kMostShells);
+    EXPECT_EQ(manager->GetSavegameMaxGrenades(), 0);
+    EXPECT_EQ(manager->GetSavegameGrenades(), 0) << "never above its maximum";
+
+    manager->ChangeScene(GameManagerBase::kSceneGame, -1);
+    play->ContinueSavedGame();
+    Refresh();
+    QuietField();
+    EXPECT_EQ(play->GetWave(), GameProgress::kMostWave);
+    EXPECT_EQ(manager->GetBestWavesSurvived(), GameProgress::kMostWave - 1);
+    EXPECT_EQ(play->GetScoreLabel()->getString().find('-'), std::string::npos) << "no negative score on the HUD";
+
+    Zombie* z = Walker(3, 0.6f * W);
+    z->SetHitPoints(1.0f);
+    const float y = z->GetPositionY();
+    Pellet(kite::Vec2(0.3f * W, y), kite::Vec2(0.7f * W, y));
+    Refresh(2);
+    ASSERT_TRUE(z->IsDying());
+    EXPECT_EQ(play->GetScore(), INT_MAX);
+    EXPECT_EQ(play->GetCounter(PlayLayer::kKills), INT_MAX);
+    EXPECT_EQ(play->GetScoreLabel()->getString().find('-'), std::string::npos);
+
+    // The field empties: the last wave repeats instead of counting past it.
+    QuietField();
+    play->GetWavePlan().walkers.left = 0;
+    const int startsBefore = manager->GetSavegameWave();
+    Refresh(5);
+    EXPECT_EQ(play->GetWave(), GameProgress::kMostWave);
+    EXPECT_EQ(startsBefore, GameProgress::kMostWave);
+    EXPECT_GT(play->GetWavePlan().walkers.left, 0) << "the wave ended and started again";
+    EXPECT_EQ(play->GetScore(), INT_MAX);
 }
 
 TEST_F(Games, AnEarnedLifeRestartsTheWaveWithOneLifeAndACountdown) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/services/ServiceStandIns.h"
 #include "game/shell/ShellTestSupport.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/NotificationCenter.h"
@@ -111,21 +112,6 @@ public:
 private:
     ReloadingLayer(Journal* journal, const std::string& name) : RecordingLayer(journal, name) {}
 };
-
-// Every service stand-in back to its first state.
-inline void resetServices() {
-    AdManager::ResetForTesting();
-    adnet::ResetAllNetworksForTesting();
-    AdSettings::ResetForTesting();
-    GameCenterHelper::ResetForTesting();
-    RatingPrompt::ResetForTesting();
-    LocalizationManager::ResetForTesting();
-    ResetShareTextsForTesting();
-    kite::device::NotificationCenter::instance().reset();
-    kite::device::ShareSheetStandIn::instance().reset();
-    kite::device::UrlOpener::instance().reset();
-    kite::device::TimerQueue::main().clear();
-}
 
 class ServicesTest : public shelltest::ShellTest {
 protected:

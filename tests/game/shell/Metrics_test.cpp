@@ -13,17 +13,11 @@ using shelltest::TestManager;
 
 namespace {
 
-kitetest::HeadlessOptions withoutApplication() {
-    kitetest::HeadlessOptions options;
-    options.withApplication = false;
-    return options;
-}
-
 // The platform number is the test's: the fixture's own application object
 // reports it.
 class Metrics : public shelltest::ShellTest {
 protected:
-    Metrics() : ShellTest(withoutApplication()) {}
+    Metrics() : ShellTest(shelltest::withoutApplication()) {}
 
     void SetUp() override {
         platformApp.reset(new PlatformApplication());

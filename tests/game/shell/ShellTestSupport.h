@@ -207,6 +207,14 @@ public:
     }
 };
 
+// Options for a headless engine without the test application object, for
+// tests whose fixture brings its own.
+inline kitetest::HeadlessOptions withoutApplication() {
+    kitetest::HeadlessOptions options;
+    options.withApplication = false;
+    return options;
+}
+
 // A running headless engine (a phone of 1136 x 640 pixels unless the test
 // says otherwise), the settings store in a temporary folder, the default
 // configuration and a fresh TestManager.

@@ -15,15 +15,9 @@ using shelltest::PlatformApplication;
 
 namespace {
 
-kitetest::HeadlessOptions withoutApplication() {
-    kitetest::HeadlessOptions options;
-    options.withApplication = false;
-    return options;
-}
-
 class Sounds : public shelltest::ShellTest {
 protected:
-    Sounds() : ShellTest(withoutApplication()) {}
+    Sounds() : ShellTest(shelltest::withoutApplication()) {}
     void SetUp() override {
         platformApp.reset(new PlatformApplication());
         ShellTest::SetUp();

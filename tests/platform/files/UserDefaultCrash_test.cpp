@@ -1,6 +1,7 @@
 // A process killed in the middle of a burst of settings writes and flushes
 // must leave a settings file that parses and holds one complete generation
-// of values: the last one flushed before the kill, or a later one.
+// of values: the last one flushed before the kill, or a later one; and a
+// previous good copy, whole as well, one generation behind at most.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -43,6 +44,19 @@ std::string key(int i) {
         if (!s->flush()) ::_exit(3);
         if (::write(reportFd, &generation, sizeof generation) != sizeof generation) ::_exit(4);
     }
+}
+
+// The generation of a settings file's text, checking that it parses and
+// holds every value of that one generation.
+int wholeGeneration(const std::string& text) {
+    ValueMap root;
+    std::string error;
+    EXPECT_TRUE(kite::PropertyList::parseMap(text.data(), text.size(), root, error)) << error;
+    ValueMap& values = root["values"].asValueMap();
+    const int generation = values["generation"].asInt();
+    for (int i = 0; i < kKeys; ++i) EXPECT_EQ(values[key(i)], Value(generation * 1000 + i));
+    EXPECT_EQ(values["text"], Value(std::string(static_cast<size_t>(generation % 97) * 10, 'g')));
+    return generation;
 }
 
 // Kills and reaps the child however the test leaves its scope.
@@ -99,22 +113,24 @@ TEST(SettingsCrash, AKilledWriterLeavesOldOrNewValuesNeverAMix) {
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
 
-        std::string text = dir.read("docs/UserDefault.plist");
-        ValueMap root;
-        std::string error;
-        ASSERT_TRUE(kite::PropertyList::parseMap(text.data(), text.size(), root, error)) << error;
-        ValueMap& values = root["values"].asValueMap();
-        const int generation = values["generation"].asInt();
+        const int generation = wholeGeneration(dir.read("docs/UserDefault.plist"));
         EXPECT_GE(generation, reported);
-        for (int i = 0; i < kKeys; ++i) EXPECT_EQ(values[key(i)], Value(generation * 1000 + i));
-        EXPECT_EQ(values["text"], Value(std::string(static_cast<size_t>(generation % 97) * 10, 'g')));
+        // The previous good copy is whole too, and one write behind at most;
+        // only the very first file has none.
+        if (dir.exists("docs/UserDefault.plist.previous")) {
+            const int previous = wholeGeneration(dir.read("docs/UserDefault.plist.previous"));
+            EXPECT_GE(previous, generation - 1);
+            EXPECT_LE(previous, generation);
+        } else {
+            EXPECT_EQ(generation, 1);
+        }
         lastSeen = generation;
     }
 
     // The store itself reads the survivor, and clears away the temporary
     // files of writes that were cut short.
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("generation"), lastSeen);
-    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
     UserDefault::destroyInstance();
     PlatformFolders::reset();
 }

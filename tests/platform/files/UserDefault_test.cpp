@@ -1,6 +1,8 @@
 // The settings store: typed values and defaults, when values reach the file
-// (flush, background, destroy, process exit), damaged files kept aside, and
-// the value-by-value takeover of the old "UserDefault.xml".
+// (flush, background, destroy, process exit), the previous good copy kept on
+// every write and loaded when the file is damaged, damaged files kept aside,
+// text that is not UTF-8 refused, and the value-by-value takeover of the old
+// "UserDefault.xml".
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,10 +10,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include "base/FileUtils.h"
+#include "base/StringUtils.h"
 #include "support/TempDir.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
@@ -128,10 +132,10 @@ TEST_F(Settings, ValuesReachTheFileOnlyWhenFlushedOrTheStoreEnds) {
     UserDefault::destroyInstance();
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
     // Without a store there is nothing to write, and no temporary file of
-    // any write is left behind.
+    // any write is left behind: only the file and its previous copy.
     UserDefault::onEnterBackground();
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(12));
-    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"UserDefault.plist"});
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
 }
 
 TEST_F(Settings, AReopenedStoreHasEveryValue) {
@@ -174,9 +178,13 @@ TEST_F(Settings, TemporaryFilesOfCutShortWritesAreRemovedOnLoad) {
     dir.write("docs/UserDefault.plist.tmpTooLong7", "keep");
     dir.write("docs/Other.plist.tmpAb3XyZ", "keep");
     dir.makeFolders("docs/UserDefault.plist.tmpFolder/");
+    // And one of a write of the previous copy.
+    dir.write("docs/UserDefault.plist.previous.tmpQ1w2E3", "<plist>");
     LogCapture log;
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Coins"), 4);
     EXPECT_TRUE(log.contains("Removed 2 temporary files"));
+    EXPECT_TRUE(log.contains("Removed 1 temporary file left by unfinished writes of " +
+                             (dir / "docs/UserDefault.plist.previous")));
     EXPECT_EQ(dir.list("docs/"),
               (std::vector<std::string>{"Other.plist.tmpAb3XyZ", "UserDefault.plist", "UserDefault.plist.tmpFolder",
                                         "UserDefault.plist.tmpShort", "UserDefault.plist.tmpTooLong7"}));
@@ -235,6 +243,201 @@ TEST_F(Settings, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(dir.list("docs/").size(), 2u);
     EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 9);
+}
+
+// Every write keeps the file it replaces beside it, so the previous good
+// settings are always on disk.
+TEST_F(Settings, EveryWriteKeepsThePreviousFileBesideTheNewOne) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 1);
+    ASSERT_TRUE(s->flush());
+    EXPECT_FALSE(dir.exists("docs/UserDefault.plist.previous")) << "the first file has no predecessor";
+    const std::string first = dir.read("docs/UserDefault.plist");
+    s->setIntegerForKey("Coins", 2);
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), first);
+    const std::string second = dir.read("docs/UserDefault.plist");
+    s = reopen(); // nothing changed: nothing written
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), first);
+    s->setIntegerForKey("Coins", 3);
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), second) << "the file as loaded becomes the previous one";
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
+}
+
+// A truncated file, or one with a flipped bit in a tag, no longer loses
+// everything: the damaged file is kept aside as before, and the store loads
+// the previous good copy and says so.
+TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Best", 100);
+    s->setStringForKey("Save", "wave 3");
+    ASSERT_TRUE(s->flush());
+    const std::string older = dir.read("docs/UserDefault.plist");
+    s->setIntegerForKey("Best", 200);
+    s = reopen();
+    const std::string good = dir.read("docs/UserDefault.plist");
+    ASSERT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
+    UserDefault::destroyInstance();
+
+    std::vector<std::string> damaged;
+    for (size_t cut = 0; cut + 10 < good.size(); cut += 11) damaged.push_back(good.substr(0, cut));
+    const size_t cuts = damaged.size();
+    for (size_t i = 0; i + 1 < good.size(); ++i) {
+        if (good[i] != '<') continue;
+        std::string flipped = good;
+        flipped[i + 1] = static_cast<char>(flipped[i + 1] ^ 0x01); // the tag's first character
+        damaged.push_back(flipped);
+    }
+    int refused = 0;
+    for (const std::string& bytes : damaged) {
+        kite::ValueMap root;
+        std::string error;
+        if (kite::PropertyList::parseMap(bytes.data(), bytes.size(), root, error)) continue; // still well-formed
+        ++refused;
+        SCOPED_TRACE(bytes.size());
+        dir.write("docs/UserDefault.plist", bytes);
+        LogCapture log;
+        s = UserDefault::getInstance();
+        EXPECT_EQ(s->getIntegerForKey("Best"), 100);
+        EXPECT_EQ(s->getStringForKey("Save"), "wave 3");
+        EXPECT_TRUE(log.contains("damaged"));
+        EXPECT_TRUE(log.contains("loaded the previous good copy " + (dir / "docs/UserDefault.plist.previous")));
+        // The damaged file is kept aside byte for byte; the previous copy stays.
+        EXPECT_FALSE(dir.exists("docs/UserDefault.plist"));
+        std::vector<std::string> names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0].rfind("UserDefault.plist.damaged-", 0), 0u);
+        EXPECT_EQ(dir.read("docs/" + names[0]), bytes);
+        EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
+        std::remove((dir / ("docs/" + names[0])).c_str());
+        UserDefault::destroyInstance();
+    }
+    // Every cut, and flipped tags besides.
+    EXPECT_GT(refused, static_cast<int>(cuts)) << "too few of the damaged files were refused to show anything";
+
+    // The store goes on from the previous copy: the next write restores a
+    // current file and keeps the copy it loaded as the previous one.
+    dir.write("docs/UserDefault.plist", good.substr(0, good.size() / 2));
+    s = UserDefault::getInstance();
+    s->setIntegerForKey("Best", 300);
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(valuesOnDisk()["Best"], Value(300));
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
+}
+
+// When the previous copy is damaged too the store starts empty, and keeps
+// both damaged files aside: nothing is ever deleted.
+TEST_F(Settings, WithBothCopiesDamagedBothAreKeptAsideAndTheStoreStartsEmpty) {
+    dir.write("docs/UserDefault.plist", "<plist><dict><key>values</key>");
+    dir.write("docs/UserDefault.plist.previous", "<plist><dict>");
+    LogCapture log;
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("Best", -1), -1);
+    EXPECT_TRUE(log.contains("the previous copy is unusable too"));
+    std::vector<std::string> names = dir.list("docs/");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind("UserDefault.plist.damaged-", 0), 0u);
+    EXPECT_EQ(names[1].rfind("UserDefault.plist.previous.damaged-", 0), 0u);
+    EXPECT_EQ(dir.read("docs/" + names[1]), "<plist><dict>");
+}
+
+// A write that cannot be done (a full disk: writes stop after a few bytes;
+// a data folder where no file can be made) fails with a log line and leaves
+// the file and its previous copy exactly as they were; the values stay in
+// memory and the next write that fits saves them.
+TEST_F(Settings, AFullDiskOrAnUnwritableFolderLeavesBothFilesUnchanged) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 1);
+    ASSERT_TRUE(s->flush());
+    s->setIntegerForKey("Coins", 2);
+    ASSERT_TRUE(s->flush());
+    const std::string current = dir.read("docs/UserDefault.plist");
+    const std::string previous = dir.read("docs/UserDefault.plist.previous");
+
+    // A full disk: no write may grow a file beyond 64 bytes.
+    {
+        struct rlimit limit;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct rlimit full = limit;
+        full.rlim_cur = 64;
+        void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        s->setIntegerForKey("Coins", 3);
+        LogCapture log;
+        const bool flushed = s->flush();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(flushed);
+        EXPECT_TRUE(log.contains("could not be saved"));
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 3) << "play goes on with the value";
+
+    // A folder where nothing can be made: here the folder is moved away and
+    // a plain file takes its name.
+    ASSERT_EQ(std::rename((dir / "docs").c_str(), (dir / "docs.kept").c_str()), 0);
+    dir.write("docs", "not a folder");
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("could not be saved"));
+    }
+    EXPECT_EQ(dir.read("docs.kept/UserDefault.plist"), current);
+    EXPECT_EQ(dir.read("docs.kept/UserDefault.plist.previous"), previous);
+    std::remove((dir / "docs").c_str());
+    ASSERT_EQ(std::rename((dir / "docs.kept").c_str(), (dir / "docs").c_str()), 0);
+
+    // Room again: the pending value is saved, the file it replaces kept.
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), current);
+}
+
+// Keys and texts must be valid UTF-8, or the file would be one that strict
+// XML readers refuse: such entries are dropped as the file is read, and
+// setters refuse them.
+TEST_F(Settings, KeysAndTextsThatAreNotUtf8AreDroppedAndNeverWritten) {
+    dir.write("docs/UserDefault.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>values</key><dict>"
+              "<key>Best</key><integer>7</integer>"
+              "<key>bad\xC3\x28key</key><integer>1</integer>"
+              "<key>Name</key><string>caf\xFF</string>"
+              "<key>List</key><array><string>ok</string><string>\xE2\x82</string></array>"
+              "<key>Caf\xC3\xA9</key><string>cr\xC3\xA8me</string>"
+              "</dict></dict></plist>");
+    UserDefault* s = nullptr;
+    {
+        LogCapture log;
+        s = UserDefault::getInstance();
+        EXPECT_TRUE(log.contains("not valid UTF-8"));
+    }
+    EXPECT_EQ(s->getIntegerForKey("Best"), 7);
+    EXPECT_EQ(s->getStringForKey("Caf\xC3\xA9"), "cr\xC3\xA8me") << "valid UTF-8 stays";
+    EXPECT_EQ(s->getIntegerForKey("bad\xC3\x28key", -1), -1);
+    EXPECT_EQ(s->getStringForKey("Name", "none"), "none");
+    EXPECT_EQ(s->getStringForKey("List", "none"), "none");
+    {
+        LogCapture log;
+        s->setIntegerForKey("k\xFF", 3);
+        s->setStringForKey("Name", std::string("\xC0\xAF"));
+        EXPECT_TRUE(log.contains("not valid UTF-8"));
+    }
+    EXPECT_EQ(s->getIntegerForKey("k\xFF", -1), -1);
+    EXPECT_EQ(s->getStringForKey("Name", "none"), "none");
+    // The dropped entries leave the file at the next write.
+    UserDefault::destroyInstance();
+    const std::string written = dir.read("docs/UserDefault.plist");
+    EXPECT_TRUE(kite::StringUtils::isValidUTF8(written));
+    // Not even the previous copy keeps them: it holds the file as read, less
+    // what was dropped.
+    ASSERT_TRUE(dir.exists("docs/UserDefault.plist.previous"));
+    EXPECT_TRUE(kite::StringUtils::isValidUTF8(dir.read("docs/UserDefault.plist.previous")));
+    const ValueMap values = valuesOnDisk();
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.count("Best"), 1u);
 }
 
 // A file that is there but cannot be read (here: no file descriptor is

@@ -9,19 +9,13 @@
 #include "platform/GLViewImpl.h"
 #include "platform/device/RunLoop.h"
 #include "support/HeadlessApp.h"
+#include "PlainGLView.h"
 
 using kite::ResolutionPolicy;
 
 namespace {
 
-// A GL view with only the platform-neutral behaviour.
-class PlainGLView : public kite::GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return false; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using glviewtest::PlainGLView;
 
 struct PolicyCase {
     const char* name;

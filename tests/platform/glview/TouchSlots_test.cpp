@@ -13,6 +13,7 @@
 #include "base/Touch.h"
 #include "platform/GLView.h"
 #include "support/LogCapture.h"
+#include "PlainGLView.h"
 
 using kite::EventTouch;
 using kite::GLView;
@@ -20,13 +21,7 @@ using kite::Touch;
 
 namespace {
 
-class PlainGLView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return false; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
+using glviewtest::PlainGLView;
 
 // One dispatched touch event as a listener saw it.
 struct Seen {

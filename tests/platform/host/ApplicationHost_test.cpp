@@ -145,6 +145,34 @@ TEST_F(ApplicationHostTest, RunsTheRequestedFramesOnTheVirtualClock) {
     expectNothingLeft();
 }
 
+// --mark-frame: one line on standard output as the marked frame is shown,
+// for timing a start-up from outside; nothing when the run ends before it.
+TEST_F(ApplicationHostTest, TheMarkedFrameIsAnnouncedOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{"--frames=4", "--mark-frame=3"}, "frame 3 shown\n"},
+        {{"--frames=4", "--mark-frame=1"}, "frame 1 shown\n"},
+        {{"--frames=4", "--mark-frame=5"}, ""},
+        {{"--frames=4"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(c.args));
+        ASSERT_NE(host, nullptr);
+        application.onLaunch = &launchFilledScene;
+        testing::internal::CaptureStdout();
+        const int status = host->run(application);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, c.printed);
+        host.reset();
+        expectNothingLeft();
+    }
+}
+
 TEST_F(ApplicationHostTest, TheLastFrameIsWrittenAsAPngBesideTheScreenshots) {
     std::unique_ptr<ApplicationHost> host = createFrom(
         offscreen({"--frames=10", "--screenshots=" + dir / "shots", "--screenshot-every=4"}));
@@ -422,7 +450,7 @@ TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
 TEST_F(ApplicationHostTest, TheCommandLineMapsOntoTheOptions) {
     std::vector<std::string> args{"game", "--window", "--device", "tablet", "--size=2048x1536", "--scale=2",
                                   "--frames=5", "--touch-script=t.txt", "--screenshots=s", "--screenshot-every=3",
-                                  "--data=d", "--resources=r"};
+                                  "--mark-frame=2", "--data=d", "--resources=r"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     ApplicationHost::Options options;
@@ -436,6 +464,7 @@ TEST_F(ApplicationHostTest, TheCommandLineMapsOntoTheOptions) {
     EXPECT_EQ(options.touchScript, "t.txt");
     EXPECT_EQ(options.screenshotDirectory, "s");
     EXPECT_EQ(options.screenshotInterval, 3);
+    EXPECT_EQ(options.markFrame, 2);
     EXPECT_EQ(options.dataDirectory, "d");
     EXPECT_EQ(options.resourceDirectory, "r");
     EXPECT_FALSE(options.showHelp);

@@ -1,6 +1,7 @@
 // The 21 built-in programs on the real Mesa driver: they compile and link
 // without a word from the driver, expose the attributes at the engine's fixed
-// locations and exactly their own uniforms, and are found by their keys.
+// locations and exactly their own uniforms, are found by their keys, and are
+// each built only when first asked for.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/GLTableOverride.h"
 #include "support/LogCapture.h"
@@ -194,6 +196,43 @@ TEST_F(GLProgramCacheTest, LoadingAgainKeepsTheProgramsAlreadyStored) {
         EXPECT_EQ(cache->getGLProgram(GLProgramCache::getKeyForType(type)), before[static_cast<size_t>(type)]);
         EXPECT_EQ(before[static_cast<size_t>(type)]->getReferenceCount(), 1u);
     }
+}
+
+// Counts the programs GL is asked to make, for the lazy-compile test.
+int s_programsMade = 0;
+decltype(kite::gl::DispatchTable::CreateProgram) s_realCreateProgram = nullptr;
+GLuint countingCreateProgram() {
+    ++s_programsMade;
+    return s_realCreateProgram();
+}
+
+TEST_F(GLProgramCacheTest, ABuiltInIsBuiltWhenFirstAskedForAndOnlyOnce) {
+    GLProgramCache::destroyInstance();
+    kitetest::GLTableOverride gl;
+    s_realCreateProgram = gl.original().CreateProgram;
+    s_programsMade = 0;
+    gl.table().CreateProgram = &countingCreateProgram;
+
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(s_programsMade, 0) << "making the cache builds nothing";
+
+    const int32_t current = kite::GLStateCache::currentProgram();
+    GLProgram* label = cache->getGLProgram("ShaderLabelNormal");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isLinked());
+    EXPECT_EQ(kite::GLStateCache::currentProgram(), current) << "a lookup leaves the current program alone";
+    EXPECT_NE(label->getUniform("u_textColor"), nullptr);
+    EXPECT_EQ(s_programsMade, 1);
+    EXPECT_EQ(cache->getGLProgram("ShaderLabelNormal"), label);
+    EXPECT_EQ(cache->getGLProgram("ShaderNoSuchThing"), nullptr);
+    EXPECT_EQ(s_programsMade, 1) << "a second lookup and an unknown key build nothing";
+
+    // Loading them all builds only the 20 still missing and keeps the first.
+    cache->loadDefaultGLPrograms();
+    EXPECT_EQ(s_programsMade, GLProgramCache::kBuiltInProgramCount);
+    EXPECT_EQ(cache->getGLProgram("ShaderLabelNormal"), label);
+    EXPECT_EQ(label->getReferenceCount(), 1u);
 }
 
 TEST_F(GLProgramCacheTest, TheCacheHoldsTheOnlyReferenceUntilDestroyed) {

@@ -1,10 +1,17 @@
 // PVR files of both versions, built field by field: formats, levels,
 // premultiplied flags, software-decoded PVRTC and ETC1 levels, and headers
-// whose counts or lengths do not fit the data.
+// whose counts or lengths do not fit the data; the same files read from disk
+// (uncompressed version 3 is mapped rather than read) give the same images.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ImageTestSupport.h"
 #include "renderer/Configuration.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using kite::Image;
 using PF = kite::Texture2D::PixelFormat;
@@ -149,12 +156,13 @@ Bytes cut(Bytes bytes, size_t n) {
     return bytes;
 }
 
-TEST_F(PvrTest, FilesThatCannotBeLoadedHereFail) {
-    struct Case {
-        const char* name;
-        Bytes file;
-    };
-    const Case cases[] = {
+struct NamedFile {
+    const char* name;
+    Bytes file;
+};
+
+std::vector<NamedFile> unloadableFiles() {
+    return {
         {"BGRA8888 without GPU support", imgtest::pvr3(1, 1, kBGRA8888, 1, Bytes(4, 1))},
         {"version 2 BGRA8888 without GPU support", imgtest::pvr2(1, 1, 0x1A, Bytes(4, 1))},
         {"an S3TC code", imgtest::pvr3(4, 4, 7, 1, Bytes(8, 0))},
@@ -168,11 +176,92 @@ TEST_F(PvrTest, FilesThatCannotBeLoadedHereFail) {
         {"a size beyond any image", imgtest::pvr3(65536, 65536, kRGBA8888, 1, Bytes(16, 0))},
         {"sizes whose product overflows", imgtest::pvr3(0xFFFFFFFF, 0xFFFFFFFF, 3, 1, Bytes(64, 0))},
         {"version 2 without data", imgtest::pvr2(2, 2, 0x12, {})},
+        {"version 3 without data", imgtest::pvr3(2, 2, kRGBA8888, 1, {})},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(PvrTest, FilesThatCannotBeLoadedHereFail) {
+    for (const NamedFile& c : unloadableFiles()) {
         ImageRef image;
         EXPECT_FALSE(imgtest::decode(c.file, image)) << c.name;
     }
+}
+
+// Loads `file` from disk as the texture cache's loader does.
+bool loadFromDisk(const kitetest::TempDir& dir, const Bytes& file, ImageRef& out) {
+    dir.write("image.pvr", std::string(file.begin(), file.end()));
+    out.image = new Image();
+    return out.image->initWithImageFileThreadSafe(dir.path() + "image.pvr");
+}
+
+// What the engine sees of an image, level by level.
+void expectSameImage(const Image& fromDisk, const Image& fromBytes) {
+    EXPECT_EQ(fromDisk.getKind(), fromBytes.getKind());
+    EXPECT_EQ(fromDisk.getPixelFormat(), fromBytes.getPixelFormat());
+    EXPECT_EQ(fromDisk.getWidth(), fromBytes.getWidth());
+    EXPECT_EQ(fromDisk.getHeight(), fromBytes.getHeight());
+    EXPECT_EQ(fromDisk.hasPremultipliedAlpha(), fromBytes.hasPremultipliedAlpha());
+    EXPECT_EQ(fromDisk.ownsLevels(), fromBytes.ownsLevels());
+    EXPECT_EQ(fromDisk.getPixelBytes(), fromBytes.getPixelBytes());
+    EXPECT_EQ(imgtest::pixelsOf(fromDisk), imgtest::pixelsOf(fromBytes));
+    ASSERT_EQ(fromDisk.getLevelCount(), fromBytes.getLevelCount());
+    for (int i = 0; i < fromDisk.getLevelCount(); ++i) {
+        const kite::MipLevel& a = fromDisk.getLevels()[i];
+        const kite::MipLevel& b = fromBytes.getLevels()[i];
+        ASSERT_EQ(a.byteCount, b.byteCount) << "level " << i;
+        EXPECT_EQ(Bytes(a.bytes, a.bytes + a.byteCount), Bytes(b.bytes, b.bytes + b.byteCount)) << "level " << i;
+        // Levels cut in place lie where the bytes put them.
+        if (!fromBytes.ownsLevels()) {
+            EXPECT_EQ(a.bytes - fromDisk.getPixels(), b.bytes - fromBytes.getPixels()) << "level " << i;
+        }
+    }
+}
+
+TEST_F(PvrTest, AFileGivesTheImageItsBytesGive) {
+    const Bytes pvrtc = imgtest::repeat(
+        imgtest::pvrtcBlock(0, imgtest::pvrtcOpaqueA(31, 0, 15) | imgtest::pvrtcOpaqueB(31, 0, 31)), 4 * 4);
+    const NamedFile cases[] = {
+        {"premultiplied RGBA8888, as the sheets", imgtest::pvr3(3, 2, kRGBA8888, 1, sequence(24), 0x02)},
+        {"straight RGBA8888", imgtest::pvr3(2, 2, kRGBA8888, 1, sequence(16), 0x00)},
+        {"RGB565 in three levels after meta-data", imgtest::pvr3(4, 2, kRGB565, 3, sequence(22), 0, Bytes(13, 0xEE))},
+        {"I8 with a level count of 0", imgtest::pvr3(3, 2, kI8, 0, sequence(6))},
+        {"ETC1, decoded in software", imgtest::pvr3(4, 4, 6, 1, imgtest::etc1Flat(0xC, 0x3, 0x0))},
+        {"PVRTC, decoded in software", imgtest::pvr3(8, 8, 3, 4, pvrtc)},
+        {"version 2 RGB565", imgtest::pvr2(4, 2, 0x13, sequence(22))},
+    };
+    kitetest::TempDir dir;
+    for (const NamedFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRef fromBytes;
+        ASSERT_TRUE(imgtest::decode(c.file, fromBytes));
+        ImageRef fromDisk;
+        ASSERT_TRUE(loadFromDisk(dir, c.file, fromDisk));
+        expectSameImage(*fromDisk.image, *fromBytes.image);
+    }
+}
+
+TEST_F(PvrTest, AFileThatCannotBeLoadedFailsWithALogLine) {
+    kitetest::TempDir dir;
+    for (const NamedFile& c : unloadableFiles()) {
+        kitetest::LogCapture log;
+        ImageRef image;
+        EXPECT_FALSE(loadFromDisk(dir, c.file, image)) << c.name;
+        EXPECT_TRUE(log.contains("cannot decode")) << c.name;
+    }
+}
+
+// A mapped file's pixels may be changed (a conversion in place) without the
+// file changing on disk.
+TEST_F(PvrTest, ChangingTheMappedPixelsLeavesTheFileAlone) {
+    kitetest::TempDir dir;
+    const Bytes file = imgtest::pvr3(2, 1, kRGBA8888, 1, Bytes{1, 2, 3, 4, 5, 6, 7, 8}, 0x02);
+    ImageRef image;
+    ASSERT_TRUE(loadFromDisk(dir, file, image));
+    image->getPixels()[0] = 99;
+    EXPECT_EQ(imgtest::pixelsOf(*image.image), (Bytes{99, 2, 3, 4, 5, 6, 7, 8}));
+    std::ifstream in(dir.path() + "image.pvr", std::ios::binary);
+    const Bytes onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk, file);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
     std::vector<uint8_t> pixels;
 };
 
-const RGB kBlack{0, 0, 0};
+using kitetest::kBlack;
 
 TEST_F(LayerPixelsTest, HalfTransparentRedOverBlack) {
     LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 128), 200.0f, 100.0f);

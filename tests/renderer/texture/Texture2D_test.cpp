@@ -362,12 +362,19 @@ TEST_F(TextureTest, ImagesLargerThanTheGpuTakesAreRefused) {
     spec.height = 1;
     spec.colourType = 0;
     spec.samples = Bytes(static_cast<size_t>(limit + 1), 7);
+    // The image readers refuse such a size before they allocate, so no
+    // image wider than the GPU takes ever reaches a texture.
     ImageRef wide;
-    ASSERT_TRUE(wide.load(kitetest::encodePng(spec)));
+    EXPECT_FALSE(wide.load(kitetest::encodePng(spec)));
+    spec.width = limit;
+    spec.samples.resize(static_cast<size_t>(limit));
+    ImageRef widest;
+    ASSERT_TRUE(widest.load(kitetest::encodePng(spec)));
     TextureRef t;
-    EXPECT_FALSE(t->initWithImage(wide.image));
-    EXPECT_EQ(t->getName(), 0u);
-    EXPECT_FALSE(t->initWithImage(nullptr));
+    EXPECT_TRUE(t->initWithImage(widest.image)) << "the largest size is still taken";
+    TextureRef none;
+    EXPECT_FALSE(none->initWithImage(nullptr));
+    EXPECT_EQ(none->getName(), 0u);
 }
 
 } // namespace

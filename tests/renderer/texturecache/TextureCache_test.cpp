@@ -1,7 +1,8 @@
 // The director's texture cache in a running engine (off-screen): sharing by
 // path and key, failed loads and uploads left uncached, removal, the
 // report, asynchronous loads handed back one per frame in order, unbinding,
-// and the director's start-up settings and purge.
+// uncompressed PVR files uploaded when drawn or one per later frame, and the
+// director's start-up settings and purge.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -177,6 +178,92 @@ TEST_F(TextureCacheTest, RemovalKeepsTexturesSomeoneElseHolds) {
     ASSERT_NE(cache->addImage("c.png"), nullptr);
     cache->removeAllTextures();
     EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+// An uncompressed version 3 PVR of w x h RGBA8888 pixels, premultiplied
+// (as the generated sprite sheets), every pixel `value`.
+Bytes rgbaPvr(uint32_t w, uint32_t h, uint8_t value) {
+    Bytes out;
+    auto put32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(0x03525650);
+    put32(0x02);
+    put32(0x61626772);
+    put32(0x08080808);
+    put32(0);
+    put32(0);
+    put32(h);
+    put32(w);
+    for (int i = 0; i < 4; ++i) put32(1); // depth, surfaces, faces, levels
+    put32(0);
+    out.insert(out.end(), static_cast<size_t>(w) * h * 4, value);
+    return out;
+}
+
+int g_uploads = 0;
+PFNGLTEXIMAGE2DPROC g_countedTexImage = nullptr;
+
+void GL_APIENTRY countingTexImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                                  GLenum format, GLenum type, const void* pixels) {
+    ++g_uploads;
+    g_countedTexImage(target, level, internal, w, h, border, format, type, pixels);
+}
+
+TEST_F(TextureCacheTest, APvrSheetIsUploadedWhenDrawnOrOnePerLaterFrame) {
+    kitetest::GLTableOverride guard;
+    g_countedTexImage = guard.original().TexImage2D;
+    guard.table().TexImage2D = &countingTexImage;
+    g_uploads = 0;
+    const char* const names[] = {"s1.pvr", "s2.pvr", "s3.pvr", "gone.pvr"};
+    for (const char* name : names) ASSERT_TRUE(kitetest::writeFile(dir.path() + name, rgbaPvr(8, 4, 0x40)));
+
+    std::vector<Texture2D*> sheets;
+    for (const char* name : names) {
+        Texture2D* t = cache->addImage(name);
+        ASSERT_NE(t, nullptr) << name;
+        // Everything a sprite needs is there before the GPU copy.
+        EXPECT_TRUE(t->isUploadPending()) << name;
+        EXPECT_EQ(t->getPixelsWide(), 8);
+        EXPECT_EQ(t->getPixelsHigh(), 4);
+        EXPECT_EQ(t->getPixelFormat(), PF::RGBA8888);
+        EXPECT_TRUE(t->hasPremultipliedAlpha());
+        EXPECT_NE(t->getGLProgram(), nullptr);
+        EXPECT_EQ(cache->addImage(name), t) << "shared by path";
+        sheets.push_back(t);
+    }
+    EXPECT_EQ(g_uploads, 0);
+    EXPECT_EQ(cache->getDeferredUploadCount(), 4u);
+
+    // Drawn first (asked for its GL name): copied then, and only once.
+    EXPECT_NE(sheets[1]->getName(), 0u);
+    EXPECT_FALSE(sheets[1]->isUploadPending());
+    EXPECT_EQ(g_uploads, 1);
+    // Let go of before its turn: never copied.
+    cache->removeTextureForKey("gone.pvr");
+    EXPECT_EQ(cache->getDeferredUploadCount(), 2u);
+
+    // The rest come one per frame, in load order, skipping the one drawn.
+    int frames = 0;
+    while (cache->getDeferredUploadCount() > 0 && frames < 10) {
+        const int before = g_uploads;
+        app.tick();
+        ++frames;
+        EXPECT_LE(g_uploads - before, 1) << "frame " << frames;
+        if (g_uploads - before == 1) {
+            EXPECT_FALSE(sheets[g_uploads == 2 ? 0 : 2]->isUploadPending()) << "in load order";
+        }
+    }
+    EXPECT_EQ(cache->getDeferredUploadCount(), 0u);
+    EXPECT_EQ(g_uploads, 3);
+    EXPECT_LE(frames, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(sheets[static_cast<size_t>(i)]->isUploadPending()) << names[i];
+        EXPECT_NE(sheets[static_cast<size_t>(i)]->getName(), 0u) << names[i];
+    }
+    EXPECT_EQ(g_uploads, 3) << "names asked for again make no copies";
+    app.tick(3);
+    EXPECT_EQ(g_uploads, 3);
 }
 
 TEST_F(TextureCacheTest, CachedTextureReport) {

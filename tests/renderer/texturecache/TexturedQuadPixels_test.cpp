@@ -157,7 +157,7 @@ const RGB kRed{255, 0, 0};
 const RGB kGreen{0, 255, 0};
 const RGB kBlue{0, 0, 255};
 const RGB kWhite{255, 255, 255};
-const RGB kBlack{0, 0, 0};
+using kitetest::kBlack;
 
 TEST_F(TexturedQuadPixelsTest, AQuadShowsTheImageTheRightWayUp) {
     node->steps.push_back({quadOf(16, 16, 64, 64, 0, 0, 1, 1), nullptr});

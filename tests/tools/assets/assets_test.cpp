@@ -3,7 +3,8 @@
 // engine's property-list parser and a line parser of the descriptor form,
 // and sheets are loaded through the engine's sprite-frame cache as well,
 // fonts through its bitmap-font parser and a label;
-// pictures by their PVR headers, PNG and JPEG files with libpng and libjpeg;
+// pictures and sheet textures by their PVR headers, PNG and JPEG files with
+// libpng and libjpeg;
 // sounds and music by probing and decoding them with FFmpeg. One check per
 // resource kind (checkSheet, checkPicture, checkFont, checkSound), each the
 // place where the engine's own loader for that kind is asked as well.
@@ -37,6 +38,7 @@ extern "C" {
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "platform/PropertyList.h"
+#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/HeadlessApp.h"
@@ -99,6 +101,42 @@ kite::ValueMap parsePlist(const std::string& path) {
     return map;
 }
 
+// ---- PVR files -----------------------------------------------------------
+
+uint32_t u32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+struct Pvr {
+    int width = 0, height = 0;
+    bool rgba = false;
+};
+
+// Uncompressed PVR version 3: RGBA8888 (premultiplied, flagged) or RGB565,
+// one surface, one level, and exactly the bytes its size calls for.
+Pvr checkPicture(const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::string b = readFile(kResources + name);
+    Pvr pvr;
+    if (b.size() < 52) {
+        ADD_FAILURE() << "too short";
+        return pvr;
+    }
+    EXPECT_EQ(u32(b, 0), 0x03525650u);
+    const uint64_t format = u32(b, 8) | static_cast<uint64_t>(u32(b, 12)) << 32;
+    pvr.rgba = format == 0x0808080861626772ull;
+    EXPECT_TRUE(pvr.rgba || format == 0x0005060500626772ull) << std::hex << format;
+    EXPECT_EQ((u32(b, 4) & 2) != 0, pvr.rgba) << "premultiplied flag";
+    pvr.height = static_cast<int>(u32(b, 24));
+    pvr.width = static_cast<int>(u32(b, 28));
+    EXPECT_EQ(u32(b, 44), 1u) << "mipmap levels";
+    const size_t bytes = static_cast<size_t>(pvr.width) * pvr.height * (pvr.rgba ? 4 : 2);
+    EXPECT_EQ(b.size(), 52 + u32(b, 48) + bytes);
+    return pvr;
+}
+
 // ---- Sprite sheets -------------------------------------------------------
 
 struct Sheet {
@@ -135,7 +173,7 @@ void checkSheetInEngine(const std::string& plist, const Sheet& sheet) {
 }
 
 // A sheet of format 2 or 3 whose frames are whole (not rotated, not
-// trimmed) rectangles inside a PNG texture of at most 2048 x 2048.
+// trimmed) rectangles inside an RGBA8888 PVR texture of at most 2048 x 2048.
 Sheet checkSheet(const std::string& plist) {
     SCOPED_TRACE(plist);
     Sheet sheet;
@@ -144,12 +182,12 @@ Sheet checkSheet(const std::string& plist) {
     const int format = metadata.at("format").asInt();
     EXPECT_TRUE(format == 2 || format == 3) << format;
     sheet.texture = metadata.at("textureFileName").asString();
-    kitetest::PngImage png;
-    EXPECT_TRUE(kitetest::readPng(kResources + sheet.texture, &png));
-    sheet.width = png.width;
-    sheet.height = png.height;
-    EXPECT_LE(png.width, 2048);
-    EXPECT_LE(png.height, 2048);
+    const Pvr texture = checkPicture(sheet.texture);
+    EXPECT_TRUE(texture.rgba) << "a sheet keeps its alpha";
+    sheet.width = texture.width;
+    sheet.height = texture.height;
+    EXPECT_LE(texture.width, 2048);
+    EXPECT_LE(texture.height, 2048);
     std::vector<int> n;
     for (const auto& entry : root.at("frames").asValueMap()) {
         SCOPED_TRACE(entry.first);
@@ -161,8 +199,8 @@ Sheet checkSheet(const std::string& plist) {
         const Rect r{n[0], n[1], n[2], n[3]};
         EXPECT_GE(r.x, 0);
         EXPECT_GE(r.y, 0);
-        EXPECT_LE(r.x + r.w, png.width);
-        EXPECT_LE(r.y + r.h, png.height);
+        EXPECT_LE(r.x + r.w, texture.width);
+        EXPECT_LE(r.y + r.h, texture.height);
         EXPECT_FALSE(frame.at("rotated").asBool());
         numbersIn(frame.at("offset").asString(), &n);
         EXPECT_EQ(n, (std::vector<int>{0, 0}));
@@ -250,9 +288,15 @@ TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
     int checked = 0;
     for (const std::string& plist : required["sheet"]) {
         const Sheet sheet = checkSheet(plist);
-        kitetest::PngImage png;
-        ASSERT_TRUE(kitetest::readPng(kResources + sheet.texture, &png)) << sheet.texture;
-        auto alpha = [&png](int x, int y) { return png.rgba[(static_cast<size_t>(y) * png.width + x) * 4 + 3]; };
+        // The texture's RGBA8888 pixels, rows from the top, after the header
+        // and its metadata (checkSheet has checked the sizes add up).
+        const std::string texture = readFile(kResources + sheet.texture);
+        ASSERT_GE(texture.size(), 52u) << sheet.texture;
+        const size_t pixels = 52 + u32(texture, 48);
+        ASSERT_EQ(texture.size(), pixels + static_cast<size_t>(sheet.width) * sheet.height * 4) << sheet.texture;
+        auto alpha = [&](int x, int y) {
+            return static_cast<unsigned char>(texture[pixels + (static_cast<size_t>(y) * sheet.width + x) * 4 + 3]);
+        };
         for (const auto& f : sheet.frames) {
             if (meantToTouch.count(f.first) != 0) continue;
             const Rect& r = f.second;
@@ -301,40 +345,6 @@ TEST(GeneratedAssets, ManifestListsWhatIsThere) {
 }
 
 // ---- Pictures ------------------------------------------------------------
-
-uint32_t u32(const std::string& b, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-
-struct Pvr {
-    int width = 0, height = 0;
-    bool rgba = false;
-};
-
-// Uncompressed PVR version 3: RGBA8888 (premultiplied, flagged) or RGB565,
-// one surface, one level, and exactly the bytes its size calls for.
-Pvr checkPicture(const std::string& name) {
-    SCOPED_TRACE(name);
-    const std::string b = readFile(kResources + name);
-    Pvr pvr;
-    if (b.size() < 52) {
-        ADD_FAILURE() << "too short";
-        return pvr;
-    }
-    EXPECT_EQ(u32(b, 0), 0x03525650u);
-    const uint64_t format = u32(b, 8) | static_cast<uint64_t>(u32(b, 12)) << 32;
-    pvr.rgba = format == 0x0808080861626772ull;
-    EXPECT_TRUE(pvr.rgba || format == 0x0005060500626772ull) << std::hex << format;
-    EXPECT_EQ((u32(b, 4) & 2) != 0, pvr.rgba) << "premultiplied flag";
-    pvr.height = static_cast<int>(u32(b, 24));
-    pvr.width = static_cast<int>(u32(b, 28));
-    EXPECT_EQ(u32(b, 44), 1u) << "mipmap levels";
-    const size_t bytes = static_cast<size_t>(pvr.width) * pvr.height * (pvr.rgba ? 4 : 2);
-    EXPECT_EQ(b.size(), 52 + u32(b, 48) + bytes);
-    return pvr;
-}
 
 // The picture as the game gets it: through the texture cache, at the size
 // its header gives.
@@ -638,11 +648,61 @@ TEST(GeneratedAssets, MusicIsAacInM4a) {
 
 // ---- Repeatability -------------------------------------------------------
 
+// A sheet's PVR texture gives the engine exactly the pixels the same sheet
+// as a straight-alpha PNG (the generator's preview) gives it after the
+// engine's own premultiplication: the faster form changes nothing drawn.
+TEST(GeneratedAssets, SheetTexturesHoldThePixelsTheirPngGives) {
+    kitetest::TempDir dir;
+    const std::string previews = dir.path() + "previews";
+    auto required = requirements();
+    std::string only;
+    std::vector<std::string> textures;
+    for (const std::string& plist : required["sheet"]) {
+        const kite::ValueMap root = parsePlist(kResources + plist);
+        textures.push_back(root.at("metadata").asValueMap().at("textureFileName").asString());
+        only += (only.empty() ? "" : ",") + textures.back();
+    }
+    ASSERT_EQ(textures.size(), 5u);
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
+                                "' --jobs=2 --output='" + dir.path() + "' --previews='" + previews +
+                                "' --only=" + only;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const std::string& texture : textures) {
+        SCOPED_TRACE(texture);
+        EXPECT_TRUE(readFile(dir.path() + texture) == readFile(kResources + texture)) << "differs between runs";
+        kite::Image* fromPvr = new kite::Image();
+        kite::Image* fromPng = new kite::Image();
+        const std::string png = previews + "/" + texture.substr(0, texture.rfind('.')) + ".png";
+        EXPECT_TRUE(fromPvr->initWithImageFileThreadSafe(kResources + texture));
+        EXPECT_TRUE(fromPng->initWithImageFileThreadSafe(png));
+        EXPECT_EQ(fromPvr->getKind(), kite::Image::Format::PVR);
+        EXPECT_EQ(fromPng->getKind(), kite::Image::Format::PNG);
+        EXPECT_EQ(fromPvr->getWidth(), fromPng->getWidth());
+        EXPECT_EQ(fromPvr->getHeight(), fromPng->getHeight());
+        EXPECT_EQ(fromPvr->getPixelFormat(), fromPng->getPixelFormat());
+        EXPECT_TRUE(fromPvr->hasPremultipliedAlpha());
+        EXPECT_TRUE(fromPng->hasPremultipliedAlpha());
+        ASSERT_EQ(fromPvr->getPixelBytes(), fromPng->getPixelBytes());
+        const unsigned char* a = fromPvr->getPixels();
+        const unsigned char* b = fromPng->getPixels();
+        int64_t differing = 0;
+        int64_t first = -1;
+        for (int64_t i = 0; i < fromPvr->getPixelBytes(); ++i) {
+            if (a[i] == b[i]) continue;
+            if (first < 0) first = i;
+            ++differing;
+        }
+        EXPECT_EQ(differing, 0) << "first at byte " << first;
+        fromPvr->release();
+        fromPng->release();
+    }
+}
+
 // A second run of the generator gives the same bytes for one file of each
 // kind.
 TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
     kitetest::TempDir dir;
-    const std::vector<std::string> names = {"misc.plist", "misc.png", "font_ru.fnt", "font_ru.png",
+    const std::vector<std::string> names = {"misc.plist", "misc.pvr", "font_ru.fnt", "font_ru.png",
                                             "playscreen2.pvr", "share_stage1.jpg", "zombie03.caf", "music_game3.m4a"};
     std::string only;
     for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
