@@ -159,6 +159,10 @@ void Player::Spawn(kite::Node* layer, int priority, bool keep) {
         m_state = kStateNone;
         m_sprite->stopAllActions();
         ShowFrame(GetLegs(), "player_idle_legs_01.psd");
+        // Standing still under the hint, but whole: the idle body and hands
+        // that go with the first leg frame, whatever the last game left.
+        m_legFrame = 0;
+        ShowIdleFrames(true);
     }
     m_upperArmAngle = 0.0f;
     m_forearmAngle = 0.0f;
@@ -190,6 +194,11 @@ void Player::DestroySprite() {
     ReleaseSprite(m_leftHand);
     ReleaseSprite(m_rightHand);
     GameObject::DestroySprite();
+}
+
+void Player::OnPositionChanged() {
+    GameObject::OnPositionChanged();
+    PlaceArms();
 }
 
 void Player::SetPaused(bool paused) {

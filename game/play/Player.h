@@ -66,6 +66,10 @@ public:
 
     void Deactivate() override;
     void DestroySprite() override;
+    // The body and hands follow the legs wherever the player is put, also
+    // while the world stands still (the first game's hints) and no frame
+    // update places them.
+    void OnPositionChanged() override;
     // Pauses the body and hands with the legs; a resume in state 0 starts
     // the idle.
     void SetPaused(bool paused) override;

@@ -94,7 +94,7 @@ unsigned char* readWholeFile(const std::string& fullPath, const char* mode, size
 std::string FileUtils::getStringFromFile(const std::string& filename) const {
     if (filename.empty()) return std::string();
     size_t size = 0;
-    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rt", 1, size);
+    unsigned char* bytes = readWholeFile(fullPathForReading(filename), "rt", 1, size);
     if (!bytes) return std::string();
     bytes[size] = '\0';
     // Stops at the first zero byte of the file, or at the one put behind it.
@@ -107,7 +107,7 @@ Data FileUtils::getDataFromFile(const std::string& filename) const {
     Data data;
     if (filename.empty()) return data;
     size_t size = 0;
-    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), "rb", 0, size);
+    unsigned char* bytes = readWholeFile(fullPathForReading(filename), "rb", 0, size);
     if (bytes) data.fastSet(bytes, static_cast<int64_t>(size));
     return data;
 }
@@ -117,7 +117,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     if (size) *size = 0;
     if (filename.empty() || !mode) return nullptr;
     size_t readSize = 0;
-    unsigned char* bytes = readWholeFile(fullPathForFilename(filename), mode, 0, readSize);
+    unsigned char* bytes = readWholeFile(fullPathForReading(filename), mode, 0, readSize);
     if (bytes && size) *size = static_cast<int64_t>(readSize);
     return bytes;
 }
@@ -172,6 +172,23 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     // Not found: the flag is consulted, but nothing is shown in this system.
     (void)isPopupNotify();
     return filename;
+}
+
+std::string FileUtils::fullPathForReading(const std::string& filename) const {
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath != filename || isAbsolutePath(filename) || isFileExistInternal(filename)) return fullPath;
+    if (!isPopupNotify() || !_missingNoticed.insert(filename).second) return fullPath;
+    // Where a reader would look for it, so that a wrong or incomplete
+    // resource folder shows itself in the first line that needs it.
+    std::string folders;
+    for (const std::string& searchPath : _searchPathArray) {
+        for (const std::string& resolution : _searchResolutionsOrderArray) {
+            folders += (folders.empty() ? "\"" : ", \"") + searchedFolder(searchPath + resolution) + "\"";
+        }
+    }
+    kite::log("FileUtils: cannot find \"%s\" in the resource folders searched: %s", filename.c_str(),
+              folders.empty() ? "(none)" : folders.c_str());
+    return fullPath;
 }
 
 std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
@@ -296,6 +313,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     bool existDefaultRootPath = false;
     _fullPathCache.clear();
+    _missingNoticed.clear();
     _searchPathArray.clear();
     for (const std::string& path : searchPaths) {
         std::string entry = isAbsolutePath(path) ? path : _defaultResRootPath + path;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Data.h"
@@ -50,7 +51,8 @@ public:
 
     // Whole-file reads. The string stops at the first zero byte; the data
     // holds every byte. Both are empty for an empty name, a file that cannot
-    // be opened, or an empty file.
+    // be opened, or an empty file. A relative name found in no search path
+    // is logged once, with the folders searched (see setPopupNotify).
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual Data getDataFromFile(const std::string& filename) const;
     // Resolves the name, reads the file with the given fopen mode and returns
@@ -103,8 +105,10 @@ public:
     // The folder the application may write to, ending with "/".
     virtual std::string getWritablePath() const = 0;
 
-    // The missing-file notice flag (process-wide, initially true). Nothing in
-    // the engine acts on it besides reading it.
+    // The missing-file notice flag (process-wide, initially true): while it
+    // is set, a read of a name found in no search path logs one line naming
+    // the name and the folders searched, the first time that name is asked
+    // for. Lookups alone (fullPathForFilename, isFileExist) never log.
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify() const;
 
@@ -174,6 +178,14 @@ protected:
     // The resolved path, or "" when the name is found nowhere.
     virtual std::string searchFullPathForFilename(const std::string& filename) const;
 
+    // The name resolved for a read; a relative name found nowhere is
+    // noticed (logged once) and comes back unchanged.
+    std::string fullPathForReading(const std::string& filename) const;
+    // The folder a trial directory (search path plus resolution directory)
+    // stands for, as a message names it: the directory itself here; the
+    // platform subclass looks relative ones up in the bundle.
+    virtual std::string searchedFolder(const std::string& directory) const { return directory; }
+
     // True when `path` lies strictly inside the writable folder, climbs
     // nowhere and is not led out of it by a symbolic link; otherwise logs
     // why `operation` was refused.
@@ -185,6 +197,8 @@ protected:
     std::string _defaultResRootPath;
     // Filled by lookups, which are logically const.
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
+    // Names already reported missing; emptied when the search paths change.
+    mutable std::unordered_set<std::string> _missingNoticed;
 
     static FileUtils* s_sharedFileUtils;
 };

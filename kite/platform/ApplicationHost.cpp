@@ -15,6 +15,7 @@
 #include "platform/device/Options.h"
 #include "platform/device/PngFile.h"
 #include "platform/device/RunLoop.h"
+#include "platform/device/StartupLog.h"
 #include "platform/device/Surface.h"
 
 namespace kite {
@@ -63,6 +64,7 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.markFrame = options.markFrame;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
+    out.requiredResources = options.requiredResources;
     out.gameName = options.name;
     out.windowTitle = options.windowTitle;
     out.showHelp = options.showHelp;
@@ -130,6 +132,7 @@ const char* ApplicationHost::argumentsHelp() {
 
 std::unique_ptr<ApplicationHost> ApplicationHost::create(int argc, const char* const argv[],
                                                          const Options& defaults, int& exitStatus) {
+    device::StartupLog startup;
     Options options = defaults;
     const bool usable = parseArguments(argc, argv, options);
     // Asked for, the list is shown whatever else the line holds.
@@ -143,15 +146,29 @@ std::unique_ptr<ApplicationHost> ApplicationHost::create(int argc, const char* c
     }
     if (!usable) {
         log("ApplicationHost: not starting: the command line has arguments it cannot use (see --help)");
+        startup.startFailed();
         exitStatus = EXIT_BAD_ARGUMENTS;
         return nullptr;
     }
-    std::unique_ptr<ApplicationHost> host = create(options);
-    exitStatus = host ? 0 : EXIT_START_FAILED;
+    std::unique_ptr<ApplicationHost> host = start(options, exitStatus);
+    if (!host) {
+        startup.startFailed();
+    }
     return host;
 }
 
 std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options) {
+    device::StartupLog startup;
+    int exitStatus = 0;
+    std::unique_ptr<ApplicationHost> host = start(options, exitStatus);
+    if (!host) {
+        startup.startFailed();
+    }
+    return host;
+}
+
+std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, int& exitStatus) {
+    exitStatus = EXIT_START_FAILED;
     if (!inRange(options)) {
         return nullptr;
     }
@@ -159,9 +176,13 @@ std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options)
         log("ApplicationHost: help was asked for; nothing is run");
         return nullptr;
     }
-    std::unique_ptr<device::DeviceSession> session = device::DeviceSession::start(toDevice(options));
+    device::StartFailure failure = device::StartFailure::None;
+    std::unique_ptr<device::DeviceSession> session = device::DeviceSession::start(toDevice(options), &failure);
     if (!session) {
-        log("ApplicationHost: the device cannot be started");
+        // The session said why in its own line.
+        if (failure == device::StartFailure::NoWindow) {
+            exitStatus = EXIT_NO_WINDOW;
+        }
         return nullptr;
     }
     std::unique_ptr<ApplicationHost> host(new ApplicationHost(std::move(session)));
@@ -171,6 +192,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::create(const Options& options)
         log("ApplicationHost: the engine's views cannot be made");
         return nullptr; // the destructor takes down what was started
     }
+    exitStatus = 0;
     // Frames go to the session's own observer (screenshots) first, then to
     // the frame callback. The recorder removes this hook when the session
     // ends; without one it goes with the surface, which the host owns.

@@ -104,9 +104,15 @@ public:
         // a caller outside can time the way to that frame. 0: nothing.
         int64_t markFrame = 0;
         // The data root (documents, caches, settings) and the resource
-        // folder; empty for the defaults.
+        // folder; empty for the defaults. A resource folder named here or
+        // with --resources must exist.
         std::string dataDirectory;
         std::string resourceDirectory;
+        // Files the program cannot start without, named as in the resource
+        // folder ("images/logo.png"). Set in code: when one is missing the
+        // start stops with a line naming the folder, rather than run a
+        // program that has nothing to draw.
+        std::vector<std::string> requiredResources;
         // --help was given: the caller shows argumentsHelp() and runs nothing.
         bool showHelp = false;
     };
@@ -124,11 +130,13 @@ public:
     using FrameCallback = std::function<void(const Frame& frame)>;
 
     // What main() returns when create() gave no host: after --help (the
-    // list was printed), for a command line that cannot be used, and when
-    // the engine cannot start.
+    // list was printed), for a command line that cannot be used, when the
+    // engine cannot start, and when a window was asked for (--window) but
+    // none can be opened (a script can then run the program off-screen).
     static constexpr int EXIT_HELP_SHOWN = 0;
     static constexpr int EXIT_BAD_ARGUMENTS = 2;
     static constexpr int EXIT_START_FAILED = 1;
+    static constexpr int EXIT_NO_WINDOW = 3;
 
     // Reads the command line (argv[0] is the program) into `out`, over the
     // values it holds: what the command line does not set is kept. False,
@@ -139,16 +147,21 @@ public:
     static const char* argumentsHelp();
 
     // Starts the engine for a run. Null, with a log line, when the options
-    // are out of range, the name cannot name a folder, the touch script
-    // cannot be read, the screenshot folder cannot be made or written, there
-    // is no surface to draw on or the views cannot be made.
+    // are out of range, the name cannot name a folder, the resource folder
+    // cannot be used (see resourceDirectory and requiredResources), the
+    // touch script cannot be read, the screenshot folder cannot be made or
+    // written, there is no surface to draw on or the views cannot be made.
+    // The lines of a start that failed go to standard error as well.
     static std::unique_ptr<ApplicationHost> create(const Options& options);
     // The same from the command line over `defaults` (the program's name and
     // whatever it sets in code). Null, with `exitStatus` set, when nothing is
     // to run: --help printed argumentsHelp() to standard output
     // (EXIT_HELP_SHOWN); an argument could not be used (EXIT_BAD_ARGUMENTS,
-    // each logged with a pointer to --help); the start failed
-    // (EXIT_START_FAILED, logged). With a host, `exitStatus` is 0.
+    // each logged with a pointer to --help); no window could be opened for
+    // --window (EXIT_NO_WINDOW); the start failed otherwise
+    // (EXIT_START_FAILED, logged). Every line of a refused command line or
+    // a failed start also goes to standard error. With a host, `exitStatus`
+    // is 0.
     static std::unique_ptr<ApplicationHost> create(int argc, const char* const argv[], const Options& defaults,
                                                    int& exitStatus);
 
@@ -188,6 +201,8 @@ public:
 
 private:
     explicit ApplicationHost(std::unique_ptr<device::DeviceSession> session);
+    // create() without the start-up log; `exitStatus` as create() sets it.
+    static std::unique_ptr<ApplicationHost> start(const Options& options, int& exitStatus);
     void postWillTerminate();
 
     std::unique_ptr<device::DeviceSession> _session;

@@ -98,6 +98,11 @@ std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string
     return bundleResourcePath(directory, filename);
 }
 
+std::string FileUtilsApple::searchedFolder(const std::string& directory) const {
+    if (!directory.empty() && directory[0] == '/') return directory;
+    return PlatformFolders::getBundlePath() + directory;
+}
+
 ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename) const {
     return readPropertyList(*this, filename, &PropertyList::parseMap);
 }

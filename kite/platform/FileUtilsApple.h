@@ -47,6 +47,8 @@ protected:
     // the bundle's full path of that resource. "" when not found.
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) const override;
+    // A relative directory names a folder of the bundle.
+    std::string searchedFolder(const std::string& directory) const override;
 
 private:
     // The absolute path of a bundle resource (directory relative to the

@@ -1,8 +1,12 @@
 # Builds tests/data/consumer, a program that adds the engine with
-# add_subdirectory, and runs it off-screen: the answers of its command line
-# (--help, an unknown argument, an unusable screenshot folder), a run with a
-# touch script that writes a screenshot and keeps a count in its own data
-# folder, and a second run that finds the count again.
+# add_subdirectory as the README shows, from a copy in a folder outside the
+# checkout (so that nothing but the engine's path ties it to the engine),
+# and runs it off-screen: the answers of its command line (--help, an
+# unknown argument, an unusable screenshot folder, a resource folder without
+# its picture), a run with a touch script that writes a screenshot showing
+# its own picture and label (checked pixel by pixel with frame_check, built
+# from tests/consumer/framecheck) and keeps a count in its own data folder,
+# and a second run that finds the count again.
 #
 #   cmake -DENGINE_DIR=... -DCONSUMER_DIR=... -DBUILD_DIR=... -DSANITIZE=ON|OFF
 #         -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=... [-DJOBS=N]
@@ -65,14 +69,45 @@ function(expect_touches prefix)
   endforeach()
 endfunction()
 
+# The project copied out of the checkout, to the same folder every time
+# (the build folder remembers it); copies keep their times, so a later run
+# rebuilds only what changed.
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(temporary "$ENV{TMPDIR}")
+else()
+  set(temporary /tmp)
+endif()
+string(MD5 key "${BUILD_DIR}")
+string(SUBSTRING "${key}" 0 12 key)
+set(project_copy "${temporary}/kite-consumer-${key}")
+file(REMOVE_RECURSE "${project_copy}")
+file(COPY "${CONSUMER_DIR}/" DESTINATION "${project_copy}")
+
 # An empty build type: the engine must not choose one for its parent, and
 # unoptimised code without debug information builds fastest.
-run(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
+run(configure ${CMAKE_COMMAND} -S ${project_copy} -B ${BUILD_DIR} -G ${GENERATOR}
     -DKITE_ENGINE_DIR=${ENGINE_DIR} -DKITE_SANITIZE=${SANITIZE} -DCMAKE_BUILD_TYPE=
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 check("configuring the consumer failed:\n${configure_output}" configure_status EQUAL 0)
 run(build ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${JOBS})
 check("building the consumer failed:\n${build_output}" build_status EQUAL 0)
+
+check("the build did not copy resources/ beside the program" EXISTS ${BUILD_DIR}/Resources/picture.png)
+
+# The screenshot checker, a small libpng program of its own.
+run(checker_configure ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/framecheck -B ${BUILD_DIR}/frame_check_build
+    -G ${GENERATOR} -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+check("configuring frame_check failed:\n${checker_configure_output}" checker_configure_status EQUAL 0)
+run(checker_build ${CMAKE_COMMAND} --build ${BUILD_DIR}/frame_check_build)
+check("building frame_check failed:\n${checker_build_output}" checker_build_status EQUAL 0)
+set(frame_check ${BUILD_DIR}/frame_check_build/frame_check)
+
+# expect_colour(<prefix> <png> <box> r g b tolerance least): at least
+# `least` pixels of the box ("x0 y0 x1 y1", GL pixels) near the colour.
+function(expect_colour prefix png box r g b tolerance least)
+  run(colour ${frame_check} ${png} ${box} ${r} ${g} ${b} ${tolerance} ${least})
+  check("${prefix}: ${colour_output}" colour_status EQUAL 0)
+endfunction()
 
 set(program ${BUILD_DIR}/counter)
 set(work ${BUILD_DIR}/run)
@@ -113,8 +148,39 @@ string(REGEX MATCH "ticks=([0-9]+) updates=([0-9]+)" _ "${first_output}")
 check("the repeating timer never fired:\n${first_output}" CMAKE_MATCH_1 GREATER 0)
 check("the per-frame update never ran:\n${first_output}" CMAKE_MATCH_2 GREATER 0)
 
+# The picture and the label are on the screen where the program says it
+# put them: the picture's yellow fills most of its box and its green frame
+# shows; the label's white letters cover part of its box.
+string(REGEX MATCH "counter: picture from ([0-9-]+),([0-9-]+) to ([0-9-]+),([0-9-]+)" _ "${first_output}")
+check("the program did not say where its picture is:\n${first_output}" CMAKE_MATCH_COUNT EQUAL 4)
+set(picture_box ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+math(EXPR picture_area "(${CMAKE_MATCH_3} - ${CMAKE_MATCH_1}) * (${CMAKE_MATCH_4} - ${CMAKE_MATCH_2})")
+math(EXPR picture_least "${picture_area} / 2")
+string(REGEX MATCH "counter: label from ([0-9-]+),([0-9-]+) to ([0-9-]+),([0-9-]+)" _ "${first_output}")
+check("the program did not say where its label is:\n${first_output}" CMAKE_MATCH_COUNT EQUAL 4)
+set(label_box ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+set(shot ${work}/shots/frame_000060.png)
+expect_colour("the picture's yellow" ${shot} "${picture_box}" 250 200 40 12 ${picture_least})
+expect_colour("the picture's green frame" ${shot} "${picture_box}" 40 200 120 12 500)
+expect_colour("the label's letters" ${shot} "${label_box}" 255 255 255 24 300)
+# ... and nowhere else: no yellow in the label's box.
+run(stray ${frame_check} ${shot} ${label_box} 250 200 40 12 1)
+check("the picture's yellow in the label's box: ${stray_output}" stray_status EQUAL 1)
+
+# A resource folder without the picture stops the start, naming the folder
+# on standard error as well as in the log.
+file(MAKE_DIRECTORY ${work}/no_picture)
+execute_process(COMMAND ${env} ${program} --offscreen --frames=10 --resources=${work}/no_picture
+                RESULT_VARIABLE missing_status OUTPUT_VARIABLE missing_out ERROR_VARIABLE missing_err)
+check("a resource folder without the picture exited with ${missing_status}" missing_status EQUAL 1)
+foreach(stream missing_out missing_err)
+  string(FIND "${${stream}}" "the resource folder ${work}/no_picture/ lacks the program's files (picture.png)" at)
+  check("the missing picture is not named in ${stream}:\n${${stream}}" NOT at EQUAL -1)
+endforeach()
+
 run(second ${env} ${program} ${args})
 check("the second run exited with ${second_status}:\n${second_output}" second_status EQUAL 0)
 expect_output(second "counter: frames=60 touches=2 taps=2 total=4 ")
 
+file(REMOVE_RECURSE "${project_copy}")
 message(STATUS "ConsumerTest: the consumer (KITE_SANITIZE=${SANITIZE}) builds and answers as documented")

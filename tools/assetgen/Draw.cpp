@@ -166,6 +166,28 @@ double textWidth(cairo_t* cr, const std::string& utf8, double size) {
     return extents.x_advance;
 }
 
+TextBox textBox(cairo_t* cr, const std::string& utf8, double size, Vec at, double align) {
+    cairo_save(cr);
+    prepareText(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, utf8.c_str(), &extents);
+    cairo_restore(cr);
+    // Glyph extents run y down from the baseline; the canvas runs y up.
+    TextBox box;
+    box.left = at.x - extents.x_advance * align + extents.x_bearing;
+    box.right = box.left + extents.width;
+    box.top = at.y - extents.y_bearing;
+    box.bottom = box.top - extents.height;
+    return box;
+}
+
+double textSizeToFit(cairo_t* cr, const std::string& utf8, double most, double width, double outlinePerSize) {
+    // Glyph widths grow with the size, so one measure gives the scale.
+    const TextBox unit = textBox(cr, utf8, 100, {0, 0}, 0);
+    const double perSize = (unit.right - unit.left) / 100 + 2 * outlinePerSize;
+    return perSize > 0 ? std::min(most, width / perSize) : most;
+}
+
 void drawText(cairo_t* cr, const std::string& utf8, double size, Vec at, double align, Colour fill,
               Colour outline, double outlineWidth) {
     cairo_save(cr);

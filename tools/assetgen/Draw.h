@@ -50,6 +50,16 @@ void drawText(cairo_t* cr, const std::string& utf8, double size, Vec at, double 
 // Width of the text at that size.
 double textWidth(cairo_t* cr, const std::string& utf8, double size);
 
+// Where the glyphs of a text drawn by drawText at `at` with `align` put ink
+// (y up; the outline not included).
+struct TextBox {
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+TextBox textBox(cairo_t* cr, const std::string& utf8, double size, Vec at, double align);
+// The largest size up to `most` at which the text's glyphs, with an outline
+// of outlinePerSize x size around them, are no wider than `width`.
+double textSizeToFit(cairo_t* cr, const std::string& utf8, double most, double width, double outlinePerSize = 0);
+
 // Loads the Latin font used in pictures; false when the file cannot be read.
 bool loadPictureFont(const std::string& path);
 void releasePictureFont();

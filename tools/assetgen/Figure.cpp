@@ -295,12 +295,12 @@ void drawZombieHead(cairo_t* cr, int lookIndex, Vec c, double tilt, double jaw, 
         std::vector<Vec> hat;
         for (int i = 0; i <= 16; ++i) {
             const double a = kPi * i / 16;
-            hat.push_back(at(std::cos(a) * 38, 31 + std::sin(a) * 24));
+            hat.push_back(at(std::cos(a) * 37, 31 + std::sin(a) * 19));
         }
         polygonPath(cr, hat);
         fillAndStroke(cr, look.hair, kInk, 3);
-        limb(cr, {at(-44, 31), at(48, 31)}, 7, shade(look.hair, 0.85), 2.5);
-        limb(cr, {at(0, 52), at(0, 35)}, 6, shade(look.hair, 1.25), 0);
+        limb(cr, {at(-42, 31), at(45, 31)}, 7, shade(look.hair, 0.85), 2.5);
+        limb(cr, {at(0, 47), at(0, 35)}, 6, shade(look.hair, 1.25), 0);
     }
 }
 

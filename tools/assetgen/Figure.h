@@ -64,6 +64,12 @@ struct Extent {
 Extent figureExtent(const Pose& pose);
 // Where the near hand ends up, in canvas coordinates.
 Vec nearHand(const Pose& pose);
+// A falling zombie's canvas: the game puts its bottom edge on the lane's
+// line when the zombie lands; the landing figure's soles stand this far
+// below the canvas's centre, just clear of that edge.
+constexpr int kFallingCanvasHeight = 288;
+constexpr double kFallingSoles = kFallingCanvasHeight / 2.0 - 5;
+
 // Moves the pose down or up so that its lowest point rests on `ground`.
 void settle(Pose& pose, double ground);
 // Moves the pose sideways so that it stays within +-halfWidth.

@@ -1,5 +1,7 @@
 #include "Frames.h"
 
+#include "CanvasFit.h"
+
 namespace assetgen {
 
 const char* const kSheetNames[5] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
@@ -11,6 +13,7 @@ FrameList allFrames() {
     addPlayerFrames(frames);
     addEffectFrames(frames);
     addInterfaceFrames(frames);
+    fitCanvases(frames, 0);
     return frames;
 }
 

@@ -1,6 +1,7 @@
 // The sprite frames of the game's sheets: each has the name the game loads,
-// a canvas size in design units, the sheet it belongs in, and a function that
-// draws it on a centre-origin, y-up canvas of that size. Frames are drawn
+// a canvas size in design units (the size the game is laid out for, which
+// allFrames() fits to the drawing), the sheet it belongs in, and a function
+// that draws it on a centre-origin, y-up canvas of that size. Frames are drawn
 // whole: no trimming, no rotation, so a frame's texture rectangle is its full
 // canvas and the game can cut it by texture rectangle.
 #pragma once
@@ -31,7 +32,8 @@ void addPlayerFrames(FrameList& frames);
 void addEffectFrames(FrameList& frames);
 void addInterfaceFrames(FrameList& frames);
 
-// Every frame of every sheet.
+// Every frame of every sheet, its canvas sized to what it draws
+// (CanvasFit.h); the Latin picture font must be loaded.
 FrameList allFrames();
 
 } // namespace assetgen

@@ -187,10 +187,12 @@ void addInterfaceFrames(FrameList& frames) {
         arrow(cr, {-100, 0}, {-206, 0}, kGold);
         label(cr, "TAP YOURSELF TO RELOAD", 30, {-92, -11}, 0);
     });
+    // Its top left corner sits under the grenade icon's left edge: the
+    // arrow, 50 in from the text's left edge, points up at the icon.
     hint(frames, "hud_tutorial_grenade.psd", 400, 130, [](cairo_t* cr) {
-        arrow(cr, {-150, -10}, {-150, 62}, kGold);
-        label(cr, "TAP HERE TO THROW", 30, {-118, -26}, 0);
-        label(cr, "A GRENADE", 30, {-118, -58}, 0);
+        arrow(cr, {-100, 4}, {-100, 62}, kGold);
+        label(cr, "TAP HERE TO THROW", 30, {-150, -26}, 0);
+        label(cr, "A GRENADE", 30, {-150, -58}, 0);
     });
 
     // Menus.

@@ -1,5 +1,6 @@
 #include "Outputs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Canvas.h"
@@ -213,10 +214,25 @@ void drawField(cairo_t* cr, int stage, double w, double h) {
 
 const char* const kStageNames[3] = {"THE MOOR", "THE FARM", "THE TOWN"};
 
-// The game's name in dripping red letters.
+// An area of a picture, y up.
+struct Area {
+    double left, right, bottom, top;
+    double width() const { return right - left; }
+    double height() const { return top - bottom; }
+};
+
+// Every device shows the middle 1024 of the full pictures' 1366 columns
+// (the 4:3 tablet no more than that), so whatever must be read stays there.
+constexpr Area kSafeArea = {kLeft, kLeft + 1024, 0, kPictureH};
+
+// The game's name in dripping red letters: its outline reaches 0.06 of the
+// size around the glyphs, the shadow 6 units right and down, the drips
+// 0.385 of the size below the baseline.
+constexpr double kTitleOutline = 0.06, kTitleShadow = 6, kTitleDrips = 0.385;
+
 void titleText(cairo_t* cr, Vec at, double size) {
-    drawText(cr, kTitle, size, at + Vec{6, -6}, 0.5, hex(0x000000, 0.6));
-    drawText(cr, kTitle, size, at, 0.5, hex(0xc62828), hex(0x120608), size * 0.06);
+    drawText(cr, kTitle, size, at + Vec{kTitleShadow, -kTitleShadow}, 0.5, hex(0x000000, 0.6));
+    drawText(cr, kTitle, size, at, 0.5, hex(0xc62828), hex(0x120608), size * kTitleOutline);
     const double w = textWidth(cr, kTitle, size);
     Random drips(23);
     for (int i = 0; i < 9; ++i) {
@@ -225,6 +241,26 @@ void titleText(cairo_t* cr, Vec at, double size) {
         limb(cr, {{x, at.y + 2}, {x, at.y - len}}, size * 0.045, hex(0xc62828), 0);
         circle(cr, {x, at.y - len}, size * 0.035, hex(0xc62828), kInk, 0);
     }
+}
+
+// The name as large as `area` holds it (up to `most`), its drips and shadow
+// included, centred in it; the baseline it was drawn on.
+double titleInArea(cairo_t* cr, const Area& area, double most) {
+    double size = textSizeToFit(cr, kTitle, most, area.width() - kTitleShadow, kTitleOutline);
+    const TextBox unit = textBox(cr, kTitle, 100, {0, 0}, 0.5);
+    const double above = unit.top / 100 + kTitleOutline, below = kTitleDrips;
+    size = std::min(size, (area.height() - kTitleShadow) / (above + below));
+    const double baseline = area.bottom + (area.height() - size * (above + below)) / 2 + size * below;
+    titleText(cr, {(area.left + area.right - kTitleShadow) / 2, baseline}, size);
+    return baseline;
+}
+
+// A line of text as large as `area` is wide (up to `most`), centred in it
+// on its baseline at `baselineY`; with its outline.
+void lineInArea(cairo_t* cr, const std::string& text, const Area& area, double most, double baselineY,
+                Colour fill, double outlinePerSize) {
+    const double size = textSizeToFit(cr, text, most, area.width(), outlinePerSize);
+    drawText(cr, text, size, {(area.left + area.right) / 2, baselineY}, 0.5, fill, kInk, size * outlinePerSize);
 }
 
 Pixels fieldPicture(int stage) {
@@ -262,7 +298,7 @@ Pixels loadingPicture() {
         limb(cr, {{x, 0}, {x + random.range(-10, 10), hgt}}, 22, hex(0x4a5a34), 3);
         for (int f = -2; f <= 2; ++f) limb(cr, {{x + f * 6.0, hgt}, {x + f * 9.0, hgt + 24 - std::abs(f) * 4}}, 6, hex(0x4a5a34), 2);
     }
-    titleText(cr, {kPictureW / 2.0, kPictureH * 0.55}, 150);
+    titleInArea(cr, {kSafeArea.left + 40, kSafeArea.right - 40, kPictureH * 0.47, kPictureH * 0.72}, 150);
     drawText(cr, "LOADING...", 46, {kPictureW / 2.0, kPictureH * 0.33}, 0.5, hex(0xf0e6d0), kInk, 4);
     return canvas.pixels();
 }
@@ -276,8 +312,15 @@ Pixels titlePicture() {
     sceneZombie(cr, 2, kLeft + 150, 30, 1.45, 3);
     sceneZombie(cr, 0, kLeft + 380, 10, 1.7, 8);
     sceneZombie(cr, 1, kLeft + 600, 40, 1.35, 11);
-    titleText(cr, {kLeft + 400, kPictureH * 0.8}, 130);
-    drawText(cr, "HOLD THE LINE. SAVE YOUR SHELLS.", 30, {kLeft + 400, kPictureH * 0.8 - 70}, 0.5, hex(0xf0e6d0), kInk, 3);
+    // The title menu puts its PLAY button at the right of the safe area, at
+    // two thirds of the height, tilted by up to 23 degrees and shaken by up
+    // to 4 units: it covers up to x 835 to 1215 and y 367 to 647 of this
+    // picture. The options gear takes the top right corner. Name and line
+    // stay left of both, inside the safe area.
+    const Area words = {kSafeArea.left + 24, 815, 530, kPictureH - 24};
+    const Area name = {words.left, words.right, 600, words.top};
+    titleInArea(cr, name, 150);
+    lineInArea(cr, "HOLD THE LINE. SAVE YOUR SHELLS.", words, 30, words.bottom + 16, hex(0xffffff), 0.1);
     return canvas.pixels();
 }
 

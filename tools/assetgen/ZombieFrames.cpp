@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CanvasFit.h"
 #include "Figure.h"
 #include "Frames.h"
 
@@ -23,7 +24,7 @@ constexpr int kLegsW = 112, kLegsH = 224;
 constexpr int kThrowW = 176, kThrowH = 216;
 // The game shows the landing with the canvas raised by half its height, so
 // that the bottom edge is the lane's line; the landing ends standing on it.
-constexpr int kFallW = 176, kFallH = 288;
+constexpr int kFallW = 176, kFallH = kFallingCanvasHeight;
 constexpr int kDeathW = 208, kDeathH = 256;
 constexpr int kHeadSize = 128;
 
@@ -297,15 +298,16 @@ void addFalling(FrameList& frames, const std::string& sheet, int look) {
     }
     // 2 to 8: the landing. The body's centre is 180 above the lane's line at
     // the first landing frame, 85 at the second, on the line after; with the
-    // canvas bottom on the line, it ends standing on the bottom edge.
-    const double bottom = -kFallH / 2.0 + 3;
+    // canvas bottom on the line, it ends standing on the bottom edge (its
+    // soles' outline just clear of it).
+    const double bottom = -kFallingSoles;
     for (int i = 0; i < 7; ++i) {
         Pose p;
         p.jaw = 1;
         bool air = false;
         if (i == 0) {
             p.hipNear = 40, p.kneeNear = 70, p.hipFar = 30, p.kneeFar = 60;
-            p.shoulderNear = 150, p.shoulderFar = 160, p.lean = 5;
+            p.shoulderNear = 125, p.shoulderFar = 135, p.lean = 5;
             p.pelvis = {0, 180 - kFallH / 2.0 - 15};
             air = true;
         } else if (i == 1) {
@@ -323,8 +325,18 @@ void addFalling(FrameList& frames, const std::string& sheet, int look) {
         }
         if (!air) settle(p, bottom);
         keepInside(p, kFallW / 2.0 - 3);
-        frames.push_back({frameName(look, "falling", i + 2), kFallW, kFallH, sheet,
-                          [look, p](cairo_t* cr) { drawZombie(cr, look, p, kAllParts); }});
+        FrameSpec frame{frameName(look, "falling", i + 2), kFallW, kFallH, sheet,
+                        [look, p](cairo_t* cr) { drawZombie(cr, look, p, kAllParts); }};
+        // The rough extent misses a hat's brim and a crouch's boots: what is
+        // drawn is kept inside.
+        const Shift shift = shiftIntoCanvas(frame);
+        if (shift.x != 0 || shift.y != 0) {
+            frame.draw = [look, p, shift](cairo_t* cr) {
+                cairo_translate(cr, shift.x, shift.y);
+                drawZombie(cr, look, p, kAllParts);
+            };
+        }
+        frames.push_back(std::move(frame));
     }
 }
 
@@ -388,8 +400,8 @@ void addZombieFrames(FrameList& frames) {
         const Pose hits[2][2] = {
             {[&] { Pose p = first; p.lean = -8, p.neck = -28, p.jaw = 1, p.shoulderNear = 125, p.shoulderFar = 140; return p; }(),
              [&] { Pose p = first; p.lean = 4, p.neck = -12, p.jaw = 0.9, p.shoulderNear = 100, p.shoulderFar = 110; return p; }()},
-            {[&] { Pose p = first; p.lean = 38, p.neck = 22, p.jaw = 1, p.shoulderNear = 35, p.shoulderFar = 45; return p; }(),
-             [&] { Pose p = first; p.lean = 26, p.neck = 12, p.jaw = 0.8, p.shoulderNear = 55, p.shoulderFar = 60; return p; }()},
+            {[&] { Pose p = first; p.lean = 18, p.neck = 6, p.jaw = 1, p.shoulderNear = 35, p.shoulderFar = 45; return p; }(),
+             [&] { Pose p = first; p.lean = 14, p.neck = 2, p.jaw = 0.8, p.shoulderNear = 55, p.shoulderFar = 60; return p; }()},
         };
         for (int h = 0; h < 2; ++h) {
             for (int i = 0; i < 2; ++i) {

@@ -1,8 +1,15 @@
 #include "platform/device/DeviceSession.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Log.h"
+#include "platform/device/Folders.h"
 #include "platform/device/GameControllers.h"
 #include "platform/device/RunLoop.h"
 #include "platform/device/TerminationSignals.h"
@@ -11,9 +18,61 @@
 namespace kite {
 namespace device {
 
-std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
+namespace {
+
+// A resource folder the options name must be a folder, and one that the
+// program needs files from must hold them: either way a program started
+// without its resources would only show a black screen. One line says
+// which folder and what is wrong. Without either, a missing default folder
+// is fine (a program may draw without any files).
+bool resourceFolderUsable(const Options& options) {
+    if (options.resourceDirectory.empty() && options.requiredResources.empty()) {
+        return true;
+    }
+    const std::string folder = bundleDirectory();
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) {
+        log("DeviceSession: not starting: the resource folder %s cannot be used: %s", folder.c_str(),
+            std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        log("DeviceSession: not starting: the resource folder %s is not a folder", folder.c_str());
+        return false;
+    }
+    std::string missing;
+    size_t count = 0;
+    for (const std::string& name : options.requiredResources) {
+        const std::string path = folder + name;
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            continue;
+        }
+        if (++count <= 3) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    if (count > 3) {
+        missing += " and " + std::to_string(count - 3) + " more";
+    }
+    if (count > 0) {
+        log("DeviceSession: not starting: the resource folder %s lacks the program's files (%s)", folder.c_str(),
+            missing.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options, StartFailure* failure) {
+    StartFailure ignored = StartFailure::None;
+    StartFailure& why = failure ? *failure : ignored;
+    why = StartFailure::Refused;
     if (!applyOptions(options)) {
         log("DeviceSession: the program's name cannot be used");
+        return nullptr;
+    }
+    if (!resourceFolderUsable(options)) {
         return nullptr;
     }
     std::unique_ptr<DeviceSession> session(new DeviceSession(options));
@@ -43,7 +102,15 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
     config.title = options.windowTitle.empty() ? options.gameName : options.windowTitle;
     session->_surface = createSurface(config, options.surface);
     if (!session->_surface) {
-        log("DeviceSession: no surface to draw on");
+        if (options.surface == SurfaceKind::Window) {
+            const char* display = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            log("DeviceSession: not starting: no window can be opened (DISPLAY \"%s\", WAYLAND_DISPLAY \"%s\")",
+                display ? display : "", wayland ? wayland : "");
+            why = StartFailure::NoWindow;
+        } else {
+            log("DeviceSession: no surface to draw on");
+        }
         return nullptr;
     }
     if (!session->_surface->isWindowed()) {
@@ -61,6 +128,7 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options) {
     if (session->_screenshots) {
         session->_screenshots->attach(*session->_surface);
     }
+    why = StartFailure::None;
     return session;
 }
 

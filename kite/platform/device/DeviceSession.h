@@ -1,9 +1,9 @@
 // One run of the program on this device, set up from the command-line
-// options: device facts, the program's name and folders applied, the clock
-// chosen (virtual off-screen, real in a window), the surface made (a window
-// titled with the program's title) and connected to the main run loop, the
-// touch script queued and screenshots attached. The run's frames are the
-// frames the surface presents.
+// options: device facts, the program's name and folders applied, the
+// resource folder checked, the clock chosen (virtual off-screen, real in a
+// window), the surface made (a window titled with the program's title) and
+// connected to the main run loop, the touch script queued and screenshots
+// attached. The run's frames are the frames the surface presents.
 //
 // kite::ApplicationHost (platform/ApplicationHost.h) is what a program's
 // main() uses: it starts a session, creates the engine's GL view on
@@ -31,12 +31,25 @@ namespace device {
 
 class RunLoop;
 
+// Why a session did not start.
+enum class StartFailure {
+    None,
+    // The options cannot be used: the program's name, the resource folder,
+    // the touch script, the screenshot folder, or no surface at all.
+    Refused,
+    // A window was asked for (--window) and none can be opened.
+    NoWindow,
+};
+
 class DeviceSession {
 public:
     // Null, with a log line, when the program's name cannot name a folder,
+    // the resource folder cannot be used (a folder named in the options that
+    // is missing or not a folder, or one that lacks a required resource),
     // the touch script cannot be read, the screenshot folder cannot be made
-    // or written, or the surface cannot be made.
-    static std::unique_ptr<DeviceSession> start(const Options& options);
+    // or written, or the surface cannot be made; `failure` (when given) then
+    // says which kind of failure it was.
+    static std::unique_ptr<DeviceSession> start(const Options& options, StartFailure* failure = nullptr);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/Surface.h"
@@ -48,6 +49,9 @@ struct Options {
     int64_t markFrame = 0; // 0: no mark
     std::string dataDirectory;
     std::string resourceDirectory;
+    // Files the program cannot start without, named as in the resource
+    // folder. Set in code, never from the command line.
+    std::vector<std::string> requiredResources;
     // The program's folder name under the data root (see Folders.h) and its
     // window's title (empty: the name). Set in code, never from the command line.
     std::string gameName = "kite";

@@ -1,12 +1,14 @@
 // Whole-file reads of kite::FileUtils: text stops at the first zero byte,
-// data keeps every byte, names are resolved first, and unreadable or empty
-// files give empty results.
+// data keeps every byte, names are resolved first, unreadable or empty
+// files give empty results, and a name found nowhere is reported once with
+// the folders searched.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "base/files/ProbeFileUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using kitetest::ProbeFileUtils;
@@ -78,4 +80,38 @@ TEST_F(WholeFile, FileDataHandsTheBufferToTheCaller) {
     size = -5;
     EXPECT_EQ(files.getFileData("empty.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+TEST_F(WholeFile, ANameFoundNowhereIsReportedOnceWithTheFoldersSearched) {
+    kitetest::LogCapture log;
+    auto reports = [&log](const std::string& name) {
+        int n = 0;
+        for (const std::string& line : log.lines()) n += line.find("cannot find \"" + name + "\"") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(files.getStringFromFile("missing.txt"), "");
+    EXPECT_TRUE(files.getDataFromFile("missing.txt").isNull());
+    int64_t size = -1;
+    EXPECT_EQ(files.getFileData("missing.txt", "rb", &size), nullptr);
+    EXPECT_EQ(reports("missing.txt"), 1);
+    EXPECT_TRUE(log.contains("in the resource folders searched: \"" + dir / "res/\"")) << log.lines().front();
+
+    // Looking a name up reads nothing and says nothing; neither does an
+    // absolute path or a name that is there.
+    dir.write("res/here.txt", "here");
+    EXPECT_EQ(files.fullPathForFilename("other.txt"), "other.txt");
+    EXPECT_FALSE(files.isFileExist("other.txt"));
+    EXPECT_TRUE(files.getDataFromFile(dir / "res/nothing.bin").isNull());
+    EXPECT_EQ(files.getStringFromFile("here.txt"), "here");
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    // The notice flag silences it; new search paths report a name again.
+    files.setPopupNotify(false);
+    EXPECT_TRUE(files.getDataFromFile("quiet.txt").isNull());
+    files.setPopupNotify(true);
+    EXPECT_EQ(reports("quiet.txt"), 0);
+    files.setSearchPaths({dir / "other"});
+    EXPECT_TRUE(files.getDataFromFile("missing.txt").isNull());
+    EXPECT_EQ(reports("missing.txt"), 2);
+    EXPECT_TRUE(log.contains("\"" + dir / "other/\""));
 }

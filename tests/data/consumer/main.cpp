@@ -1,8 +1,11 @@
 // counter: a small program of its own on the engine, built the way the
-// README tells a newcomer to. A scene of layers; a layer that claims taps
-// one at a time and announces each through a custom event; a per-frame
-// update; a repeating timer; the number of taps of every run kept in the
-// settings store. Each touch leaves a square where it came down. At the end it prints what it saw on one line, which the
+// README tells a newcomer to. A scene of layers with a picture of its own
+// (resources/picture.png, copied beside the program by the build) and a
+// label in one of the device's fonts; a layer that claims taps one at a
+// time and announces each through a custom event; a per-frame update; a
+// repeating timer; the number of taps of every run kept in the settings
+// store. Each touch leaves a square where it came down. It prints where it
+// put the picture and the label, and at the end what it saw, on lines the
 // consumer test reads.
 #include <cinttypes>
 #include <cstdio>
@@ -65,6 +68,28 @@ public:
         }
         scene->addChild(background, 0);
         scene->addChild(taps, 1);
+
+        // A picture from the program's resource folder, and a label drawn in
+        // one of the fonts the device knows, both in GL coordinates (pixels
+        // from the bottom left; the default sprite and label anchor is their
+        // centre).
+        const kite::Size screen = director->getWinSize();
+        kite::Sprite* picture = kite::Sprite::create("picture.png");
+        kite::Label* label = kite::Label::createWithSystemFont("HELLO KITE", "DejaVuSans-Bold", 48.0f);
+        if (!picture || !label) {
+            return false;
+        }
+        picture->setPosition(screen.width * 0.8f, screen.height * 0.75f);
+        label->setPosition(screen.width * 0.5f, screen.height * 0.2f);
+        label->setTextColor(kite::Color4B::WHITE);
+        scene->addChild(picture, 2);
+        scene->addChild(label, 2);
+        for (kite::Node* node : {static_cast<kite::Node*>(picture), static_cast<kite::Node*>(label)}) {
+            const kite::Rect box = node->getBoundingBox();
+            std::printf("counter: %s from %.0f,%.0f to %.0f,%.0f\n", node == picture ? "picture" : "label",
+                        static_cast<double>(box.getMinX()), static_cast<double>(box.getMinY()),
+                        static_cast<double>(box.getMaxX()), static_cast<double>(box.getMaxY()));
+        }
         taps->setTouchMode(kite::Layer::ONE_BY_ONE); // onTouchBegan and friends, not onTouchesBegan
         taps->setTouchEnabled(true);
         taps->scheduleUpdate();
@@ -92,6 +117,9 @@ int main(int argc, char** argv) {
     kite::ApplicationHost::Options options;
     options.name = "counter"; // data in $XDG_DATA_HOME/counter/
     options.windowTitle = "Counter";
+    // Looked for in the resource folder (Resources/ beside the program, or
+    // --resources): without it the start stops with a line naming the folder.
+    options.requiredResources = {"picture.png"};
     int status = 0;
     std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv, options, status);
     if (!host) {

@@ -53,8 +53,15 @@ public:
     // Starts the program with these arguments (after its name), its output
     // and errors going to `logPath`. False with the reason in error().
     bool start(const std::vector<std::string>& arguments, const std::string& logPath) {
+        return startProgram(programPath(), arguments, logPath);
+    }
+
+    // Starts `program` (a path) with these arguments, its output going to
+    // `logPath` and its errors to `errorPath` (empty: to `logPath` as well).
+    bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& logPath, const std::string& errorPath = "") {
         _logPath = logPath;
-        std::vector<std::string> args{programPath()};
+        std::vector<std::string> args{program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -63,7 +70,12 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (errorPath.empty()) {
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         const int rc = ::posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {

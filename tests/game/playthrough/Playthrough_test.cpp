@@ -2,8 +2,8 @@
 // (kite::ApplicationHost off-screen on an 1136 x 640 phone, a temporary data
 // folder, the generated resources) with the shipped play-through script's
 // taps. The game's state is read through its own objects after every drawn
-// frame; when it reaches a moment worth a picture (title, stage menu, wave 1,
-// a busy wave, pause, game over) that frame is written as a PNG, read back,
+// frame; when it reaches a moment worth a picture (title, stage menu, the
+// first game's hints, wave 1, a busy wave, pause, game over) that frame is written as a PNG, read back,
 // must not be blank and must show what the state says a player sees.
 // KITE_TEST_SNAPSHOTS names a folder to keep the pictures.
 //
@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/Label.h"
@@ -34,6 +36,7 @@
 #include "shell/MainMenuLayer.h"
 #include "shell/MenuScene.h"
 #include "shell/MyMenuItem.h"
+#include "shell/MySprite.h"
 #include "shell/SelectStageMenuLayer.h"
 #include "shell/TextButton.h"
 #include "support/Pixels.h"
@@ -236,8 +239,12 @@ private:
                           Count(play->GetActiveObjects(PlayLayer::kPoolBloodStreak2)) +
                           Count(play->GetActiveObjects(PlayLayer::kPoolBloodDrop));
 
-        if (v.Playing() && (play->IsMovementHintShowing() || play->IsGrenadeHintShowing()) && !Passed("hint"))
+        // The first frame of the first game: the hints over a world standing
+        // still, the player placed by the new game.
+        if (v.Playing() && (play->IsMovementHintShowing() || play->IsGrenadeHintShowing()) && !Passed("hint")) {
             Reach("hint");
+            Picture("hint");
+        }
         if (v.Playing() && Passed("hint") && !play->IsMovementHintShowing() && !play->IsGrenadeHintShowing() &&
             play->GetBigMessageText() == "WAVE 1" && play->GetBigMessageState() == kBigMessageStanding &&
             !Passed("wave 1")) {
@@ -330,6 +337,9 @@ private:
             EXPECT_TRUE(Shown(v.title->GetOptionsItem()));
         } else if (name == "stages") {
             EXPECT_TRUE(v.OnStageMenu());
+        } else if (name == "hint") {
+            EXPECT_TRUE(v.play->IsMovementHintShowing());
+            ExpectWholePlayer(v);
         } else if (name == "wave1" || name == "busy") {
             ExpectHud(v);
             if (name == "wave1") {
@@ -359,6 +369,42 @@ private:
             kite::Label* menu = v.play->GetMenuButton()->GetLabel();
             EXPECT_EQ(Text(menu), "MENU");
             EXPECT_TRUE(Shown(menu));
+        }
+    }
+
+    // The legs, body and both hands drawn, each on screen and where the
+    // figure stands: the four share one canvas, which the arm matrices turn
+    // only a little about the shoulder and elbow.
+    static void ExpectWholePlayer(const View& v) {
+        ASSERT_NE(v.player, nullptr);
+        kite::Node* legs = v.player->GetLegs();
+        ASSERT_NE(legs, nullptr);
+        const kite::Size screen = kite::Director::getInstance()->getWinSize();
+        auto worldBox = [](kite::Node* node) {
+            const kite::Rect box = node->getBoundingBox();
+            kite::Node* parent = node->getParent();
+            const kite::Vec2 a = parent->convertToWorldSpace(box.origin);
+            const kite::Vec2 b = parent->convertToWorldSpace(box.origin + kite::Vec2(box.size.width, box.size.height));
+            return kite::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+        };
+        const kite::Rect legsBox = worldBox(legs);
+        const kite::Vec2 legsCentre(legsBox.getMidX(), legsBox.getMidY());
+        const std::pair<const char*, kite::Node*> parts[] = {
+            {"legs", legs}, {"body", v.player->GetBody()}, {"left hand", v.player->GetLeftHand()},
+            {"right hand", v.player->GetRightHand()}};
+        for (const auto& part : parts) {
+            SCOPED_TRACE(part.first);
+            ASSERT_NE(part.second, nullptr);
+            EXPECT_TRUE(Shown(part.second));
+            ASSERT_EQ(part.second->getParent(), legs->getParent());
+            const kite::Rect box = worldBox(part.second);
+            EXPECT_GE(box.getMinX(), -0.02f * box.size.width) << "off the screen's left edge";
+            EXPECT_GE(box.getMinY(), -0.02f * box.size.height) << "below the screen";
+            EXPECT_LE(box.getMaxX(), screen.width);
+            EXPECT_LE(box.getMaxY(), screen.height);
+            // Where the legs are, to a tenth of the figure.
+            EXPECT_NEAR(box.getMidX(), legsCentre.x, 0.1f * legsBox.size.width);
+            EXPECT_NEAR(box.getMidY(), legsCentre.y, 0.1f * legsBox.size.height);
         }
     }
 
@@ -424,7 +470,7 @@ TEST(Playthrough, FromLaunchToASecondGameOverAndBackToATitleWithoutContinue) {
         for (const std::string& p : run.moments) found = found || p == m;
         EXPECT_TRUE(found) << "never reached: " << m << " (passed: " << passed << ")";
     }
-    for (const char* name : {"title", "stages", "wave1", "busy", "pause", "gameover"}) {
+    for (const char* name : {"title", "stages", "hint", "wave1", "busy", "pause", "gameover"}) {
         EXPECT_EQ(run.pictures.count(name), 1u) << "no picture of " << name;
     }
     FirstRunDigests() = run.digests;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/device/DeviceFacts.h"
+#include "support/ScopedEnv.h"
 #include "platform/device/UrlOpener.h"
 #include "support/LogCapture.h"
 
@@ -14,24 +15,7 @@ using namespace kite::device;
 
 namespace {
 
-// Sets or clears environment variables for one test and restores them.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name) {
-        const char* old = std::getenv(name);
-        _had = old != nullptr;
-        if (old) {
-            _old = old;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { _had ? setenv(_name.c_str(), _old.c_str(), 1) : unsetenv(_name.c_str()); }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
+using kitetest::ScopedEnv;
 
 } // namespace
 

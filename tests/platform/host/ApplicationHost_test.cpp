@@ -38,6 +38,7 @@
 #include "support/HeadlessApp.h"         // TestApplication
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 using kite::ApplicationHost;
@@ -70,30 +71,6 @@ bool launchFilledScene() {
     return true;
 }
 
-// Sets an environment variable for its lifetime.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value) : _name(name) {
-        const char* previous = std::getenv(name);
-        _had = previous != nullptr;
-        _previous = previous ? previous : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (_had) {
-            setenv(_name, _previous.c_str(), 1);
-        } else {
-            unsetenv(_name);
-        }
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* _name;
-    bool _had = false;
-    std::string _previous;
-};
 
 // Nothing of the engine or of the run is left.
 void expectNothingLeft() {
@@ -293,14 +270,82 @@ TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
         std::vector<std::string> args{"--offscreen", "--size=64x64", "--data=" + dir / "data"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         int status = -1;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(createFrom(args, &status), nullptr) << c.args[0];
+        const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status) << c.args[0];
         for (const std::string& text : c.logged) {
             EXPECT_TRUE(log.contains(text)) << c.args[0] << ": " << text;
+            // A terminal or script that reads errors sees them too.
+            EXPECT_NE(errors.find(text), std::string::npos) << c.args[0] << ": " << text << " in\n" << errors;
         }
         EXPECT_FALSE(log.contains("ignored")) << c.args[0];
         expectNothingLeft();
     }
+}
+
+TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
+    dir.write("res/picture.png", "a stand-in");
+    dir.write("res/fonts/title.fnt", "a stand-in");
+    dir.write("plain", "a file, not a folder");
+    struct Case {
+        std::string resources;
+        std::vector<std::string> required;
+        std::string logged; // empty: the run starts
+    };
+    const Case cases[] = {
+        {dir / "missing", {}, "the resource folder " + dir / "missing/ cannot be used"},
+        {dir / "plain", {}, "the resource folder " + dir / "plain/ cannot be used"},
+        {dir / "res", {"picture.png", "fonts/title.fnt", "sound.wav"},
+         "the resource folder " + dir / "res/ lacks the program's files (sound.wav)"},
+        {dir / "res", {"a", "b", "c", "d", "picture.png"},
+         "the resource folder " + dir / "res/ lacks the program's files (a, b, c and 1 more)"},
+        // A required folder is not a file.
+        {dir / "res", {"fonts"}, "the resource folder " + dir / "res/ lacks the program's files (fonts)"},
+        {dir / "res", {"picture.png", "fonts/title.fnt"}, ""},
+        {dir / "res", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resources + " " + std::to_string(c.required.size()));
+        ApplicationHost::Options defaults;
+        defaults.requiredResources = c.required;
+        kitetest::LogCapture log;
+        int status = -1;
+        testing::internal::CaptureStderr();
+        std::unique_ptr<ApplicationHost> host = createFrom(
+            {"--offscreen", "--size=64x64", "--data=" + dir / "data", "--resources=" + c.resources}, &status, defaults);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.logged.empty()) {
+            EXPECT_NE(host, nullptr);
+            EXPECT_EQ(errors, "");
+            host.reset();
+        } else {
+            EXPECT_EQ(host, nullptr);
+            EXPECT_EQ(status, ApplicationHost::EXIT_START_FAILED);
+            EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+            EXPECT_NE(errors.find(c.logged), std::string::npos) << errors;
+        }
+        expectNothingLeft();
+    }
+    // Without a folder named or files required, a missing default folder is
+    // no reason to refuse: a program may draw without any files.
+    int status = -1;
+    EXPECT_NE(createFrom({"--offscreen", "--size=64x64", "--data=" + dir / "data"}, &status), nullptr);
+    expectNothingLeft();
+}
+
+TEST_F(ApplicationHostTest, AWindowThatCannotOpenHasAnExitStatusOfItsOwn) {
+    kitetest::ScopedEnv display("DISPLAY", ":32767"); // no server listens there
+    kitetest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    kitetest::LogCapture log;
+    int status = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(createFrom({"--window", "--size=64x64", "--data=" + dir / "data"}, &status), nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, ApplicationHost::EXIT_NO_WINDOW);
+    EXPECT_TRUE(log.contains("not starting: no window can be opened (DISPLAY \":32767\""));
+    EXPECT_NE(errors.find("no window can be opened"), std::string::npos) << errors;
+    expectNothingLeft();
 }
 
 TEST_F(ApplicationHostTest, HelpPrintsTheListAndExitsZero) {
@@ -344,7 +389,7 @@ TEST_F(ApplicationHostTest, FramesCountWhatIsShown) {
 
 TEST_F(ApplicationHostTest, TheProgramsNameNamesItsDataFolder) {
     // The default data root, under a temporary XDG_DATA_HOME.
-    EnvironmentVariable xdg("XDG_DATA_HOME", dir / "xdg");
+    kitetest::ScopedEnv xdg("XDG_DATA_HOME", dir / "xdg");
 
     ApplicationHost::Options defaults;
     defaults.name = "counter";

@@ -279,6 +279,48 @@ TEST(GeneratedAssets, FramesThatLineUpShareTheirCanvas) {
     }
 }
 
+// No frame cuts its own art: a frame's outermost rows and columns are
+// clear, so that what is drawn ends inside the canvas. Only the frames
+// listed here are meant to run into their edges.
+TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
+    const std::set<std::string> meantToTouch = {};
+    auto required = requirements();
+    int checked = 0;
+    for (const std::string& plist : required["sheet"]) {
+        const Sheet sheet = checkSheet(plist);
+        // The texture's RGBA8888 pixels, rows from the top, after the header
+        // and its metadata (checkSheet has checked the sizes add up).
+        const std::string texture = readFile(kResources + sheet.texture);
+        ASSERT_GE(texture.size(), 52u) << sheet.texture;
+        const size_t pixels = 52 + u32(texture, 48);
+        ASSERT_EQ(texture.size(), pixels + static_cast<size_t>(sheet.width) * sheet.height * 4) << sheet.texture;
+        auto alpha = [&](int x, int y) {
+            return static_cast<unsigned char>(texture[pixels + (static_cast<size_t>(y) * sheet.width + x) * 4 + 3]);
+        };
+        for (const auto& f : sheet.frames) {
+            if (meantToTouch.count(f.first) != 0) continue;
+            const Rect& r = f.second;
+            ++checked;
+            // Which edges have a pixel that is not fully clear.
+            std::string edges;
+            int worst = 0;
+            auto look = [&](const char* edge, int x0, int y0, int dx, int dy, int n) {
+                int most = 0;
+                for (int i = 0; i < n; ++i) most = std::max(most, static_cast<int>(alpha(x0 + i * dx, y0 + i * dy)));
+                if (most > 0) edges += std::string(edges.empty() ? "" : ", ") + edge;
+                worst = std::max(worst, most);
+            };
+            look("top", r.x, r.y, 1, 0, r.w);
+            look("bottom", r.x, r.y + r.h - 1, 1, 0, r.w);
+            look("left", r.x, r.y, 0, 1, r.h);
+            look("right", r.x + r.w - 1, r.y, 0, 1, r.h);
+            EXPECT_TRUE(edges.empty()) << f.first << " (" << r.w << " x " << r.h << ") is cut at its " << edges
+                                       << " edge (alpha up to " << worst << ")";
+        }
+    }
+    EXPECT_GE(checked, 480);
+}
+
 TEST(GeneratedAssets, ManifestListsWhatIsThere) {
     std::ifstream in(kResources + "asset_manifest.txt");
     ASSERT_TRUE(in.good());
