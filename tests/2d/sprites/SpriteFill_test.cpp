@@ -13,6 +13,7 @@
 #include "2d/Sprite.h"
 #include "base/Types.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/GLCallRecorder.h"
@@ -244,6 +245,51 @@ TEST(TextureOpacity, FormatsWithoutAlphaAreOpaque) {
         EXPECT_EQ(texture->isOpaque(), c.opaque);
         texture->release();
     }
+}
+
+TEST(TextureOpacity, ADeferredUploadIsJudgedByItsImagesFormat) {
+    // A PVR sheet waits for its GPU copy until it is first drawn; the draw
+    // that uploads it already chooses its blending, so its format decides.
+    kitetest::HeadlessApp app;
+    ASSERT_TRUE(app.ok()) << app.error();
+    struct Case {
+        uint64_t pvrFormat;  // channel names, then bits per channel
+        int bytesPerPixel;
+        bool opaque;
+    };
+    const Case cases[] = {{0x0005060500626772ULL, 2, true}, {0x0808080861626772ULL, 4, false}};
+    // Only an image kept in its own format waits for its upload.
+    const Texture2D::PixelFormat savedDefault = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opaque ? "RGB565" : "RGBA8888");
+        std::vector<uint8_t> pvr;
+        const auto put32 = [&pvr](uint32_t v) {
+            for (int i = 0; i < 4; ++i) pvr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        put32(0x03525650);  // version 3
+        put32(0x02);        // premultiplied
+        put32(static_cast<uint32_t>(c.pvrFormat));
+        put32(static_cast<uint32_t>(c.pvrFormat >> 32));
+        put32(0);  // colour space
+        put32(0);  // channel type
+        put32(4);  // height
+        put32(4);  // width
+        for (int i = 0; i < 4; ++i) put32(1);  // depth, surfaces, faces, levels
+        put32(0);                              // no metadata
+        pvr.insert(pvr.end(), static_cast<size_t>(4 * 4 * c.bytesPerPixel), 0xff);
+        auto* image = new kite::Image();
+        ASSERT_TRUE(image->initWithImageData(pvr.data(), static_cast<int64_t>(pvr.size())));
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithImageDeferred(image));
+        EXPECT_TRUE(texture->isUploadPending());
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << "before the upload";
+        EXPECT_NE(texture->getName(), 0u);
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << "after it";
+        texture->release();
+        image->release();
+    }
+    Texture2D::setDefaultAlphaPixelFormat(savedDefault);
 }
 
 } // namespace
