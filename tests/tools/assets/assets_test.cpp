@@ -139,6 +139,39 @@ Pvr checkPicture(const std::string& name) {
     return pvr;
 }
 
+// A texture's RGBA8888 pixels (rows from the top) after the PVR header and
+// its metadata; no pixels (and a failure) when the sizes do not add up.
+struct Texels {
+    std::string bytes;
+    size_t start = 0;
+    int width = 0, height = 0;
+
+    bool ok() const { return width > 0; }
+    // Red, green, blue and alpha of the texel at (x, y), y from the top.
+    unsigned char at(int x, int y, int channel) const {
+        return static_cast<unsigned char>(bytes[start + (static_cast<size_t>(y) * width + x) * 4 + channel]);
+    }
+};
+
+Texels readTexels(const std::string& name) {
+    Texels texels;
+    texels.bytes = readFile(kResources + name);
+    if (texels.bytes.size() < 52) {
+        ADD_FAILURE() << name << " is too short";
+        return texels;
+    }
+    texels.start = 52 + u32(texels.bytes, 48);
+    const int width = static_cast<int>(u32(texels.bytes, 28));
+    const int height = static_cast<int>(u32(texels.bytes, 24));
+    if (texels.bytes.size() != texels.start + static_cast<size_t>(width) * height * 4) {
+        ADD_FAILURE() << name << " does not hold " << width << " x " << height << " RGBA8888 texels";
+        return texels;
+    }
+    texels.width = width;
+    texels.height = height;
+    return texels;
+}
+
 // ---- Sprite sheets -------------------------------------------------------
 
 // The largest side a generated sheet may have (what the game's devices
@@ -335,15 +368,9 @@ TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
     int checked = 0;
     for (const std::string& plist : required["sheet"]) {
         const Sheet sheet = checkSheet(plist);
-        // The texture's RGBA8888 pixels, rows from the top, after the header
-        // and its metadata (checkSheet has checked the sizes add up).
-        const std::string texture = readFile(kResources + sheet.texture);
-        ASSERT_GE(texture.size(), 52u) << sheet.texture;
-        const size_t pixels = 52 + u32(texture, 48);
-        ASSERT_EQ(texture.size(), pixels + static_cast<size_t>(sheet.width) * sheet.height * 4) << sheet.texture;
-        auto alpha = [&](int x, int y) {
-            return static_cast<unsigned char>(texture[pixels + (static_cast<size_t>(y) * sheet.width + x) * 4 + 3]);
-        };
+        const Texels texels = readTexels(sheet.texture);
+        ASSERT_TRUE(texels.ok());
+        auto alpha = [&](int x, int y) { return texels.at(x, y, 3); };
         for (const auto& f : sheet.frames) {
             if (meantToTouch.count(f.first) != 0) continue;
             const Rect& r = f.second.rect;
@@ -455,10 +482,8 @@ TEST(GeneratedAssets, EveryTexelOutsideTheFramesIsClear) {
     auto required = requirements();
     for (const std::string& plist : required["sheet"]) {
         const Sheet sheet = checkSheet(plist);
-        const std::string texture = readFile(kResources + sheet.texture);
-        ASSERT_GE(texture.size(), 52u) << sheet.texture;
-        const size_t pixels = 52 + u32(texture, 48);
-        ASSERT_EQ(texture.size(), pixels + static_cast<size_t>(sheet.width) * sheet.height * 4) << sheet.texture;
+        const Texels texels = readTexels(sheet.texture);
+        ASSERT_TRUE(texels.ok());
         std::vector<bool> inFrame(static_cast<size_t>(sheet.width) * sheet.height, false);
         for (const auto& f : sheet.frames) {
             const Rect& r = f.second.rect;
@@ -467,9 +492,11 @@ TEST(GeneratedAssets, EveryTexelOutsideTheFramesIsClear) {
             }
         }
         long stray = 0;
-        for (size_t i = 0; i < inFrame.size(); ++i) {
-            if (inFrame[i]) continue;
-            for (size_t c = 0; c < 4; ++c) stray += texture[pixels + i * 4 + c] != 0 ? 1 : 0;
+        for (int y = 0; y < sheet.height; ++y) {
+            for (int x = 0; x < sheet.width; ++x) {
+                if (inFrame[static_cast<size_t>(y) * sheet.width + x]) continue;
+                for (int c = 0; c < 4; ++c) stray += texels.at(x, y, c) != 0 ? 1 : 0;
+            }
         }
         EXPECT_EQ(stray, 0) << plist << ": bytes set outside every frame";
     }
@@ -487,18 +514,15 @@ TEST(GeneratedAssets, ATrimmedFrameDrawsWhereItsCanvasWouldHaveIt) {
         const SheetFrame& f = found->second;
         ASSERT_TRUE(f.onCanvas.w < f.canvasW || f.onCanvas.h < f.canvasH) << "the frame is meant to be trimmed";
         const std::string plist = f.plist;
-        const std::string texture = readFile(kResources + plist.substr(0, plist.rfind('.')) + ".pvr");
-        ASSERT_GE(texture.size(), 52u);
-        const size_t pixels = 52 + u32(texture, 48);
-        const int sheetWidth = static_cast<int>(u32(texture, 28));
+        const Texels texels = readTexels(plist.substr(0, plist.rfind('.')) + ".pvr");
+        ASSERT_TRUE(texels.ok());
         // The premultiplied colour of canvas pixel (u, v), v from the top:
         // over black, what the frame draws there.
         auto expected = [&](int u, int v) {
             const Rect& k = f.onCanvas;
             if (u < k.x || v < k.y || u >= k.x + k.w || v >= k.y + k.h) return kitetest::kBlack;
-            const size_t at = pixels + (static_cast<size_t>(f.rect.y + v - k.y) * sheetWidth + f.rect.x + u - k.x) * 4;
-            return kitetest::RGB{static_cast<unsigned char>(texture[at]), static_cast<unsigned char>(texture[at + 1]),
-                                 static_cast<unsigned char>(texture[at + 2])};
+            const int x = f.rect.x + u - k.x, y = f.rect.y + v - k.y;
+            return kitetest::RGB{texels.at(x, y, 0), texels.at(x, y, 1), texels.at(x, y, 2)};
         };
 
         kitetest::HeadlessOptions options;
