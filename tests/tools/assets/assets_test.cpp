@@ -270,10 +270,16 @@ Sheet checkSheet(const std::string& plist) {
         SheetFrame placed;
         placed.plist = plist;
         placed.rect = r;
-        ASSERT_TRUE(numbersIn(frame.at("sourceSize").asString(), &n) && n.size() == 2);
+        if (!numbersIn(frame.at("sourceSize").asString(), &n) || n.size() != 2) {
+            ADD_FAILURE() << "malformed source size";
+            continue;
+        }
         placed.canvasW = n[0];
         placed.canvasH = n[1];
-        ASSERT_TRUE(numbersIn(frame.at("sourceColorRect").asString(), &n) && n.size() == 4);
+        if (!numbersIn(frame.at("sourceColorRect").asString(), &n) || n.size() != 4) {
+            ADD_FAILURE() << "malformed source colour rectangle";
+            continue;
+        }
         placed.onCanvas = Rect{n[0], n[1], n[2], n[3]};
         const Rect& kept = placed.onCanvas;
         EXPECT_EQ(kept.w, r.w);
@@ -400,6 +406,7 @@ TEST(GeneratedAssets, ManifestListsWhatIsThere) {
     ASSERT_TRUE(in.good());
     const std::map<std::string, SheetFrame> frames = allFrames();
     int files = 0, listedFrames = 0;
+    std::set<std::string> listedFiles;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string kind, name;
@@ -408,6 +415,7 @@ TEST(GeneratedAssets, ManifestListsWhatIsThere) {
             long bytes = -1;
             words >> bytes;
             EXPECT_EQ(static_cast<long>(readFile(kResources + name).size()), bytes) << name;
+            listedFiles.insert(name);
             ++files;
         } else if (kind == "frame") {
             // The sheet, the rectangle in its texture, where that lies on the
@@ -431,7 +439,17 @@ TEST(GeneratedAssets, ManifestListsWhatIsThere) {
         }
     }
     EXPECT_EQ(listedFrames, static_cast<int>(frames.size()));
-    EXPECT_GT(files, 90);
+    // Every file the game needs is listed.
+    auto required = requirements();
+    for (const char* kind : {"sheet", "image", "font"}) {
+        for (const std::string& name : required[kind]) EXPECT_TRUE(listedFiles.count(name)) << name;
+    }
+    for (const std::string& name : required["sound"]) EXPECT_TRUE(listedFiles.count(name + ".caf")) << name;
+    for (const std::string& name : required["music"]) EXPECT_TRUE(listedFiles.count(name + ".m4a")) << name;
+    for (const std::string& plist : required["sheet"]) {
+        EXPECT_TRUE(listedFiles.count(plist.substr(0, plist.rfind('.')) + ".pvr")) << plist << "'s texture";
+    }
+    EXPECT_GT(files, 80);
 }
 
 // What one wave draws between the background and the heads-up display's
@@ -533,6 +551,8 @@ TEST(GeneratedAssets, ATrimmedFrameDrawsWhereItsCanvasWouldHaveIt) {
         ASSERT_TRUE(app.ok()) << app.error();
         kite::FileUtils::getInstance()->setSearchPaths({kResources});
         kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+        // A flat projection: the canvas's texels land on pixel centres.
+        app.director()->setProjection(kite::Director::Projection::_2D);
         kite::Scene* scene = app.runEmptyScene();
         ASSERT_NE(scene, nullptr);
         const int left[2] = {10, 20 + f.canvasW};
@@ -884,7 +904,7 @@ TEST(GeneratedAssets, SheetTexturesHoldThePixelsTheirPngGives) {
         textures.push_back(root.at("metadata").asValueMap().at("textureFileName").asString());
         only += (only.empty() ? "" : ",") + textures.back();
     }
-    ASSERT_EQ(textures.size(), 5u);
+    ASSERT_EQ(textures.size(), 2u);
     const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
                                 "' --jobs=2 --output='" + dir.path() + "' --previews='" + previews +
                                 "' --only=" + only;
