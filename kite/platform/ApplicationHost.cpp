@@ -1,6 +1,8 @@
 #include "platform/ApplicationHost.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "audio/PlatformSimpleAudioEngine.h"
@@ -62,6 +64,7 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
     out.markFrame = options.markFrame;
+    out.frameTimes = options.frameTimes;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.requiredResources = options.requiredResources;
@@ -84,6 +87,7 @@ void fromDevice(const device::Options& options, ApplicationHost::Options& out) {
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
     out.markFrame = options.markFrame;
+    out.frameTimes = options.frameTimes;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.showHelp = options.showHelp;
@@ -113,6 +117,11 @@ bool inRange(const ApplicationHost::Options& options) {
     }
     if (options.markFrame < 0) {
         log("ApplicationHost: a negative frame to mark (%lld)", static_cast<long long>(options.markFrame));
+        return false;
+    }
+    if (options.frameTimes < 0) {
+        log("ApplicationHost: a negative count of frames to time (%lld)",
+            static_cast<long long>(options.frameTimes));
         return false;
     }
     return true;
@@ -198,13 +207,24 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
     // ends; without one it goes with the surface, which the host owns.
     ApplicationHost* self = host.get();
     const uint64_t markFrame = static_cast<uint64_t>(options.markFrame);
+    const uint64_t frameTimes = static_cast<uint64_t>(options.frameTimes);
+    // The first frame's time counts from here: the start up to it.
+    auto lastShown = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     std::function<void(device::Surface&)> previous = surface.beforePresent();
-    surface.setBeforePresent([self, previous, markFrame](device::Surface& s) {
+    surface.setBeforePresent([self, previous, markFrame, frameTimes, lastShown](device::Surface& s) {
         if (previous) {
             previous(s);
         }
-        if (markFrame != 0 && s.presentedFrames() + 1 == markFrame) {
+        const uint64_t shown = s.presentedFrames() + 1;
+        if (markFrame != 0 && shown == markFrame) {
             std::printf("frame %llu shown\n", static_cast<unsigned long long>(markFrame));
+            std::fflush(stdout);
+        }
+        if (shown <= frameTimes) {
+            const auto now = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(now - *lastShown).count();
+            *lastShown = now;
+            std::printf("frame %llu took %.3f ms\n", static_cast<unsigned long long>(shown), ms);
             std::fflush(stdout);
         }
         if (!self->_frameCallback) {
