@@ -6,13 +6,15 @@ Each run starts dreadmoor with --frame-times (every frame's wall time since
 the frame before, printed as it is shown) and lets it show FRAMES frames;
 the title is the second frame, so frames 3 onwards are the title running,
 while the sheets it does not draw get their GPU copies. Reported per surface
-over REPS runs (alternating the surfaces): the longest of those frames
+over REPS runs (alternating the surfaces, and the programs when several are
+given with --game, e.g. a build before a change and one after it, so that
+the machine's load falls on all alike): the longest of those frames
 (median, min, max), the frame it was, and how many frames took longer than
 two 60 Hz refreshes (33 ms). In a window the frames are paced to the
 display's rate, so a frame's time is at least a refresh; off-screen they are
 not paced, so a frame's time is the work it did.
 
-    bench/title_frames.py [--build build-rel] [--reps 5] [--frames 180]
+    bench/title_frames.py [--build build-rel] [--reps 5] [--frames 180] [--game PROGRAM ...]
 """
 
 import argparse
@@ -48,12 +50,14 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
     parser.add_argument("--reps", type=int, default=5)
     parser.add_argument("--frames", type=int, default=180)
-    parser.add_argument("--game", help="the program to run (default: the build's dreadmoor)")
+    parser.add_argument("--game", action="append",
+                        help="a program to run, repeatable (default: the build's dreadmoor)")
     args = parser.parse_args()
 
-    game = args.game or os.path.join(os.path.abspath(args.build), "game", "dreadmoor")
-    if not os.path.exists(game):
-        sys.exit("title_frames.py: %s is missing; build dreadmoor and kite_assets" % game)
+    games = args.game or [os.path.join(os.path.abspath(args.build), "game", "dreadmoor")]
+    for game in games:
+        if not os.path.exists(game):
+            sys.exit("title_frames.py: %s is missing; build dreadmoor and kite_assets" % game)
 
     work = tempfile.mkdtemp(prefix="kite-title-frames-")
     xvfb = None
@@ -61,12 +65,18 @@ def main():
         xvfb = Xvfb()
         env = dict(os.environ, ALSOFT_DRIVERS=os.environ.get("ALSOFT_DRIVERS", "null"))
         env.pop("DISPLAY", None)
-        surfaces = [("off-screen", "--offscreen", env), ("window", "--window", dict(env, DISPLAY=xvfb.display))]
-        longest = {name: [] for name, _, _ in surfaces}
+        kinds = [("off-screen", "--offscreen", env), ("window", "--window", dict(env, DISPLAY=xvfb.display))]
+        surfaces = []
+        for game in games:
+            label = os.path.basename(game) + ", " if len(games) > 1 else ""
+            surfaces += [(label + kind, flag, run_env, game) for kind, flag, run_env in kinds]
+        longest = {name: [] for name, _, _, _ in surfaces}
         load_before = os.getloadavg()
         for rep in range(args.reps):
-            order = surfaces if rep % 2 == 0 else surfaces[::-1]
-            for name, flag, run_env in order:
+            # Rotated each round, so that no run always follows another.
+            shift = rep % len(surfaces)
+            order = surfaces[shift:] + surfaces[:shift]
+            for name, flag, run_env, game in order:
                 data = tempfile.mkdtemp(prefix="d", dir=work)
                 times = frame_times([game, flag, "--data=" + data, "--frames=%d" % args.frames,
                                      "--frame-times=%d" % args.frames], run_env)
@@ -76,14 +86,14 @@ def main():
                 worst = max(title, key=title.get)
                 slow = sum(1 for ms in title.values() if ms > SLOW_MS)
                 longest[name].append((title[worst], worst, slow))
-                print("  run %d, %-10s longest %7.1f ms (frame %d), %d frames over %.0f ms" %
+                print("  run %d, %-28s longest %7.1f ms (frame %d), %d frames over %.0f ms" %
                       (rep + 1, name, title[worst], worst, slow, SLOW_MS), flush=True)
         load_after = os.getloadavg()
         print("Longest title frame (frames %d to %d), median of %d (min, max):" %
               (TITLE_FRAME + 1, args.frames, args.reps))
-        for name, _, _ in surfaces:
+        for name, _, _, _ in surfaces:
             values = sorted(ms for ms, _, _ in longest[name])
-            print("  %-10s %7.1f ms  (min %.1f, max %.1f); frames over %.0f ms per run: %s" %
+            print("  %-28s %7.1f ms  (min %.1f, max %.1f); frames over %.0f ms per run: %s" %
                   (name, statistics.median(values), values[0], values[-1], SLOW_MS,
                    ", ".join(str(slow) for _, _, slow in longest[name])))
         print("Load average (1, 5, 15 min): before %.1f %.1f %.1f, after %.1f %.1f %.1f; %d cores" %
