@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -127,6 +128,15 @@ bool inRange(const ApplicationHost::Options& options) {
     return true;
 }
 
+// CPU time the calling thread has used (user and system), in milliseconds.
+double threadCpuMilliseconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
 } // namespace
 
 bool ApplicationHost::parseArguments(int argc, const char* const argv[], Options& out) {
@@ -208,8 +218,14 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
     ApplicationHost* self = host.get();
     const uint64_t markFrame = static_cast<uint64_t>(options.markFrame);
     const uint64_t frameTimes = static_cast<uint64_t>(options.frameTimes);
-    // The first frame's time counts from here: the start up to it.
-    auto lastShown = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    // The first frame's times count from here: the start up to it. The
+    // main thread's CPU time beside the wall time tells a frame that worked
+    // long from one the machine's load kept waiting.
+    struct LastShown {
+        std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+        double cpuMs = threadCpuMilliseconds();
+    };
+    auto lastShown = std::make_shared<LastShown>();
     std::function<void(device::Surface&)> previous = surface.beforePresent();
     surface.setBeforePresent([self, previous, markFrame, frameTimes, lastShown](device::Surface& s) {
         if (previous) {
@@ -222,9 +238,12 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
         }
         if (shown <= frameTimes) {
             const auto now = std::chrono::steady_clock::now();
-            const double ms = std::chrono::duration<double, std::milli>(now - *lastShown).count();
-            *lastShown = now;
-            std::printf("frame %llu took %.3f ms\n", static_cast<unsigned long long>(shown), ms);
+            const double cpuMs = threadCpuMilliseconds();
+            const double ms = std::chrono::duration<double, std::milli>(now - lastShown->wall).count();
+            std::printf("frame %llu took %.3f ms (main thread CPU %.3f ms)\n", static_cast<unsigned long long>(shown),
+                        ms, cpuMs - lastShown->cpuMs);
+            lastShown->wall = now;
+            lastShown->cpuMs = cpuMs;
             std::fflush(stdout);
         }
         if (!self->_frameCallback) {

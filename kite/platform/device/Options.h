@@ -13,9 +13,9 @@
 //   --screenshot-every=N          frames between screenshots (default 60)
 //   --mark-frame=N                print "frame N shown" on standard output as the
 //                                 N-th frame is shown (for timing a start-up)
-//   --frame-times=N               print "frame K took T ms" on standard output
-//                                 for each of the first N frames shown (T: the
-//                                 wall time since the frame before was shown)
+//   --frame-times=N               print "frame K took T ms (main thread CPU C ms)"
+//                                 on standard output for each of the first N
+//                                 frames shown (since the frame before was shown)
 //   --data=DIR                    data root (documents, caches, settings)
 //   --resources=DIR               resource (bundle) directory
 //   --help                        print the list and do nothing else

@@ -175,7 +175,8 @@ TEST_F(ApplicationHostTest, TheMarkedFrameIsAnnouncedOnce) {
 }
 
 // --frame-times: one line per frame shown, numbered in order, for the first
-// N frames only, each with a time that parses and is not negative.
+// N frames only, each with a wall time and a CPU time that parse and are not
+// negative.
 TEST_F(ApplicationHostTest, FrameTimesArePrintedForTheFirstFrames) {
     struct Case {
         std::vector<std::string> args;
@@ -202,11 +203,17 @@ TEST_F(ApplicationHostTest, FrameTimesArePrintedForTheFirstFrames) {
             ++count;
             unsigned long long number = 0;
             double ms = -1.0;
-            char unit[8] = {};
-            ASSERT_EQ(std::sscanf(line.c_str(), "frame %llu took %lf %7s", &number, &ms, unit), 3) << line;
+            double cpuMs = -1.0;
+            int end = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "frame %llu took %lf ms (main thread CPU %lf ms)%n", &number, &ms,
+                                  &cpuMs, &end),
+                      3)
+                << line;
+            EXPECT_EQ(static_cast<size_t>(end), line.size()) << line;
             EXPECT_EQ(number, static_cast<unsigned long long>(count)) << line;
             EXPECT_GE(ms, 0.0) << line;
-            EXPECT_STREQ(unit, "ms") << line;
+            EXPECT_GE(cpuMs, 0.0) << line;
+            EXPECT_LE(cpuMs, ms + 0.5) << "one thread's CPU time within the wall time: " << line;
         }
         EXPECT_EQ(count, c.lines) << out;
         host.reset();

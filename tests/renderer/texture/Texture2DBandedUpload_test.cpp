@@ -110,7 +110,7 @@ TEST_F(TextureTest, UsingABandedTextureInTheMiddleCompletesItFirst) {
     EXPECT_EQ(t.texture->getUploadedRows(), 0);
     EXPECT_EQ(gl.count("TexImage2D"), 0) << gl.dump();
     ASSERT_EQ(gl.count("TexSubImage2D"), 1) << gl.dump();
-    const kitetest::GLCall& rest = gl.named("TexSubImage2D")[0];
+    const kitetest::GLCall rest = gl.named("TexSubImage2D")[0];
     EXPECT_EQ(rest.args[3], 6);  // from row 6
     EXPECT_EQ(rest.args[5], 14); // to the end
     EXPECT_EQ(textest::readTexture(*t.texture), source.pixels);
