@@ -99,6 +99,25 @@ protected:
         return args;
     }
 
+    // Runs a host made from offscreen(args) on a filled scene to its end and
+    // returns what it printed on standard output; checks that it ran and
+    // left nothing behind.
+    std::string runPrinting(const std::vector<std::string>& args) {
+        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(args));
+        EXPECT_NE(host, nullptr);
+        if (!host) {
+            return std::string();
+        }
+        application.onLaunch = &launchFilledScene;
+        testing::internal::CaptureStdout();
+        const int status = host->run(application);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        host.reset();
+        expectNothingLeft();
+        return out;
+    }
+
     kitetest::TempDir dir;
     kitetest::TestApplication application; // outlives every host
 };
@@ -161,16 +180,7 @@ TEST_F(ApplicationHostTest, TheMarkedFrameIsAnnouncedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
-        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(c.args));
-        ASSERT_NE(host, nullptr);
-        application.onLaunch = &launchFilledScene;
-        testing::internal::CaptureStdout();
-        const int status = host->run(application);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(out, c.printed);
-        host.reset();
-        expectNothingLeft();
+        EXPECT_EQ(runPrinting(c.args), c.printed);
     }
 }
 
@@ -189,13 +199,7 @@ TEST_F(ApplicationHostTest, FrameTimesArePrintedForTheFirstFrames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
-        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(c.args));
-        ASSERT_NE(host, nullptr);
-        application.onLaunch = &launchFilledScene;
-        testing::internal::CaptureStdout();
-        const int status = host->run(application);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0);
+        const std::string out = runPrinting(c.args);
         std::istringstream lines(out);
         std::string line;
         int count = 0;
@@ -216,8 +220,6 @@ TEST_F(ApplicationHostTest, FrameTimesArePrintedForTheFirstFrames) {
             EXPECT_LE(cpuMs, ms + 0.5) << "one thread's CPU time within the wall time: " << line;
         }
         EXPECT_EQ(count, c.lines) << out;
-        host.reset();
-        expectNothingLeft();
     }
 }
 
