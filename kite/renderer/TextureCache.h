@@ -21,8 +21,9 @@
 // a band of rows at a time (Texture2D::uploadPendingRows): each frame copies
 // bands of one texture while its time budget lasts (at least one band).
 // Loading a game's sheets then no longer holds up the frame that loads them,
-// nor does copying a large sheet hold up any one later frame, while a sheet
-// a frame draws is copied whole (the rest of it) as it is drawn.
+// and a large sheet's copy is spread over several later frames (making its
+// texture, which the driver clears, still falls in the first of them), while
+// a sheet a frame draws is copied whole (the rest of it) as it is drawn.
 //
 // Threads: every public operation runs on the main thread. The loader
 // thread only decodes images (Image::initWithImageFileThreadSafe); requests
