@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
 #endif
     // What the first screens draw: without these the game has nothing to
     // show, so a folder that lacks them stops the start with a line naming it.
-    options.requiredResources = {"loading.pvr", "ui_main.pvr", "font.fnt", "game_sprites1.plist",
-                                 "game_sprites2.plist", "game_sprites3.plist", "explosions.plist", "misc.plist"};
+    options.requiredResources = {"loading.pvr", "ui_main.pvr", "font.fnt", "game_sprites.plist", "misc.plist"};
     int status = 0;
     std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv, options, status);
     if (!host) return status;

@@ -13,10 +13,9 @@
 namespace {
 
 // The sprite sheets the screens draw from, loaded by the load in this order
-// (a frame name already cached keeps the earlier sheet's frame).
-const char* const kSpriteSheets[] = {
-    "game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist", "explosions.plist", "misc.plist",
-};
+// (a frame name already cached keeps the earlier sheet's frame): everything
+// the play screen draws, then the title's and the menus' frames.
+const char* const kSpriteSheets[] = {"game_sprites.plist", "misc.plist"};
 
 // Every effect the screens play, preloaded by the load in this order.
 const char* const kPreloadedEffects[] = {

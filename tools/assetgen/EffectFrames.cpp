@@ -98,14 +98,13 @@ void addEffectFrames(FrameList& frames) {
     for (int f = 0; f < 20; ++f) {
         char name[40];
         std::snprintf(name, sizeof name, "grenade_explosion%02d.png", f + 1);
-        frames.push_back({name, kExplosionSize, kExplosionSize, "explosions.plist",
+        frames.push_back({name, kExplosionSize, kExplosionSize, kPlaySheet,
                           [f](cairo_t* cr) { drawExplosion(cr, f); }});
     }
-    const char* misc = "misc.plist";
-    frames.push_back({"bullet.psd", 12, 12, misc, [](cairo_t* cr) {
+    frames.push_back({"bullet.psd", 12, 12, kPlaySheet, [](cairo_t* cr) {
                           circle(cr, {0, 0}, 4.2, hex(0xfff3b0), hex(0xd08a10), 1.5);
                       }});
-    frames.push_back({"fx_bullet.psd", 96, 6, misc, [](cairo_t* cr) {
+    frames.push_back({"fx_bullet.psd", 96, 6, kPlaySheet, [](cairo_t* cr) {
                           // Faint at the tail (left), bright at the pellet (right).
                           cairo_pattern_t* p = cairo_pattern_create_linear(-48, 0, 48, 0);
                           cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.9, 0.5, 0);
@@ -115,7 +114,7 @@ void addEffectFrames(FrameList& frames) {
                           cairo_fill(cr);
                           cairo_pattern_destroy(p);
                       }});
-    frames.push_back({"fx_shotgun.psd", 112, 64, misc, [](cairo_t* cr) {
+    frames.push_back({"fx_shotgun.psd", 112, 64, kPlaySheet, [](cairo_t* cr) {
                           // Starts at the left edge (the muzzle) and points right.
                           std::vector<Vec> star;
                           for (int i = 0; i < 14; ++i) {
@@ -130,13 +129,13 @@ void addEffectFrames(FrameList& frames) {
                           setColour(cr, hex(0xfff6c8));
                           cairo_fill(cr);
                       }});
-    frames.push_back({"shotgun_shell.psd", 26, 14, misc, [](cairo_t* cr) {
+    frames.push_back({"shotgun_shell.psd", 26, 14, kPlaySheet, [](cairo_t* cr) {
                           roundedRectPath(cr, -8, -5, 19, 10, 2);
                           fillAndStroke(cr, hex(0xc62828), kInk, 1.8);
                           roundedRectPath(cr, -12, -5.5, 6, 11, 1.5);
                           fillAndStroke(cr, hex(0xd4a017), kInk, 1.8);
                       }});
-    frames.push_back({"grenade.psd", 30, 32, misc, [](cairo_t* cr) {
+    frames.push_back({"grenade.psd", 30, 32, kPlaySheet, [](cairo_t* cr) {
                           ellipsePath(cr, {0, -2}, 11, 13);
                           fillAndStroke(cr, hex(0x4e6b32), kInk, 2.2);
                           limb(cr, {{-8, -2}, {8, -2}}, 2, hex(0x34481f), 0);
@@ -146,17 +145,17 @@ void addEffectFrames(FrameList& frames) {
                           limb(cr, {{4, 13}, {10, 6}}, 2.5, hex(0x777b80), 1.2);
                           circle(cr, {-7, 13}, 3, hex(0xc0c4c8), kInk, 1.2);
                       }});
-    frames.push_back({"fx_bloodstreak.psd", 34, 14, misc, [](cairo_t* cr) {
+    frames.push_back({"fx_bloodstreak.psd", 34, 14, kPlaySheet, [](cairo_t* cr) {
                           polygonPath(cr, {{-16, 0}, {4, 5.5}, {12, 4}, {16, 0}, {12, -4}, {4, -5.5}});
                           fillAndStroke(cr, kBlood, shade(kBlood, 0.6), 1.2);
                           ellipsePath(cr, {8, 1.5}, 4, 1.5);
                           setColour(cr, kBloodLight);
                           cairo_fill(cr);
                       }});
-    frames.push_back({"fx_blooddrop.psd", 22, 22, misc, [](cairo_t* cr) {
+    frames.push_back({"fx_blooddrop.psd", 22, 22, kPlaySheet, [](cairo_t* cr) {
                           bloodSplash(cr, {0, 0}, 9, 5);
                       }});
-    frames.push_back({"molehill.psd", 240, 172, misc, [](cairo_t* cr) { drawMolehill(cr); }});
+    frames.push_back({"molehill.psd", 240, 172, kPlaySheet, [](cairo_t* cr) { drawMolehill(cr); }});
 }
 
 } // namespace assetgen

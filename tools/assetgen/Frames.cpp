@@ -4,8 +4,9 @@
 
 namespace assetgen {
 
-const char* const kSheetNames[5] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
-                                    "explosions.plist", "misc.plist"};
+const char* const kPlaySheet = "game_sprites.plist";
+const char* const kMenuSheet = "misc.plist";
+const char* const kSheetNames[2] = {kPlaySheet, kMenuSheet};
 
 FrameList allFrames() {
     FrameList frames;

@@ -2,8 +2,9 @@
 // a canvas size in design units (the size the game is laid out for, which
 // allFrames() fits to the drawing), the sheet it belongs in, and a function
 // that draws it on a centre-origin, y-up canvas of that size. Frames are drawn
-// whole: no trimming, no rotation, so a frame's texture rectangle is its full
-// canvas and the game can cut it by texture rectangle.
+// whole on their canvas; the sheet packer trims their clear margins (the
+// frame keeps its canvas as its size) unless the game cuts the frame by its
+// texture rectangle, and never rotates them.
 #pragma once
 
 #include <cairo.h>
@@ -20,12 +21,22 @@ struct FrameSpec {
     int height = 0;
     std::string sheet; // the property list the frame belongs in
     std::function<void(cairo_t*)> draw;
+    // The game cuts this frame by its texture rectangle (a figure rising out
+    // of the ground), which only works on the whole canvas: not trimmed.
+    bool keepWhole = false;
 };
 
 using FrameList = std::vector<FrameSpec>;
 
-// The five sheets, in the order the game loads them.
-extern const char* const kSheetNames[5];
+// Everything the play screen draws (figures, effects, pickups, heads-up
+// display) is on one sheet, so that the lanes, which interleave every
+// zombie look with blood, pellets and shells, draw from one texture; the
+// title and the menus draw from a small sheet of their own, so that the
+// title's first frame does not wait for the play sheet.
+extern const char* const kPlaySheet; // "game_sprites.plist"
+extern const char* const kMenuSheet; // "misc.plist"
+// The sheets, in the order the game loads them.
+extern const char* const kSheetNames[2];
 
 void addZombieFrames(FrameList& frames);
 void addPlayerFrames(FrameList& frames);

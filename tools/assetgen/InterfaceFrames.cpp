@@ -10,7 +10,6 @@ namespace assetgen {
 
 namespace {
 
-const char* const kMiscSheet = "misc.plist";
 const Colour kGold = hex(0xf2c230);
 const Colour kCyan = hex(0x0dffff);
 const Colour kPanel = hex(0x1c1420, 0.82);
@@ -63,7 +62,7 @@ void arrow(cairo_t* cr, Vec from, Vec to, Colour colour) {
 }
 
 void hint(FrameList& frames, const std::string& name, int w, int h, std::function<void(cairo_t*)> draw) {
-    frames.push_back({name, w, h, kMiscSheet, std::move(draw)});
+    frames.push_back({name, w, h, kPlaySheet, std::move(draw)});
 }
 
 void label(cairo_t* cr, const std::string& text, double size, Vec at, double align = 0.5, Colour fill = hex(0xffffff)) {
@@ -80,8 +79,8 @@ void coin(cairo_t* cr, Colour face, const std::string& text) {
 
 void addInterfaceFrames(FrameList& frames) {
     // Pickups.
-    frames.push_back({"item_life.psd", 64, 60, kMiscSheet, [](cairo_t* cr) { heart(cr, {0, -2}, 26, hex(0xe53935)); }});
-    frames.push_back({"item_bullet.psd", 64, 64, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"item_life.psd", 64, 60, kPlaySheet, [](cairo_t* cr) { heart(cr, {0, -2}, 26, hex(0xe53935)); }});
+    frames.push_back({"item_bullet.psd", 64, 64, kPlaySheet, [](cairo_t* cr) {
                           for (int i = -1; i <= 1; ++i) {
                               cairo_save(cr);
                               cairo_rotate(cr, radians(-i * 14.0));
@@ -94,10 +93,10 @@ void addInterfaceFrames(FrameList& frames) {
     for (int i = 0; i < 4; ++i) {
         const Colour c = coinColours[i];
         const std::string t = coinTexts[i];
-        frames.push_back({"item_bonuspoints" + std::to_string(i + 1) + ".psd", 64, 64, kMiscSheet,
+        frames.push_back({"item_bonuspoints" + std::to_string(i + 1) + ".psd", 64, 64, kPlaySheet,
                           [c, t](cairo_t* cr) { coin(cr, c, t); }});
     }
-    frames.push_back({"item_grenade.psd", 64, 64, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"item_grenade.psd", 64, 64, kPlaySheet, [](cairo_t* cr) {
                           grenadeIcon(cr, {-2, -4}, 24);
                           circle(cr, {18, 18}, 11, hex(0x43a047), kInk, 2.5);
                           limb(cr, {{12, 18}, {24, 18}}, 3.5, hex(0xffffff), 0);
@@ -105,26 +104,26 @@ void addInterfaceFrames(FrameList& frames) {
                       }});
 
     // Heads-up display.
-    frames.push_back({"hud_pause.psd", 64, 64, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"hud_pause.psd", 64, 64, kPlaySheet, [](cairo_t* cr) {
                           circle(cr, {0, 0}, 27, kPanel, hex(0xffffff), 3.5);
                           roundedRectPath(cr, -12, -13, 8, 26, 2);
                           roundedRectPath(cr, 4, -13, 8, 26, 2);
                           setColour(cr, hex(0xffffff));
                           cairo_fill(cr);
                       }});
-    frames.push_back({"hud_bullets.psd", 28, 58, kMiscSheet,
+    frames.push_back({"hud_bullets.psd", 28, 58, kPlaySheet,
                       [](cairo_t* cr) { shell(cr, {0, 0}, 52, hex(0xe53935), hex(0xf2c230), 2.5); }});
-    frames.push_back({"hud_bullets_d.psd", 28, 58, kMiscSheet,
+    frames.push_back({"hud_bullets_d.psd", 28, 58, kPlaySheet,
                       [](cairo_t* cr) { shell(cr, {0, 0}, 52, hex(0x2b2b30), hex(0x4a4a50), 2.5); }});
-    frames.push_back({"hud_lives.psd", 56, 52, kMiscSheet, [](cairo_t* cr) { heart(cr, {0, -1}, 23, hex(0xe53935)); }});
-    frames.push_back({"hud_lives_d.psd", 56, 52, kMiscSheet, [](cairo_t* cr) { heart(cr, {0, -1}, 23, hex(0x3a3036)); }});
-    frames.push_back({"hud_score.psd", 300, 104, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"hud_lives.psd", 56, 52, kPlaySheet, [](cairo_t* cr) { heart(cr, {0, -1}, 23, hex(0xe53935)); }});
+    frames.push_back({"hud_lives_d.psd", 56, 52, kPlaySheet, [](cairo_t* cr) { heart(cr, {0, -1}, 23, hex(0x3a3036)); }});
+    frames.push_back({"hud_score.psd", 300, 104, kPlaySheet, [](cairo_t* cr) {
                           // A plate under the score (centre, raised) and the best score (below).
                           panel(cr, 292, 96, kPanel, kGold, 20);
                           limb(cr, {{-120, -12}, {120, -12}}, 2, hex(0xf2c230, 0.5), 0);
                       }});
-    frames.push_back({"hud_grenades.psd", 56, 56, kMiscSheet, [](cairo_t* cr) { grenadeIcon(cr, {0, -2}, 22); }});
-    frames.push_back({"crosshair.psd", 64, 64, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"hud_grenades.psd", 56, 56, kPlaySheet, [](cairo_t* cr) { grenadeIcon(cr, {0, -2}, 22); }});
+    frames.push_back({"crosshair.psd", 64, 64, kPlaySheet, [](cairo_t* cr) {
                           ellipsePath(cr, {0, 0}, 20, 20);
                           cairo_set_line_width(cr, 6);
                           setColour(cr, kInk);
@@ -141,14 +140,14 @@ void addInterfaceFrames(FrameList& frames) {
                       }});
 
     // Game-over offers.
-    frames.push_back({"ui_share_icon.psd", 184, 68, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_share_icon.psd", 184, 68, kPlaySheet, [](cairo_t* cr) {
                           panel(cr, 176, 60, hex(0x1e88e5), hex(0xffffff), 18);
                           const Vec a{-62, 0}, b{-40, 14}, c{-40, -14};
                           limb(cr, {b, a, c}, 3.5, hex(0xffffff), 0);
                           for (Vec p : {a, b, c}) circle(cr, p, 6.5, hex(0xffffff), kInk, 1.5);
                           label(cr, "SHARE", 28, {18, -10});
                       }});
-    frames.push_back({"ui_earn_life.psd", 200, 100, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_earn_life.psd", 200, 100, kPlaySheet, [](cairo_t* cr) {
                           panel(cr, 192, 92, hex(0x2e7d32), hex(0xffffff), 22);
                           heart(cr, {-58, 8}, 22, hex(0xe53935));
                           label(cr, "+1", 26, {-58, -2});
@@ -196,7 +195,7 @@ void addInterfaceFrames(FrameList& frames) {
     });
 
     // Menus.
-    frames.push_back({"ui_main_play.psd", 340, 150, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_main_play.psd", 340, 150, kMenuSheet, [](cairo_t* cr) {
                           panel(cr, 320, 132, hex(0xb71c1c), hex(0xffffff), 30);
                           roundedRectPath(cr, -148, -54, 296, 108, 24);
                           cairo_set_line_width(cr, 3);
@@ -206,7 +205,7 @@ void addInterfaceFrames(FrameList& frames) {
                           fillAndStroke(cr, hex(0xffffff), kInk, 3);
                           label(cr, "PLAY", 72, {26, -26});
                       }});
-    frames.push_back({"ui_main_options.psd", 100, 100, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_main_options.psd", 100, 100, kMenuSheet, [](cairo_t* cr) {
                           std::vector<Vec> gear;
                           for (int i = 0; i < 48; ++i) {
                               const double a = i * 7.5;
@@ -217,7 +216,7 @@ void addInterfaceFrames(FrameList& frames) {
                           fillAndStroke(cr, hex(0xb0bec5), kInk, 3.5);
                           circle(cr, {0, 0}, 14, hex(0x37474f), kInk, 3);
                       }});
-    frames.push_back({"ui_selectstage_unlockablemusics.psd", 220, 120, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_selectstage_unlockablemusics.psd", 220, 120, kMenuSheet, [](cairo_t* cr) {
                           panel(cr, 204, 104, hex(0x6a1b9a), hex(0xffffff), 22);
                           // A double note.
                           limb(cr, {{-70, -24}, {-70, 24}, {-40, 32}, {-40, -16}}, 5, hex(0xffffff), 2);
@@ -226,12 +225,12 @@ void addInterfaceFrames(FrameList& frames) {
                           label(cr, "MUSIC", 30, {28, -2});
                           label(cr, "TRACKS", 22, {28, -30});
                       }});
-    frames.push_back({"ui_unlockablemusics_unlockedicon.psd", 96, 96, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_unlockablemusics_unlockedicon.psd", 96, 96, kMenuSheet, [](cairo_t* cr) {
                           circle(cr, {0, 0}, 42, hex(0x00c853), hex(0xffffff), 4);
                           limb(cr, {{4, -18}, {4, 24}, {20, 14}}, 5, hex(0xffffff), 0);
                           circle(cr, {-4, -20}, 10, hex(0xffffff), kInk, 0);
                       }});
-    frames.push_back({"ui_unlockablemusics_locked.psd", 1000, 128, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_unlockablemusics_locked.psd", 1000, 128, kMenuSheet, [](cairo_t* cr) {
                           // The strip behind a locked track's row, a padlock on its left.
                           panel(cr, 992, 116, hex(0x241a2c, 0.88), hex(0x9575cd), 24);
                           const Vec lock{-440, -4};
@@ -247,7 +246,7 @@ void addInterfaceFrames(FrameList& frames) {
                           cairo_stroke(cr);
                           circle(cr, lock + Vec{0, -6}, 5, kInk, kInk, 0);
                       }});
-    frames.push_back({"ui_unlockablemusics_numberspot.psd", 76, 76, kMiscSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_unlockablemusics_numberspot.psd", 76, 76, kMenuSheet, [](cairo_t* cr) {
                           circle(cr, {0, 0}, 32, kGold, kInk, 4);
                           circle(cr, {0, 0}, 25, shade(kGold, 1.3), shade(kGold, 0.7), 2);
                       }});

@@ -17,7 +17,6 @@ namespace assetgen {
 namespace {
 
 constexpr int kW = 176, kH = 232;
-const char* const kExplosionsSheet = "explosions.plist";
 
 const Colour kSkin = hex(0xf1c27d);
 const Colour kCap = hex(0xc0392b);
@@ -169,7 +168,7 @@ void drawRightHand(cairo_t* cr, double recoil, Vec hand, int holding) {
 const Vec kGrip{-14, -24};
 
 void addPart(FrameList& frames, int index, int w, int h, std::function<void(cairo_t*)> draw) {
-    frames.push_back({"player_part" + std::to_string(index) + ".psd", w, h, kExplosionsSheet, std::move(draw)});
+    frames.push_back({"player_part" + std::to_string(index) + ".psd", w, h, kPlaySheet, std::move(draw)});
 }
 
 } // namespace
@@ -179,13 +178,13 @@ void addPlayerFrames(FrameList& frames) {
     for (int i = 0; i < 8; ++i) {
         const double bob = bobs[i];
         const double breath = 0.02 * std::sin(2 * kPi * i / 8);
-        frames.push_back({numbered("idle_legs", i + 1), kW, kH, kExplosionsSheet, [bob](cairo_t* cr) { drawLegs(cr, bob); }});
-        frames.push_back({numbered("idle_body", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("idle_legs", i + 1), kW, kH, kPlaySheet, [bob](cairo_t* cr) { drawLegs(cr, bob); }});
+        frames.push_back({numbered("idle_body", i + 1), kW, kH, kPlaySheet,
                           [breath](cairo_t* cr) { drawBody(cr, 0, breath, 0); }});
         const double sway = 0.4 * std::sin(2 * kPi * i / 8);
-        frames.push_back({numbered("idle_lefthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("idle_lefthand", i + 1), kW, kH, kPlaySheet,
                           [sway](cairo_t* cr) { drawLeftHand(cr, sway, 0); }});
-        frames.push_back({numbered("idle_righthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("idle_righthand", i + 1), kW, kH, kPlaySheet,
                           [sway](cairo_t* cr) { drawRightHand(cr, sway, kGrip, 0); }});
     }
     // Firing: the kick, the shell out at frame 2, the pump at frame 3.
@@ -193,11 +192,11 @@ void addPlayerFrames(FrameList& frames) {
     const double pump[5] = {0, 6, 14, 7, 0};
     for (int i = 0; i < 5; ++i) {
         const double k = kick[i], p = pump[i];
-        frames.push_back({numbered("fire_body", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("fire_body", i + 1), kW, kH, kPlaySheet,
                           [k](cairo_t* cr) { drawBody(cr, k * 0.4, 0, k * 0.5); }});
-        frames.push_back({numbered("fire_lefthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("fire_lefthand", i + 1), kW, kH, kPlaySheet,
                           [k, p](cairo_t* cr) { drawLeftHand(cr, k, p); }});
-        frames.push_back({numbered("fire_righthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("fire_righthand", i + 1), kW, kH, kPlaySheet,
                           [k](cairo_t* cr) { drawRightHand(cr, k, kGrip, 0); }});
     }
     // Reloading: a shell in at frames 1 and 3, the pump at frame 2.
@@ -209,11 +208,11 @@ void addPlayerFrames(FrameList& frames) {
         const double t = tilt[i], p = reloadPump[i];
         const Vec h = reloadHand[i];
         const int held = holding[i];
-        frames.push_back({numbered("reload_body", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("reload_body", i + 1), kW, kH, kPlaySheet,
                           [t](cairo_t* cr) { drawBody(cr, 0, 0, -t * 0.8); }});
-        frames.push_back({numbered("reload_lefthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("reload_lefthand", i + 1), kW, kH, kPlaySheet,
                           [t, p](cairo_t* cr) { drawLeftHand(cr, t, p); }});
-        frames.push_back({numbered("reload_righthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("reload_righthand", i + 1), kW, kH, kPlaySheet,
                           [t, h, held](cairo_t* cr) { drawRightHand(cr, t, h, held); }});
     }
     // The near arm throws a grenade: back, overhead, forward (let go).
@@ -221,7 +220,7 @@ void addPlayerFrames(FrameList& frames) {
     for (int i = 0; i < 3; ++i) {
         const Vec h = throwHand[i];
         const int held = i < 2 ? 2 : 0;
-        frames.push_back({numbered("grenade_righthand", i + 1), kW, kH, kExplosionsSheet,
+        frames.push_back({numbered("grenade_righthand", i + 1), kW, kH, kPlaySheet,
                           [h, held](cairo_t* cr) { drawRightHand(cr, 0, h, held); }});
     }
     // The pieces of the player when the last life is lost.

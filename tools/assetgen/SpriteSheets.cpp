@@ -9,9 +9,6 @@ namespace assetgen {
 
 namespace {
 
-// Space left between frames so that filtering never mixes neighbours.
-constexpr int kPadding = 2;
-
 // Skyline packer: the top edge of the filled area as segments; a rectangle
 // goes where its top edge ends lowest, leftmost on ties.
 class Skyline {
@@ -93,12 +90,34 @@ private:
 };
 
 // Tall frames first, then wide ones, then by name: a stable order.
-void sortForPacking(std::vector<size_t>& order, const FrameList& frames) {
+void sortForPacking(std::vector<size_t>& order, const FrameList& frames, const std::vector<CanvasRect>& kept) {
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (frames[a].height != frames[b].height) return frames[a].height > frames[b].height;
-        if (frames[a].width != frames[b].width) return frames[a].width > frames[b].width;
+        if (kept[a].h != kept[b].h) return kept[a].h > kept[b].h;
+        if (kept[a].w != kept[b].w) return kept[a].w > kept[b].w;
         return frames[a].name < frames[b].name;
     });
+}
+
+// The frames packed at one width, each with its gap; false when they do not
+// fit in height.
+bool packAtWidth(const std::vector<size_t>& order, const std::vector<CanvasRect>& kept, int width, int maxHeight,
+                 std::vector<PlacedFrame>* placed, int* usedHeight) {
+    Skyline skyline(width, maxHeight);
+    placed->clear();
+    for (size_t f : order) {
+        int x, y;
+        if (!skyline.insert(kept[f].w + kSheetGap, kept[f].h + kSheetGap, &x, &y)) return false;
+        placed->push_back({f, x, y, kept[f]});
+    }
+    *usedHeight = skyline.usedHeight();
+    return true;
+}
+
+// Half-units as the property list writes them: "12", "-3.5".
+std::string halves(int twice) {
+    std::ostringstream out;
+    out << twice / 2.0;
+    return out.str();
 }
 
 std::string rectText(int x, int y, int w, int h) {
@@ -123,10 +142,9 @@ std::vector<size_t> findDuplicates(const std::vector<Pixels>& drawn) {
     return sameAs;
 }
 
-bool packSheets(const FrameList& frames, const std::vector<size_t>& sameAs, int maxSize,
-                std::vector<SheetLayout>* sheets, std::string* error) {
+bool packSheets(const FrameList& frames, const std::vector<CanvasRect>& kept, const std::vector<size_t>& sameAs,
+                int maxSize, std::vector<SheetLayout>* sheets, std::string* error) {
     sheets->clear();
-    std::vector<Skyline> skylines;
     std::map<std::string, size_t> sheetIndex;
     for (const char* name : kSheetNames) {
         SheetLayout sheet;
@@ -134,8 +152,9 @@ bool packSheets(const FrameList& frames, const std::vector<size_t>& sameAs, int 
         sheet.texture = sheet.plist.substr(0, sheet.plist.rfind('.')) + ".pvr";
         sheetIndex[sheet.plist] = sheets->size();
         sheets->push_back(sheet);
-        skylines.emplace_back(maxSize, maxSize);
     }
+    // Which frames take room of their own, by sheet; the others share.
+    std::vector<size_t> sharesWith(frames.size(), kUnique);
     std::vector<std::vector<size_t>> wanted(sheets->size());
     for (size_t i = 0; i < frames.size(); ++i) {
         auto it = sheetIndex.find(frames[i].sheet);
@@ -143,47 +162,49 @@ bool packSheets(const FrameList& frames, const std::vector<size_t>& sameAs, int 
             *error = "frame " + frames[i].name + " names an unknown sheet " + frames[i].sheet;
             return false;
         }
-        if (sameAs[i] == kUnique) wanted[it->second].push_back(i);
-    }
-    auto place = [&](size_t sheet, size_t frame) {
-        int x, y;
-        if (!skylines[sheet].insert(frames[frame].width + kPadding, frames[frame].height + kPadding, &x, &y)) {
-            return false;
+        const size_t original = sameAs[i];
+        if (original != kUnique && frames[original].sheet == frames[i].sheet && kept[original] == kept[i]) {
+            sharesWith[i] = original;
+        } else {
+            wanted[it->second].push_back(i);
         }
-        (*sheets)[sheet].frames.push_back({frame, x, y});
-        return true;
-    };
-    std::vector<size_t> overflow;
+    }
     for (size_t s = 0; s < sheets->size(); ++s) {
-        sortForPacking(wanted[s], frames);
-        for (size_t f : wanted[s]) {
-            if (!place(s, f)) overflow.push_back(f);
+        SheetLayout& sheet = (*sheets)[s];
+        sortForPacking(wanted[s], frames, kept);
+        // The power-of-two width that needs the fewest texels.
+        long bestArea = -1;
+        for (int width = 64; width <= maxSize; width *= 2) {
+            std::vector<PlacedFrame> placed;
+            int used = 0;
+            if (!packAtWidth(wanted[s], kept, width, maxSize, &placed, &used)) continue;
+            // Only the rows in use, rounded up to a multiple of 4.
+            const int height = std::max(4, (used + 3) / 4 * 4);
+            const long area = static_cast<long>(width) * height;
+            if (bestArea >= 0 && area >= bestArea) continue;
+            bestArea = area;
+            sheet.width = width;
+            sheet.height = height;
+            sheet.frames = std::move(placed);
         }
-    }
-    sortForPacking(overflow, frames);
-    for (size_t f : overflow) {
-        bool placed = false;
-        for (size_t s = 0; s < sheets->size() && !placed; ++s) placed = place(s, f);
-        if (!placed) {
-            *error = "the frames do not fit in the sheets; " + frames[f].name + " found no room";
+        if (bestArea < 0) {
+            *error = "the frames of " + sheet.plist + " do not fit in " + std::to_string(maxSize) + " x " +
+                     std::to_string(maxSize) + " pixels";
             return false;
         }
     }
     // Duplicates share their original's place.
-    std::map<size_t, std::pair<size_t, PlacedFrame>> where;
-    for (size_t s = 0; s < sheets->size(); ++s) {
-        for (const PlacedFrame& placed : (*sheets)[s].frames) where[placed.frame] = {s, placed};
+    std::map<size_t, PlacedFrame> where;
+    for (const SheetLayout& sheet : *sheets) {
+        for (const PlacedFrame& placed : sheet.frames) where[placed.frame] = placed;
     }
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (sameAs[i] == kUnique) continue;
-        const auto& original = where.at(sameAs[i]);
-        (*sheets)[original.first].frames.push_back({i, original.second.x, original.second.y});
+        if (sharesWith[i] == kUnique) continue;
+        PlacedFrame placed = where.at(sharesWith[i]);
+        placed.frame = i;
+        (*sheets)[sheetIndex.at(frames[i].sheet)].frames.push_back(placed);
     }
-    for (size_t s = 0; s < sheets->size(); ++s) {
-        SheetLayout& sheet = (*sheets)[s];
-        sheet.width = maxSize;
-        // Only the rows in use, rounded up to a multiple of 4.
-        sheet.height = std::max(4, (skylines[s].usedHeight() + 3) / 4 * 4);
+    for (SheetLayout& sheet : *sheets) {
         std::sort(sheet.frames.begin(), sheet.frames.end(),
                   [&](const PlacedFrame& a, const PlacedFrame& b) { return frames[a.frame].name < frames[b.frame].name; });
     }
@@ -196,13 +217,15 @@ std::string sheetPlist(const SheetLayout& sheet, const FrameList& frames) {
         << "    <key>frames</key>\n    <dict>\n";
     for (const PlacedFrame& placed : sheet.frames) {
         const FrameSpec& frame = frames[placed.frame];
+        const CanvasRect& kept = placed.kept;
         out << "        <key>" << frame.name << "</key>\n        <dict>\n"
             << "            <key>frame</key>\n            <string>"
-            << rectText(placed.x, placed.y, frame.width, frame.height) << "</string>\n"
-            << "            <key>offset</key>\n            <string>{0,0}</string>\n"
+            << rectText(placed.x, placed.y, kept.w, kept.h) << "</string>\n"
+            << "            <key>offset</key>\n            <string>{" << halves(2 * kept.x + kept.w - frame.width)
+            << ',' << halves(frame.height - 2 * kept.y - kept.h) << "}</string>\n"
             << "            <key>rotated</key>\n            <false/>\n"
             << "            <key>sourceColorRect</key>\n            <string>"
-            << rectText(0, 0, frame.width, frame.height) << "</string>\n"
+            << rectText(kept.x, kept.y, kept.w, kept.h) << "</string>\n"
             << "            <key>sourceSize</key>\n            <string>{" << frame.width << ',' << frame.height
             << "}</string>\n        </dict>\n";
     }
@@ -222,9 +245,11 @@ Pixels composeSheet(const SheetLayout& sheet, const std::vector<Pixels>& drawn) 
     out.argb.assign(static_cast<size_t>(sheet.width) * sheet.height, 0);
     for (const PlacedFrame& placed : sheet.frames) {
         const Pixels& frame = drawn[placed.frame];
-        for (int y = 0; y < frame.height; ++y) {
+        const CanvasRect& kept = placed.kept;
+        for (int y = 0; y < kept.h; ++y) {
             std::memcpy(&out.argb[static_cast<size_t>(placed.y + y) * out.width + placed.x],
-                        &frame.argb[static_cast<size_t>(y) * frame.width], static_cast<size_t>(frame.width) * 4);
+                        &frame.argb[static_cast<size_t>(kept.y + y) * frame.width + kept.x],
+                        static_cast<size_t>(kept.w) * 4);
         }
     }
     return out;

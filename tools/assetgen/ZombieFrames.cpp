@@ -385,7 +385,7 @@ void addParts(FrameList& frames, const std::string& sheet, int look) {
 
 void addZombieFrames(FrameList& frames) {
     for (int look = 0; look < 3; ++look) {
-        const std::string sheet = kSheetNames[look];
+        const std::string sheet = kPlaySheet;
         for (int k = 0; k < 13; ++k) {
             const Pose pose = walkPose(k);
             frames.push_back({frameName(look, "walk_lower", k + 1), kLegsW, kLegsH, sheet,
@@ -421,6 +421,7 @@ void addZombieFrames(FrameList& frames) {
             p.pelvis = {0, -14};
             frames.push_back({singleName(look, "rising"), kUpperW, kUpperH, sheet,
                               [look, p](cairo_t* cr) { drawZombie(cr, look, p, kAllParts); }});
+            frames.back().keepWhole = true; // cut at the ground line as it rises
         }
         addDeaths(frames, sheet, look);
         // The head, centred a little high so that its eyes clear the ground
@@ -432,6 +433,7 @@ void addZombieFrames(FrameList& frames) {
                               fillAndStroke(cr, kBlood, kInk, 2);
                               drawZombieHead(cr, look, {0, 6}, 0, 0.6);
                           }});
+        frames.back().keepWhole = true; // cut at the ground line as it peeks out
         frames.push_back({singleName(look, "head_eye"), kHeadSize, kHeadSize, sheet,
                           [](cairo_t* cr) { drawGlowingEyes(cr, {0, 6}, 0); }});
         addParts(frames, sheet, look);

@@ -6,7 +6,7 @@
 //                 [--contact-sheet=FILE [--contact-filter=TEXT]]
 //                 [--previews=DIR]
 //
-// Writes the five sprite sheets (property list and PVR texture each), the
+// Writes the sprite sheets (property list and PVR texture each), the
 // full-screen pictures (PVR), the other images (PNG, JPEG), the bitmap fonts
 // (.fnt and PNG page), the sound effects (CAF) and the music (M4A), then
 // "asset_manifest.txt" listing every file and every sprite frame. --only
@@ -51,6 +51,11 @@ extern "C" {
 using namespace assetgen;
 
 namespace {
+
+// The longest side a sheet may have. The engine refuses a texture larger
+// than the GPU's GL_MAX_TEXTURE_SIZE; 4096 is what the game's target
+// devices all take (Mesa's llvmpipe takes 16384).
+constexpr int kMaxSheetSize = 4096;
 
 struct Settings {
     std::string output;
@@ -132,9 +137,11 @@ int run(const Settings& settings) {
         });
     }
     runParallel(tasks, threads);
+    std::vector<CanvasRect> kept;
+    for (size_t i = 0; i < frames.size(); ++i) kept.push_back(keptRect(drawn[i], frames[i].keepWhole));
     std::vector<SheetLayout> sheets;
     std::string error;
-    if (!packSheets(frames, findDuplicates(drawn), 2048, &sheets, &error)) {
+    if (!packSheets(frames, kept, findDuplicates(drawn), kMaxSheetSize, &sheets, &error)) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
     }
@@ -196,7 +203,9 @@ int run(const Settings& settings) {
     std::sort(files.begin(), files.end());
     std::ostringstream manifest;
     manifest << "# Made by kite_assetgen. \"file NAME BYTES\" for every file, "
-                "\"frame NAME SHEET X Y WIDTH HEIGHT\" for every sprite frame.\n";
+                "\"frame NAME SHEET X Y WIDTH HEIGHT CANVAS_X CANVAS_Y CANVAS_WIDTH CANVAS_HEIGHT\" for every "
+                "sprite frame: its rectangle in the sheet's texture, where that part lies on the frame's canvas "
+                "and the canvas size.\n";
     for (const std::string& name : files) {
         const long size = fileSize(settings.output + "/" + name);
         if (size < 0) {
@@ -210,8 +219,9 @@ int run(const Settings& settings) {
         for (const PlacedFrame& placed : sheet.frames) {
             const FrameSpec& f = frames[placed.frame];
             std::ostringstream line;
-            line << "frame " << f.name << ' ' << sheet.plist << ' ' << placed.x << ' ' << placed.y << ' ' << f.width
-                 << ' ' << f.height;
+            line << "frame " << f.name << ' ' << sheet.plist << ' ' << placed.x << ' ' << placed.y << ' '
+                 << placed.kept.w << ' ' << placed.kept.h << ' ' << placed.kept.x << ' ' << placed.kept.y << ' '
+                 << f.width << ' ' << f.height;
             frameLines.push_back(line.str());
         }
     }

@@ -72,9 +72,9 @@ TEST(StartUp, AResourceFolderThatCannotServeStopsTheStartWithOneLineNamingIt) {
         {folder / "missing", "the resource folder " + folder / "missing/ cannot be used"},
         {folder / "plain_file", "the resource folder " + folder / "plain_file/ cannot be used"},
         {folder / "empty", "the resource folder " + folder / "empty/ lacks the program's files (loading.pvr, "
-                                                              "ui_main.pvr, font.fnt and 5 more)"},
+                                                              "ui_main.pvr, font.fnt and 2 more)"},
         {folder / "partial", "the resource folder " + folder / "partial/ lacks the program's files (ui_main.pvr, "
-                                                                "font.fnt, game_sprites1.plist and 4 more)"},
+                                                                "font.fnt, game_sprites.plist and 1 more)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources);
@@ -98,10 +98,8 @@ TEST(StartUp, AFileMissingFromAResourceFolderNamesTheFoldersSearched) {
     ASSERT_TRUE(folder.ok());
     // Every file the start needs, and the settings plist, but no sounds,
     // pictures of the menus or fonts other than the Latin one's descriptor.
-    for (const char* name : {"loading.pvr", "ui_main.pvr", "font.fnt", "font.png", "game_sprites1.plist",
-                             "game_sprites2.plist", "game_sprites3.plist", "explosions.plist", "misc.plist",
-                             "game_sprites1.png", "game_sprites2.png", "game_sprites3.png", "explosions.png",
-                             "misc.png", "AdNetworks.plist"}) {
+    for (const char* name : {"loading.pvr", "ui_main.pvr", "font.fnt", "font.png", "game_sprites.plist",
+                             "misc.plist", "game_sprites.pvr", "misc.pvr", "AdNetworks.plist"}) {
         std::ifstream in(exetest::resourcePath() + "/" + name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!bytes.empty()) folder.write(std::string("res/") + name, bytes);

@@ -122,8 +122,7 @@ protected:
         kite::PlatformFolders::setCachesPath(folder / "caches");
         AppConfig::ResetForTesting();
         manager = playtest::PlayManager::Create();
-        for (const char* sheet : {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
-                                  "explosions.plist", "misc.plist"}) {
+        for (const char* sheet : {"game_sprites.plist", "misc.plist"}) {
             kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("zombie1_head.psd"), nullptr)

@@ -150,11 +150,9 @@ protected:
         kite::PlatformFolders::setCachesPath(folder / "caches");
         AppConfig::ResetForTesting();
         manager = PlayManager::Create();
-        // The small sheet holds the pellets, grenades, blood, shells,
-        // flashes, pickups and molehills; the big ones (body parts and the
-        // explosion) cost seconds each under the sanitizers, so only the
-        // tests that draw those load them (LoadAllSheets).
-        LoadSheets({"misc.plist"});
+        // The play sheet holds everything the field draws: figures, pellets,
+        // grenades, blood, shells, flashes, pickups, molehills, explosions.
+        LoadSheets({"game_sprites.plist"});
         ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bullet.psd"), nullptr)
             << "the generated sheets are missing from " << GAME_RESOURCE_DIR;
 
@@ -194,9 +192,9 @@ protected:
     static void LoadSheets(std::initializer_list<const char*> sheets) {
         for (const char* sheet : sheets) kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
-    // The zombies' and the player's body parts and the explosion as well.
+    // Every sheet the game loads (the menus' as well).
     static void LoadAllSheets() {
-        LoadSheets({"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist", "explosions.plist"});
+        LoadSheets({"game_sprites.plist", "misc.plist"});
         ASSERT_NE(kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("player_part1.psd"), nullptr);
     }
 

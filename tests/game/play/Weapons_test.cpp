@@ -80,7 +80,7 @@ TEST_F(Weapons, APelletLeavingOnTheLeftDoesNotCloseItsShot) {
 }
 
 TEST_F(Weapons, AGrenadeBouncesOnceLiesStillAndExplodesWhenItsFuseEnds) {
-    LoadSheets({"explosions.plist"});
+    LoadAllSheets();
     playtest::Probe* player = playtest::Probe::create(40, 80);
     field->SetPlayer(player);
     player->SetPosition(150, 200);
@@ -141,7 +141,7 @@ TEST_F(Weapons, AGrenadeBouncesOnceLiesStillAndExplodesWhenItsFuseEnds) {
 }
 
 TEST_F(Weapons, ATappedGrenadeBlastsAtOnceAndGoesNextFrame) {
-    LoadSheets({"explosions.plist"});
+    LoadAllSheets();
     playtest::Probe* player = playtest::Probe::create(40, 80);
     field->SetPlayer(player);
     player->SetPosition(150, 200);
@@ -158,7 +158,7 @@ TEST_F(Weapons, ATappedGrenadeBlastsAtOnceAndGoesNextFrame) {
 }
 
 TEST_F(Weapons, TheExplosionPlaysItsTwentyFramesAtScaleThree) {
-    LoadSheets({"explosions.plist"});
+    LoadAllSheets();
     Explosion* explosion = field->SpawnExplosion(400, 120, 99.0f, 7);
     ASSERT_NE(explosion, nullptr);
     kite::Node* sprite = explosion->GetSprite();

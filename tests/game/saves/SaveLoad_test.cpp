@@ -97,9 +97,8 @@ TEST_F(SaveLoad, TheLoadPreloadsEveryEffectInOrder) {
     EXPECT_EQ(manager->audio.calls, expected);
 }
 
-TEST_F(SaveLoad, TheLoadPutsEveryFrameOfTheFiveSheetsInTheFrameCache) {
-    const char* const sheets[] = {"game_sprites1.plist", "game_sprites2.plist", "game_sprites3.plist",
-                                  "explosions.plist", "misc.plist"};
+TEST_F(SaveLoad, TheLoadPutsEveryFrameOfEverySheetInTheFrameCache) {
+    const char* const sheets[] = {"game_sprites.plist", "misc.plist"};
     kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
     for (const char* sheet : sheets) ASSERT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
     ASSERT_TRUE(manager->LoadSettings());

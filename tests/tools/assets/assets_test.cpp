@@ -34,9 +34,11 @@ extern "C" {
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "2d/Scene.h"
 #include "audio/KSSoundFileDecoder.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
+#include "base/math/Geometry.h"
 #include "platform/PropertyList.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
@@ -137,17 +139,64 @@ Pvr checkPicture(const std::string& name) {
     return pvr;
 }
 
+// A texture's RGBA8888 pixels (rows from the top) after the PVR header and
+// its metadata; no pixels (and a failure) when the sizes do not add up.
+struct Texels {
+    std::string bytes;
+    size_t start = 0;
+    int width = 0, height = 0;
+
+    bool ok() const { return width > 0; }
+    // Red, green, blue and alpha of the texel at (x, y), y from the top.
+    unsigned char at(int x, int y, int channel) const {
+        return static_cast<unsigned char>(bytes[start + (static_cast<size_t>(y) * width + x) * 4 + channel]);
+    }
+};
+
+Texels readTexels(const std::string& name) {
+    Texels texels;
+    texels.bytes = readFile(kResources + name);
+    if (texels.bytes.size() < 52) {
+        ADD_FAILURE() << name << " is too short";
+        return texels;
+    }
+    texels.start = 52 + u32(texels.bytes, 48);
+    const int width = static_cast<int>(u32(texels.bytes, 28));
+    const int height = static_cast<int>(u32(texels.bytes, 24));
+    if (texels.bytes.size() != texels.start + static_cast<size_t>(width) * height * 4) {
+        ADD_FAILURE() << name << " does not hold " << width << " x " << height << " RGBA8888 texels";
+        return texels;
+    }
+    texels.width = width;
+    texels.height = height;
+    return texels;
+}
+
 // ---- Sprite sheets -------------------------------------------------------
+
+// The largest side a generated sheet may have (what the game's devices
+// take; the engine refuses a texture above the GPU's limit).
+constexpr int kMaxSheetSide = 4096;
+
+// A frame as its sheet gives it: its rectangle in the texture, its canvas
+// size and where that rectangle lies on the canvas (y down).
+struct SheetFrame {
+    std::string plist;
+    Rect rect;
+    int canvasW = 0, canvasH = 0;
+    Rect onCanvas;
+};
 
 struct Sheet {
     std::string texture;
     int width = 0, height = 0;
-    std::map<std::string, Rect> frames;
+    std::map<std::string, SheetFrame> frames;
 };
 
 // The engine's own loader: the sheet loads through the sprite-frame cache
 // (in an off-screen engine of its own) and gives every frame with its
-// rectangle on the sheet's texture.
+// rectangle on the sheet's texture, and a sprite of a trimmed frame has the
+// whole canvas's size, with the kept part where it lies on the canvas.
 void checkSheetInEngine(const std::string& plist, const Sheet& sheet) {
     kitetest::HeadlessOptions options;
     options.pixelWidth = 64;
@@ -163,17 +212,33 @@ void checkSheetInEngine(const std::string& plist, const Sheet& sheet) {
         SCOPED_TRACE(f.first);
         kite::SpriteFrame* frame = cache->getSpriteFrameByName(f.first);
         ASSERT_NE(frame, nullptr);
-        const Rect& r = f.second;
+        const Rect& r = f.second.rect;
         EXPECT_EQ(frame->getRectInPixels(), kite::Rect(static_cast<float>(r.x), static_cast<float>(r.y),
                                                        static_cast<float>(r.w), static_cast<float>(r.h)));
+        const kite::Size canvas(static_cast<float>(f.second.canvasW), static_cast<float>(f.second.canvasH));
+        EXPECT_EQ(frame->getOriginalSizeInPixels(), canvas);
+        kite::Sprite* sprite = kite::Sprite::createWithSpriteFrame(frame);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), canvas) << "a trimmed frame keeps its canvas as its size";
+        // The kept part's bottom-left corner on the canvas, y up.
+        const Rect& kept = f.second.onCanvas;
+        const kite::Vec2 corner(static_cast<float>(kept.x), static_cast<float>(f.second.canvasH - kept.y - kept.h));
+        EXPECT_EQ(sprite->getOffsetPosition(), corner);
+        sprite->setFlippedX(true);
+        EXPECT_EQ(sprite->getOffsetPosition(),
+                  kite::Vec2(static_cast<float>(f.second.canvasW - kept.x - kept.w), corner.y))
+            << "flipped, the kept part lies mirrored on the canvas";
         ASSERT_NE(frame->getTexture(), nullptr);
         EXPECT_EQ(frame->getTexture()->getPixelsWide(), sheet.width);
         EXPECT_EQ(frame->getTexture()->getPixelsHigh(), sheet.height);
     }
 }
 
-// A sheet of format 2 or 3 whose frames are whole (not rotated, not
-// trimmed) rectangles inside an RGBA8888 PVR texture of at most 2048 x 2048.
+// A sheet of format 2 or 3 whose frames are unrotated rectangles inside an
+// RGBA8888 PVR texture of at most kMaxSheetSide on a side; a trimmed frame
+// names its canvas size, where its rectangle lies on the canvas, and the
+// offset of that part's centre from the canvas's centre (y up) that goes
+// with it.
 Sheet checkSheet(const std::string& plist) {
     SCOPED_TRACE(plist);
     Sheet sheet;
@@ -186,8 +251,8 @@ Sheet checkSheet(const std::string& plist) {
     EXPECT_TRUE(texture.rgba) << "a sheet keeps its alpha";
     sheet.width = texture.width;
     sheet.height = texture.height;
-    EXPECT_LE(texture.width, 2048);
-    EXPECT_LE(texture.height, 2048);
+    EXPECT_LE(texture.width, kMaxSheetSide);
+    EXPECT_LE(texture.height, kMaxSheetSide);
     std::vector<int> n;
     for (const auto& entry : root.at("frames").asValueMap()) {
         SCOPED_TRACE(entry.first);
@@ -202,31 +267,52 @@ Sheet checkSheet(const std::string& plist) {
         EXPECT_LE(r.x + r.w, texture.width);
         EXPECT_LE(r.y + r.h, texture.height);
         EXPECT_FALSE(frame.at("rotated").asBool());
-        numbersIn(frame.at("offset").asString(), &n);
-        EXPECT_EQ(n, (std::vector<int>{0, 0}));
-        numbersIn(frame.at("sourceSize").asString(), &n);
-        EXPECT_EQ(n, (std::vector<int>{r.w, r.h})) << "a trimmed frame";
-        sheet.frames[entry.first] = r;
+        SheetFrame placed;
+        placed.plist = plist;
+        placed.rect = r;
+        if (!numbersIn(frame.at("sourceSize").asString(), &n) || n.size() != 2) {
+            ADD_FAILURE() << "malformed source size";
+            continue;
+        }
+        placed.canvasW = n[0];
+        placed.canvasH = n[1];
+        if (!numbersIn(frame.at("sourceColorRect").asString(), &n) || n.size() != 4) {
+            ADD_FAILURE() << "malformed source colour rectangle";
+            continue;
+        }
+        placed.onCanvas = Rect{n[0], n[1], n[2], n[3]};
+        const Rect& kept = placed.onCanvas;
+        EXPECT_EQ(kept.w, r.w);
+        EXPECT_EQ(kept.h, r.h);
+        EXPECT_TRUE(kept.x >= 0 && kept.y >= 0 && kept.x + kept.w <= placed.canvasW &&
+                    kept.y + kept.h <= placed.canvasH)
+            << "the kept part lies on the canvas";
+        const kite::Vec2 offset = kite::PointFromString(frame.at("offset").asString());
+        EXPECT_EQ(offset, kite::Vec2(kept.x + kept.w / 2.0f - placed.canvasW / 2.0f,
+                                     placed.canvasH / 2.0f - kept.y - kept.h / 2.0f));
+        sheet.frames[entry.first] = placed;
     }
     checkSheetInEngine(plist, sheet);
-    // Frames never overlap, except that two frames with the same pixels may
-    // share one rectangle.
+    // Frames never overlap and keep a texel's gap between them, so that
+    // filtering at one's edge never reaches into another, except that two
+    // frames with the same pixels may share one rectangle.
     std::vector<Rect> rects;
-    for (const auto& f : sheet.frames) rects.push_back(f.second);
+    for (const auto& f : sheet.frames) rects.push_back(f.second.rect);
     for (size_t i = 0; i < rects.size(); ++i) {
         for (size_t j = i + 1; j < rects.size(); ++j) {
             const Rect& a = rects[i];
             const Rect& b = rects[j];
             const bool same = a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-            const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-            EXPECT_TRUE(same || apart) << "overlapping frames in " << plist;
+            const bool apart =
+                a.x + a.w < b.x || b.x + b.w < a.x || a.y + a.h < b.y || b.y + b.h < a.y;
+            EXPECT_TRUE(same || apart) << "frames overlapping or touching in " << plist;
         }
     }
     return sheet;
 }
 
-std::map<std::string, Rect> allFrames() {
-    std::map<std::string, Rect> frames;
+std::map<std::string, SheetFrame> allFrames() {
+    std::map<std::string, SheetFrame> frames;
     auto required = requirements();
     for (const std::string& plist : required["sheet"]) {
         for (const auto& f : checkSheet(plist).frames) {
@@ -239,7 +325,7 @@ std::map<std::string, Rect> allFrames() {
 TEST(GeneratedAssets, EveryRequiredNameExists) {
     auto required = requirements();
     ASSERT_EQ(required["frame"].size(), 480u);
-    const std::map<std::string, Rect> frames = allFrames();
+    const std::map<std::string, SheetFrame> frames = allFrames();
     for (const std::string& name : required["frame"]) EXPECT_TRUE(frames.count(name)) << "no frame " << name;
     for (const char* kind : {"sheet", "image", "font"}) {
         for (const std::string& name : required[kind]) EXPECT_TRUE(exists(kResources + name)) << name;
@@ -250,16 +336,16 @@ TEST(GeneratedAssets, EveryRequiredNameExists) {
 
 // Frames that the game places on one point must share their canvas size.
 TEST(GeneratedAssets, FramesThatLineUpShareTheirCanvas) {
-    const std::map<std::string, Rect> frames = allFrames();
+    const std::map<std::string, SheetFrame> frames = allFrames();
     auto size = [&](const std::string& name) {
         auto it = frames.find(name);
         EXPECT_NE(it, frames.end()) << name;
-        return it == frames.end() ? std::make_pair(0, 0) : std::make_pair(it->second.w, it->second.h);
+        return it == frames.end() ? std::make_pair(0, 0) : std::make_pair(it->second.canvasW, it->second.canvasH);
     };
     const auto player = size("player_idle_legs_01.psd");
     for (const auto& f : frames) {
         const std::string& name = f.first;
-        const std::pair<int, int> s{f.second.w, f.second.h};
+        const std::pair<int, int> s{f.second.canvasW, f.second.canvasH};
         if (name.rfind("player_", 0) == 0 && name.find("_part") == std::string::npos) {
             EXPECT_EQ(s, player) << name << ": legs, body and hands share one canvas";
         }
@@ -288,18 +374,12 @@ TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
     int checked = 0;
     for (const std::string& plist : required["sheet"]) {
         const Sheet sheet = checkSheet(plist);
-        // The texture's RGBA8888 pixels, rows from the top, after the header
-        // and its metadata (checkSheet has checked the sizes add up).
-        const std::string texture = readFile(kResources + sheet.texture);
-        ASSERT_GE(texture.size(), 52u) << sheet.texture;
-        const size_t pixels = 52 + u32(texture, 48);
-        ASSERT_EQ(texture.size(), pixels + static_cast<size_t>(sheet.width) * sheet.height * 4) << sheet.texture;
-        auto alpha = [&](int x, int y) {
-            return static_cast<unsigned char>(texture[pixels + (static_cast<size_t>(y) * sheet.width + x) * 4 + 3]);
-        };
+        const Texels texels = readTexels(sheet.texture);
+        ASSERT_TRUE(texels.ok());
+        auto alpha = [&](int x, int y) { return texels.at(x, y, 3); };
         for (const auto& f : sheet.frames) {
             if (meantToTouch.count(f.first) != 0) continue;
-            const Rect& r = f.second;
+            const Rect& r = f.second.rect;
             ++checked;
             // Which edges have a pixel that is not fully clear.
             std::string edges;
@@ -324,8 +404,9 @@ TEST(GeneratedAssets, NoFrameCutsItsArtAtItsEdges) {
 TEST(GeneratedAssets, ManifestListsWhatIsThere) {
     std::ifstream in(kResources + "asset_manifest.txt");
     ASSERT_TRUE(in.good());
-    const std::map<std::string, Rect> frames = allFrames();
+    const std::map<std::string, SheetFrame> frames = allFrames();
     int files = 0, listedFrames = 0;
+    std::set<std::string> listedFiles;
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string kind, name;
@@ -334,14 +415,175 @@ TEST(GeneratedAssets, ManifestListsWhatIsThere) {
             long bytes = -1;
             words >> bytes;
             EXPECT_EQ(static_cast<long>(readFile(kResources + name).size()), bytes) << name;
+            listedFiles.insert(name);
             ++files;
         } else if (kind == "frame") {
-            EXPECT_TRUE(frames.count(name)) << name;
+            // The sheet, the rectangle in its texture, where that lies on the
+            // canvas and the canvas size, as the sheet gives them.
+            std::string plist;
+            Rect r, kept;
+            int canvasW = 0, canvasH = 0;
+            words >> plist >> r.x >> r.y >> r.w >> r.h >> kept.x >> kept.y >> canvasW >> canvasH;
+            ASSERT_FALSE(words.fail()) << line;
             ++listedFrames;
+            auto it = frames.find(name);
+            if (it == frames.end()) {
+                ADD_FAILURE() << name << " is listed but in no sheet";
+                continue;
+            }
+            const SheetFrame& f = it->second;
+            EXPECT_EQ(plist, f.plist) << name;
+            EXPECT_TRUE(r.x == f.rect.x && r.y == f.rect.y && r.w == f.rect.w && r.h == f.rect.h) << name;
+            EXPECT_TRUE(kept.x == f.onCanvas.x && kept.y == f.onCanvas.y) << name;
+            EXPECT_TRUE(canvasW == f.canvasW && canvasH == f.canvasH) << name;
         }
     }
     EXPECT_EQ(listedFrames, static_cast<int>(frames.size()));
-    EXPECT_GT(files, 90);
+    // Every file the game needs is listed.
+    auto required = requirements();
+    for (const char* kind : {"sheet", "image", "font"}) {
+        for (const std::string& name : required[kind]) EXPECT_TRUE(listedFiles.count(name)) << name;
+    }
+    for (const std::string& name : required["sound"]) EXPECT_TRUE(listedFiles.count(name + ".caf")) << name;
+    for (const std::string& name : required["music"]) EXPECT_TRUE(listedFiles.count(name + ".m4a")) << name;
+    for (const std::string& plist : required["sheet"]) {
+        EXPECT_TRUE(listedFiles.count(plist.substr(0, plist.rfind('.')) + ".pvr")) << plist << "'s texture";
+    }
+    EXPECT_GT(files, 80);
+}
+
+// What one wave draws between the background and the heads-up display's
+// labels (every zombie look with its eyes, the player, blood, pellets,
+// shells, grenades, blasts, pickups, molehills, the display's icons) is on
+// one sheet, so that the lanes, which interleave all of them, draw from one
+// texture; the title's buttons are on a sheet of their own that holds none
+// of it and is far smaller, so that the title does not wait for the play
+// sheet.
+TEST(GeneratedAssets, WhatTheFieldDrawsIsOnOneSheetAndTheTitleOnASmallOne) {
+    const std::map<std::string, SheetFrame> frames = allFrames();
+    auto sheetOf = [&](const std::string& name) {
+        auto it = frames.find(name);
+        EXPECT_NE(it, frames.end()) << name;
+        return it == frames.end() ? std::string() : it->second.plist;
+    };
+    const std::string play = sheetOf("zombie1_walk_upper_01.psd");
+    const char* const fieldPrefixes[] = {"zombie", "player_", "fx_", "grenade", "item_", "hud_",
+                                         "bullet.", "shotgun_shell.", "molehill."};
+    int onField = 0;
+    for (const auto& f : frames) {
+        for (const char* prefix : fieldPrefixes) {
+            if (f.first.rfind(prefix, 0) != 0) continue;
+            ++onField;
+            EXPECT_EQ(f.second.plist, play) << f.first;
+        }
+    }
+    EXPECT_GE(onField, 440);
+    for (int look = 1; look <= 3; ++look) {
+        const std::string z = "zombie" + std::to_string(look) + "_";
+        for (const std::string& name : {z + "walk_upper_01_eye.psd", z + "head_eye.psd", z + "walk_lower_01.psd",
+                                        z + "death1_01.psd", z + "throw4_05.psd"}) {
+            EXPECT_EQ(sheetOf(name), play) << name;
+        }
+    }
+    const std::string title = sheetOf("ui_main_play.psd");
+    EXPECT_NE(title, play);
+    EXPECT_EQ(sheetOf("ui_main_options.psd"), title);
+    const Pvr playTexture = checkPicture(play.substr(0, play.rfind('.')) + ".pvr");
+    const Pvr titleTexture = checkPicture(title.substr(0, title.rfind('.')) + ".pvr");
+    EXPECT_LT(static_cast<long>(titleTexture.width) * titleTexture.height * 8,
+              static_cast<long>(playTexture.width) * playTexture.height);
+}
+
+// Every texel of a sheet outside its frames' rectangles is clear, so that
+// the gap between frames filters as nothing.
+TEST(GeneratedAssets, EveryTexelOutsideTheFramesIsClear) {
+    auto required = requirements();
+    for (const std::string& plist : required["sheet"]) {
+        const Sheet sheet = checkSheet(plist);
+        const Texels texels = readTexels(sheet.texture);
+        ASSERT_TRUE(texels.ok());
+        std::vector<bool> inFrame(static_cast<size_t>(sheet.width) * sheet.height, false);
+        for (const auto& f : sheet.frames) {
+            const Rect& r = f.second.rect;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) inFrame[static_cast<size_t>(y) * sheet.width + x] = true;
+            }
+        }
+        long stray = 0;
+        for (int y = 0; y < sheet.height; ++y) {
+            for (int x = 0; x < sheet.width; ++x) {
+                if (inFrame[static_cast<size_t>(y) * sheet.width + x]) continue;
+                for (int c = 0; c < 4; ++c) stray += texels.at(x, y, c) != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(stray, 0) << plist << ": bytes set outside every frame";
+    }
+}
+
+// A trimmed frame draws as its whole canvas would: a sprite of it, unflipped
+// and flipped, shows the kept texels where they lie on the canvas (mirrored
+// when flipped) and nothing elsewhere on the canvas.
+TEST(GeneratedAssets, ATrimmedFrameDrawsWhereItsCanvasWouldHaveIt) {
+    const std::map<std::string, SheetFrame> frames = allFrames();
+    for (const char* name : {"zombie1_death7_01.psd", "player_idle_righthand_01.psd"}) {
+        SCOPED_TRACE(name);
+        auto found = frames.find(name);
+        ASSERT_NE(found, frames.end());
+        const SheetFrame& f = found->second;
+        ASSERT_TRUE(f.onCanvas.w < f.canvasW || f.onCanvas.h < f.canvasH) << "the frame is meant to be trimmed";
+        const std::string plist = f.plist;
+        const Texels texels = readTexels(plist.substr(0, plist.rfind('.')) + ".pvr");
+        ASSERT_TRUE(texels.ok());
+        // The premultiplied colour of canvas pixel (u, v), v from the top:
+        // over black, what the frame draws there.
+        auto expected = [&](int u, int v) {
+            const Rect& k = f.onCanvas;
+            if (u < k.x || v < k.y || u >= k.x + k.w || v >= k.y + k.h) return kitetest::kBlack;
+            const int x = f.rect.x + u - k.x, y = f.rect.y + v - k.y;
+            return kitetest::RGB{texels.at(x, y, 0), texels.at(x, y, 1), texels.at(x, y, 2)};
+        };
+
+        kitetest::HeadlessOptions options;
+        options.pixelWidth = 2 * f.canvasW + 30;
+        options.pixelHeight = f.canvasH + 20;
+        options.pointScale = 1.0f;
+        kitetest::HeadlessApp app(options);
+        ASSERT_TRUE(app.ok()) << app.error();
+        kite::FileUtils::getInstance()->setSearchPaths({kResources});
+        kite::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+        // A flat projection: the canvas's texels land on pixel centres.
+        app.director()->setProjection(kite::Director::Projection::_2D);
+        kite::Scene* scene = app.runEmptyScene();
+        ASSERT_NE(scene, nullptr);
+        const int left[2] = {10, 20 + f.canvasW};
+        for (int flipped = 0; flipped < 2; ++flipped) {
+            kite::Sprite* sprite = kite::Sprite::createWithSpriteFrameName(name);
+            ASSERT_NE(sprite, nullptr);
+            sprite->setAnchorPoint(kite::Vec2::ZERO);
+            sprite->setPosition(kite::Vec2(static_cast<float>(left[flipped]), 10.0f));
+            sprite->setFlippedX(flipped == 1);
+            scene->addChild(sprite);
+        }
+        const std::vector<uint8_t> frame = app.tickAndCapture();
+        ASSERT_EQ(frame.size(), static_cast<size_t>(options.pixelWidth) * options.pixelHeight * 4);
+        int wrong = 0, shown = 0;
+        for (int flipped = 0; flipped < 2; ++flipped) {
+            for (int v = 0; v < f.canvasH; ++v) {
+                for (int u = 0; u < f.canvasW; ++u) {
+                    const kitetest::RGB want = expected(flipped ? f.canvasW - 1 - u : u, v);
+                    const kitetest::RGB got = kitetest::rgbAt(frame, options.pixelWidth, options.pixelHeight,
+                                                              left[flipped] + u, 10 + f.canvasH - 1 - v);
+                    shown += want.r + want.g + want.b > 0 ? 1 : 0;
+                    if (!kitetest::rgbNear(got, want, 2) && ++wrong <= 5) {
+                        ADD_FAILURE() << (flipped ? "flipped" : "unflipped") << " canvas pixel (" << u << ", " << v
+                                      << "): " << kitetest::rgbNear(got, want, 2).message();
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(shown, 200) << "the frame shows something";
+    }
 }
 
 // ---- Pictures ------------------------------------------------------------
@@ -662,7 +904,7 @@ TEST(GeneratedAssets, SheetTexturesHoldThePixelsTheirPngGives) {
         textures.push_back(root.at("metadata").asValueMap().at("textureFileName").asString());
         only += (only.empty() ? "" : ",") + textures.back();
     }
-    ASSERT_EQ(textures.size(), 5u);
+    ASSERT_EQ(textures.size(), 2u);
     const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
                                 "' --jobs=2 --output='" + dir.path() + "' --previews='" + previews +
                                 "' --only=" + only;
@@ -702,7 +944,8 @@ TEST(GeneratedAssets, SheetTexturesHoldThePixelsTheirPngGives) {
 // kind.
 TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
     kitetest::TempDir dir;
-    const std::vector<std::string> names = {"misc.plist", "misc.pvr", "font_ru.fnt", "font_ru.png",
+    const std::vector<std::string> names = {"misc.plist", "misc.pvr", "game_sprites.plist", "game_sprites.pvr",
+                                            "font_ru.fnt", "font_ru.png",
                                             "playscreen2.pvr", "share_stage1.jpg", "zombie03.caf", "music_game3.m4a"};
     std::string only;
     for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
