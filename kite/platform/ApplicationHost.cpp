@@ -1,6 +1,9 @@
 #include "platform/ApplicationHost.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <utility>
 
 #include "audio/PlatformSimpleAudioEngine.h"
@@ -62,6 +65,7 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
     out.markFrame = options.markFrame;
+    out.frameTimes = options.frameTimes;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.requiredResources = options.requiredResources;
@@ -84,6 +88,7 @@ void fromDevice(const device::Options& options, ApplicationHost::Options& out) {
     out.screenshotDirectory = options.screenshotDirectory;
     out.screenshotInterval = options.screenshotInterval;
     out.markFrame = options.markFrame;
+    out.frameTimes = options.frameTimes;
     out.dataDirectory = options.dataDirectory;
     out.resourceDirectory = options.resourceDirectory;
     out.showHelp = options.showHelp;
@@ -115,7 +120,21 @@ bool inRange(const ApplicationHost::Options& options) {
         log("ApplicationHost: a negative frame to mark (%lld)", static_cast<long long>(options.markFrame));
         return false;
     }
+    if (options.frameTimes < 0) {
+        log("ApplicationHost: a negative count of frames to time (%lld)",
+            static_cast<long long>(options.frameTimes));
+        return false;
+    }
     return true;
+}
+
+// CPU time the calling thread has used (user and system), in milliseconds.
+double threadCpuMilliseconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0.0;
+    }
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 } // namespace
@@ -198,13 +217,33 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
     // ends; without one it goes with the surface, which the host owns.
     ApplicationHost* self = host.get();
     const uint64_t markFrame = static_cast<uint64_t>(options.markFrame);
+    const uint64_t frameTimes = static_cast<uint64_t>(options.frameTimes);
+    // The first frame's times count from here: the start up to it. The
+    // main thread's CPU time beside the wall time tells a frame that worked
+    // long from one the machine's load kept waiting.
+    struct LastShown {
+        std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+        double cpuMs = threadCpuMilliseconds();
+    };
+    auto lastShown = std::make_shared<LastShown>();
     std::function<void(device::Surface&)> previous = surface.beforePresent();
-    surface.setBeforePresent([self, previous, markFrame](device::Surface& s) {
+    surface.setBeforePresent([self, previous, markFrame, frameTimes, lastShown](device::Surface& s) {
         if (previous) {
             previous(s);
         }
-        if (markFrame != 0 && s.presentedFrames() + 1 == markFrame) {
+        const uint64_t shown = s.presentedFrames() + 1;
+        if (markFrame != 0 && shown == markFrame) {
             std::printf("frame %llu shown\n", static_cast<unsigned long long>(markFrame));
+            std::fflush(stdout);
+        }
+        if (shown <= frameTimes) {
+            const auto now = std::chrono::steady_clock::now();
+            const double cpuMs = threadCpuMilliseconds();
+            const double ms = std::chrono::duration<double, std::milli>(now - lastShown->wall).count();
+            std::printf("frame %llu took %.3f ms (main thread CPU %.3f ms)\n", static_cast<unsigned long long>(shown),
+                        ms, cpuMs - lastShown->cpuMs);
+            lastShown->wall = now;
+            lastShown->cpuMs = cpuMs;
             std::fflush(stdout);
         }
         if (!self->_frameCallback) {

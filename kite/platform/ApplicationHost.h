@@ -103,6 +103,13 @@ public:
         // output (flushed) just before the N-th frame is presented, so that
         // a caller outside can time the way to that frame. 0: nothing.
         int64_t markFrame = 0;
+        // When at least 1: "frame K took T ms (main thread CPU C ms)" (T:
+        // the wall time since the frame before was shown, for the first
+        // since the host was made; C: the main thread's CPU time over the
+        // same span) goes to standard output, flushed, just before each of
+        // the first frameTimes frames is presented, so that stalls can be
+        // seen from outside. 0: nothing.
+        int64_t frameTimes = 0;
         // The data root (documents, caches, settings) and the resource
         // folder; empty for the defaults. A resource folder named here or
         // with --resources must exist.

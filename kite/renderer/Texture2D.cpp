@@ -113,6 +113,18 @@ void Texture2D::bindForEdit() const {
     GLStateCache::activeTexture(0);
 }
 
+void Texture2D::setNewTextureParameters(bool mipmapped) const {
+    if (mipmapped) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        _smoothFiltering ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool Texture2D::initWithMipmaps(const MipLevel* levels, int count, PixelFormat format, int width, int height) {
     if (levels == nullptr || count < 1 || width < 1 || height < 1) {
         return false;
@@ -163,6 +175,7 @@ bool Texture2D::initWithMipmaps(const MipLevel* levels, int count, PixelFormat f
 
     // New content replaces a deferred image still waiting.
     KT_SAFE_RELEASE_NULL(_pendingImage);
+    _pendingRowsDone = 0;
     deleteName();
     drainGLErrors(); // an error left by someone else must not fail this upload
     GLuint name = 0;
@@ -170,15 +183,7 @@ bool Texture2D::initWithMipmaps(const MipLevel* levels, int count, PixelFormat f
     _glName = name;
     bindForEdit();
 
-    if (count == 1) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
-    } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        _smoothFiltering ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _smoothFiltering ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setNewTextureParameters(count > 1);
 
     int w = width;
     int h = height;
@@ -323,11 +328,13 @@ bool Texture2D::initWithImageDeferred(Image* image) {
     if (!fitsMaxTextureSize(*image)) {
         return false;
     }
+    // Retained before the old one goes: it may be the same image.
+    image->retain();
     KT_SAFE_RELEASE_NULL(_pendingImage);
     deleteName();
-    image->retain();
     _pendingImage = image;
     _pendingFormat = format;
+    _pendingRowsDone = 0;
     // What a successful upload sets (initWithMipmaps, initWithImageAndFormat).
     _sizeInPixels = Size(static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight()));
     _widthPixels = image->getWidth();
@@ -349,6 +356,10 @@ bool Texture2D::uploadPendingImage() {
     if (image == nullptr) {
         return false;
     }
+    if (_pendingRowsDone > 0) {
+        // A banded copy under way: the rest of it.
+        return uploadPendingRows(_heightPixels - _pendingRowsDone);
+    }
     _pendingImage = nullptr;
     const bool premultiplied = _premultiplied;
     const bool uploaded = initWithImageAndFormat(image, _pendingFormat);
@@ -359,6 +370,74 @@ bool Texture2D::uploadPendingImage() {
     }
     image->release();
     return uploaded;
+}
+
+bool Texture2D::uploadPendingRows(int maxRows) {
+    KT_ASSERT(maxRows >= 1, "a band holds at least one row");
+    Image* image = _pendingImage;
+    if (image == nullptr) {
+        return false;
+    }
+    const int height = _heightPixels;
+    if (_pendingRowsDone == 0 && maxRows >= height) {
+        // One band holds it all: a plain upload, with no empty texture first.
+        return uploadPendingImage();
+    }
+    // initWithImageDeferred keeps only uncompressed images in their own
+    // format, one level: rows can be copied as they lie.
+    const PixelFormatInfo* info = formatInfo(_pendingFormat);
+    KT_ASSERT(info != nullptr && !info->blockCompressed, "only plain rows are deferred");
+    const int64_t rowBytes = static_cast<int64_t>(_widthPixels) * info->bits / 8;
+    if (image->getPixels() == nullptr || image->getPixelBytes() < rowBytes * height) {
+        abandonPendingImage("holds too few bytes for its size");
+        return false;
+    }
+    if (_pendingRowsDone == 0) {
+        // The texture at its full size, its rows still undefined; nothing
+        // draws it before the last band (getName completes it first).
+        drainGLErrors();
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        _glName = name;
+        bindForEdit();
+        setNewTextureParameters(false);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->glInternalFormat), _widthPixels, height, 0,
+                     info->glFormat, info->glType, nullptr);
+        if (glGetError() != GL_NO_ERROR) {
+            abandonPendingImage("could not be made");
+            return false;
+        }
+    }
+    const int rows = maxRows < height - _pendingRowsDone ? maxRows : height - _pendingRowsDone;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(rowBytes));
+    bindForEdit();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, _pendingRowsDone, _widthPixels, rows, info->glFormat, info->glType,
+                    image->getPixels() + rowBytes * _pendingRowsDone);
+    if (glGetError() != GL_NO_ERROR) {
+        abandonPendingImage("failed in a band of rows");
+        return false;
+    }
+    _pendingRowsDone += rows;
+    if (_pendingRowsDone == height) {
+        // Complete: the texture is what a whole upload makes.
+        _pendingImage = nullptr;
+        _pendingRowsDone = 0;
+        image->release();
+    }
+    return true;
+}
+
+void Texture2D::abandonPendingImage(const char* what) {
+    Image* image = _pendingImage;
+    if (image == nullptr) {
+        return;
+    }
+    log("Texture2D: the deferred upload of a %d x %d image (%s) %s", image->getWidth(), image->getHeight(),
+        image->getSourcePath().c_str(), what);
+    _pendingImage = nullptr;
+    _pendingRowsDone = 0;
+    deleteName();
+    image->release();
 }
 
 void Texture2D::setAliasTexParameters() {

@@ -124,11 +124,22 @@ public:
     // mipmapped or compressed is uploaded at once instead. False as
     // initWithImage (nothing is kept then).
     bool initWithImageDeferred(Image* image);
-    // Makes the GPU copy of a deferred image now. False when there is none
-    // waiting or the upload fails (logged; the texture stays without a GL
-    // name and draws nothing).
+    // Makes the GPU copy of a deferred image now (the rows not yet copied,
+    // when uploadPendingRows began it). False when there is none waiting or
+    // the upload fails (logged; the texture stays without a GL name and
+    // draws nothing).
     bool uploadPendingImage();
-    // True while a deferred image waits for its GPU copy.
+    // Copies at most `maxRows` more rows (at least 1) of a deferred image,
+    // so that a large image's copy can be spread over several frames: the
+    // first call makes the GL texture at its full size, and an image that
+    // fits in one band is uploaded whole. The copy counts as made only when
+    // the last row is in: until then isUploadPending() stays true and
+    // getName() completes it first, so nothing ever draws a partial picture.
+    // False as uploadPendingImage.
+    bool uploadPendingRows(int maxRows);
+    // Rows of a deferred image copied so far (0 when none is waiting).
+    int getUploadedRows() const { return _pendingImage != nullptr ? _pendingRowsDone : 0; }
+    // True while a deferred image waits for its GPU copy, or for the rest of it.
     bool isUploadPending() const { return _pendingImage != nullptr; }
     // A texture holding `text` drawn in a system font by the device services
     // (Device::getTextureDataForText), the font size, box and stroke scaled
@@ -205,6 +216,9 @@ private:
     // Binds the texture on unit 0 and makes unit 0 the active one, so that
     // parameter and upload calls reach this texture.
     void bindForEdit() const;
+    // Filtering (as chosen) and edge clamping for the texture just made
+    // and bound.
+    void setNewTextureParameters(bool mipmapped) const;
 
     PixelFormat _format = PixelFormat::AUTO;
     int32_t _widthPixels = 0;
@@ -217,9 +231,15 @@ private:
     bool _mipmapped = false;
     GLProgram* _program = nullptr;
     bool _smoothFiltering = true;
-    // A deferred image (retained) and the format it is to be uploaded in.
+    // Gives up a deferred copy that failed: logs, drops the GL name and the
+    // image (the texture then draws nothing).
+    void abandonPendingImage(const char* what);
+
+    // A deferred image (retained), the format it is to be uploaded in, and
+    // the rows already copied into _glName (banded copies).
     Image* _pendingImage = nullptr;
     PixelFormat _pendingFormat = PixelFormat::AUTO;
+    int32_t _pendingRowsDone = 0;
 };
 
 } // namespace kite

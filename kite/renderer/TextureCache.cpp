@@ -1,5 +1,6 @@
 #include "renderer/TextureCache.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -117,18 +118,34 @@ Texture2D* TextureCache::addImageForKey(Image* image, const std::string& key) {
     return texture;
 }
 
+void TextureCache::setDeferredUploadPace(int bandRows, double frameBudgetMs) {
+    KT_ASSERT(bandRows >= 1 && frameBudgetMs >= 0.0, "a band has rows and a budget is not negative");
+    _uploadBandRows = bandRows;
+    _uploadBudgetMs = frameBudgetMs;
+}
+
 void TextureCache::uploadDeferredTexture(float /*dt*/) {
     // Not in the frame that loaded them: that frame is busy enough.
     if (!Director::hasInstance() || Director::getInstance()->getTotalFrames() == _deferredInFrame) {
         return;
     }
     // One drawn meanwhile has its copy already: the next one then.
-    while (!_deferredUploads.empty()) {
-        Texture2D* texture = _deferredUploads.front();
+    while (!_deferredUploads.empty() && !_deferredUploads.front()->isUploadPending()) {
         _deferredUploads.pop_front();
-        if (texture->isUploadPending()) {
-            texture->uploadPendingImage();
-            break;
+    }
+    if (!_deferredUploads.empty()) {
+        // Bands of one texture while the frame's budget lasts; the next
+        // texture starts in a later frame, so that making it (the driver
+        // allocates and clears its storage) is not added to this one.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Texture2D* texture = _deferredUploads.front();
+        while (texture->uploadPendingRows(_uploadBandRows) && texture->isUploadPending() &&
+               std::chrono::duration<double, std::milli>(Clock::now() - start).count() < _uploadBudgetMs) {
+        }
+        // Complete, or given up (logged by the texture).
+        if (!texture->isUploadPending()) {
+            _deferredUploads.pop_front();
         }
     }
     if (_deferredUploads.empty()) {

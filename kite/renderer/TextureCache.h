@@ -17,9 +17,13 @@
 // A file that needs no decoding (an uncompressed PVR, such as a sprite
 // sheet) is mapped rather than read, and its texture is made at once but
 // gets its GPU copy later (Texture2D::initWithImageDeferred): when it is
-// first drawn, or in a frame after the one that loaded it, one texture per
-// frame. Loading a game's sheets then no longer holds up the frame that
-// loads them, while a sheet that frame draws is uploaded as it is drawn.
+// first drawn, or in the frames after the one that loaded it, in load order,
+// a band of rows at a time (Texture2D::uploadPendingRows): each frame copies
+// bands of one texture while its time budget lasts (at least one band).
+// Loading a game's sheets then no longer holds up the frame that loads them,
+// and a large sheet's copy is spread over several later frames (making its
+// texture, which the driver clears, still falls in the first of them), while
+// a sheet a frame draws is copied whole (the rest of it) as it is drawn.
 //
 // Threads: every public operation runs on the main thread. The loader
 // thread only decodes images (Image::initWithImageFileThreadSafe); requests
@@ -115,6 +119,13 @@ public:
     size_t getWaitingResultCount() const;
     size_t getTextureCount() const { return _entries.size(); }
 
+    // How deferred copies are spread (see above): rows per band (at least
+    // 1) and the wall time in milliseconds a frame may spend on bands (0:
+    // one band a frame). The defaults keep a frame's share to a few ms.
+    void setDeferredUploadPace(int bandRows, double frameBudgetMs);
+    static constexpr int DEFAULT_UPLOAD_BAND_ROWS = 64;
+    static constexpr double DEFAULT_UPLOAD_BUDGET_MS = 4.0;
+
 private:
     // The loader thread's body.
     void loadImage();
@@ -122,7 +133,7 @@ private:
     void addImageAsyncCallBack(float dt);
     void scheduleHandBack();
     void unscheduleHandBack();
-    // The per-frame upload of one deferred texture (see above).
+    // The per-frame copy of bands of one deferred texture (see above).
     void uploadDeferredTexture(float dt);
     // Takes a texture the cache lets go of off the upload list.
     void forgetDeferredUpload(Texture2D* texture);
@@ -143,6 +154,8 @@ private:
     // entries hold them); and the director's frame that loaded the last.
     std::deque<Texture2D*> _deferredUploads;
     unsigned int _deferredInFrame = 0;
+    int _uploadBandRows = DEFAULT_UPLOAD_BAND_ROWS;
+    double _uploadBudgetMs = DEFAULT_UPLOAD_BUDGET_MS;
 };
 
 } // namespace kite

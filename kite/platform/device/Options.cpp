@@ -112,7 +112,7 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
         }
         static const char* const valued[] = {"--device", "--size", "--scale", "--frames",
                                              "--touch-script", "--screenshots", "--screenshot-every",
-                                             "--mark-frame", "--data", "--resources"};
+                                             "--mark-frame", "--frame-times", "--data", "--resources"};
         bool known = false;
         for (const char* option : valued) {
             known = known || name == option;
@@ -167,6 +167,12 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
             } else {
                 badValue(options, name, value);
             }
+        } else if (name == "--frame-times") {
+            if (parseInteger(value, 1, INT64_MAX, number)) {
+                options.frameTimes = number;
+            } else {
+                badValue(options, name, value);
+            }
         } else if (value.empty()) {
             badValue(options, name, value);
         } else if (name == "--touch-script") {
@@ -197,6 +203,8 @@ const char* optionsHelp() {
            "  --screenshots=DIR          write every N-th frame shown as DIR/frame_<number>.png\n"
            "  --screenshot-every=N       frames between screenshots (default 60)\n"
            "  --mark-frame=N             print \"frame N shown\" when the N-th frame is shown\n"
+           "  --frame-times=N            print each of the first N frames' wall time and main thread\n"
+           "                             CPU time since the frame before, as it is shown\n"
            "  --data=DIR                 folder for documents, caches and settings\n"
            "                             (default $XDG_DATA_HOME/<program name>/)\n"
            "  --resources=DIR            resource folder (default Resources/ beside the program)\n"

@@ -13,6 +13,9 @@
 //   --screenshot-every=N          frames between screenshots (default 60)
 //   --mark-frame=N                print "frame N shown" on standard output as the
 //                                 N-th frame is shown (for timing a start-up)
+//   --frame-times=N               print "frame K took T ms (main thread CPU C ms)"
+//                                 on standard output for each of the first N
+//                                 frames shown (since the frame before was shown)
 //   --data=DIR                    data root (documents, caches, settings)
 //   --resources=DIR               resource (bundle) directory
 //   --help                        print the list and do nothing else
@@ -47,6 +50,7 @@ struct Options {
     std::string screenshotDirectory;
     int screenshotInterval = 60;
     int64_t markFrame = 0; // 0: no mark
+    int64_t frameTimes = 0; // frames whose times are printed; 0: none
     std::string dataDirectory;
     std::string resourceDirectory;
     // Files the program cannot start without, named as in the resource

@@ -44,7 +44,7 @@ TEST(Options, DefaultsWithoutArguments) {
 TEST(Options, EveryOptionInBothForms) {
     Options o = parse({"--offscreen", "--device=tablet", "--size", "2732x2048", "--scale=2", "--frames", "90",
                        "--touch-script=/tmp/t.txt", "--screenshots", "/tmp/shots", "--screenshot-every=15",
-                       "--mark-frame", "2", "--data=/tmp/data", "--resources", "/tmp/res"});
+                       "--mark-frame", "2", "--frame-times=40", "--data=/tmp/data", "--resources", "/tmp/res"});
     EXPECT_EQ(o.surface, SurfaceKind::Offscreen);
     EXPECT_EQ(o.model, DeviceModel::Tablet);
     EXPECT_EQ(o.pixelWidth, 2732);
@@ -56,6 +56,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.screenshotDirectory, "/tmp/shots");
     EXPECT_EQ(o.screenshotInterval, 15);
     EXPECT_EQ(o.markFrame, 2);
+    EXPECT_EQ(o.frameTimes, 40);
     EXPECT_EQ(o.dataDirectory, "/tmp/data");
     EXPECT_EQ(o.resourceDirectory, "/tmp/res");
     EXPECT_EQ(o.rejectedArguments, 0);
@@ -114,6 +115,9 @@ TEST(Options, RefusedArgumentsAreNamedAndCounted) {
         {{"--screenshot-every=0"}, "--screenshot-every"},
         {{"--mark-frame=0"}, "--mark-frame"},
         {{"--mark-frame=first"}, "--mark-frame"},
+        {{"--frame-times=0"}, "--frame-times"},
+        {{"--frame-times=-3"}, "--frame-times"},
+        {{"--frame-times=all"}, "--frame-times"},
         {{"--data="}, "--data"},
         {{"--frames"}, "--frames needs a value"},
         {{"--fullscreen"}, "unknown argument \"--fullscreen\""},
@@ -170,7 +174,7 @@ TEST(Options, TheCommandLineGoesOverTheValuesSetInCode) {
 TEST(Options, TheHelpNamesEveryOptionAndWhatIsCounted) {
     const std::string help = optionsHelp();
     for (const char* option : {"--window", "--offscreen", "--device=", "--size=", "--scale=", "--frames=",
-                               "--touch-script=", "--screenshots=", "--screenshot-every=", "--mark-frame=", "--data=",
+                               "--touch-script=", "--screenshots=", "--screenshot-every=", "--mark-frame=", "--frame-times=", "--data=",
                                "--resources=", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,25 @@ protected:
         return args;
     }
 
+    // Runs a host made from offscreen(args) on a filled scene to its end and
+    // returns what it printed on standard output; checks that it ran and
+    // left nothing behind.
+    std::string runPrinting(const std::vector<std::string>& args) {
+        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(args));
+        EXPECT_NE(host, nullptr);
+        if (!host) {
+            return std::string();
+        }
+        application.onLaunch = &launchFilledScene;
+        testing::internal::CaptureStdout();
+        const int status = host->run(application);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        host.reset();
+        expectNothingLeft();
+        return out;
+    }
+
     kitetest::TempDir dir;
     kitetest::TestApplication application; // outlives every host
 };
@@ -160,16 +180,46 @@ TEST_F(ApplicationHostTest, TheMarkedFrameIsAnnouncedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
-        std::unique_ptr<ApplicationHost> host = createFrom(offscreen(c.args));
-        ASSERT_NE(host, nullptr);
-        application.onLaunch = &launchFilledScene;
-        testing::internal::CaptureStdout();
-        const int status = host->run(application);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(out, c.printed);
-        host.reset();
-        expectNothingLeft();
+        EXPECT_EQ(runPrinting(c.args), c.printed);
+    }
+}
+
+// --frame-times: one line per frame shown, numbered in order, for the first
+// N frames only, each with a wall time and a CPU time that parse and are not
+// negative.
+TEST_F(ApplicationHostTest, FrameTimesArePrintedForTheFirstFrames) {
+    struct Case {
+        std::vector<std::string> args;
+        int lines;
+    };
+    const Case cases[] = {
+        {{"--frames=5", "--frame-times=3"}, 3},
+        {{"--frames=3", "--frame-times=10"}, 3},
+        {{"--frames=3"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const std::string out = runPrinting(c.args);
+        std::istringstream lines(out);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            ++count;
+            unsigned long long number = 0;
+            double ms = -1.0;
+            double cpuMs = -1.0;
+            int end = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "frame %llu took %lf ms (main thread CPU %lf ms)%n", &number, &ms,
+                                  &cpuMs, &end),
+                      3)
+                << line;
+            EXPECT_EQ(static_cast<size_t>(end), line.size()) << line;
+            EXPECT_EQ(number, static_cast<unsigned long long>(count)) << line;
+            EXPECT_GE(ms, 0.0) << line;
+            EXPECT_GE(cpuMs, 0.0) << line;
+            EXPECT_LE(cpuMs, ms + 0.5) << "one thread's CPU time within the wall time: " << line;
+        }
+        EXPECT_EQ(count, c.lines) << out;
     }
 }
 
@@ -450,7 +500,7 @@ TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
 TEST_F(ApplicationHostTest, TheCommandLineMapsOntoTheOptions) {
     std::vector<std::string> args{"game", "--window", "--device", "tablet", "--size=2048x1536", "--scale=2",
                                   "--frames=5", "--touch-script=t.txt", "--screenshots=s", "--screenshot-every=3",
-                                  "--mark-frame=2", "--data=d", "--resources=r"};
+                                  "--mark-frame=2", "--frame-times=7", "--data=d", "--resources=r"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     ApplicationHost::Options options;
@@ -465,6 +515,7 @@ TEST_F(ApplicationHostTest, TheCommandLineMapsOntoTheOptions) {
     EXPECT_EQ(options.screenshotDirectory, "s");
     EXPECT_EQ(options.screenshotInterval, 3);
     EXPECT_EQ(options.markFrame, 2);
+    EXPECT_EQ(options.frameTimes, 7);
     EXPECT_EQ(options.dataDirectory, "d");
     EXPECT_EQ(options.resourceDirectory, "r");
     EXPECT_FALSE(options.showHelp);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "support/GLCallRecorder.h"
 #include "support/GLTableOverride.h"
 #include "support/HeadlessApp.h"
 #include "support/ImageFiles.h"
@@ -264,6 +266,132 @@ TEST_F(TextureCacheTest, APvrSheetIsUploadedWhenDrawnOrOnePerLaterFrame) {
     EXPECT_EQ(g_uploads, 3) << "names asked for again make no copies";
     app.tick(3);
     EXPECT_EQ(g_uploads, 3);
+}
+
+// rgbaPvr with every byte of the pixels different from its neighbours', so
+// that a band copied to the wrong rows shows.
+Bytes patternPvr(uint32_t w, uint32_t h) {
+    Bytes out = rgbaPvr(w, h, 0);
+    const size_t header = out.size() - static_cast<size_t>(w) * h * 4;
+    for (size_t i = header; i < out.size(); ++i) out[i] = static_cast<uint8_t>((i * 5 + i / 11) & 0xFF);
+    return out;
+}
+
+// The RGBA pixels of a texture, read through a framebuffer (asking for the
+// name completes a pending copy first).
+Bytes readBackTexture(Texture2D* texture) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    Bytes pixels(static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4, 0);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, texture->getPixelsWide(), texture->getPixelsHigh(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+class DeferredBandsTest : public TextureCacheTest {
+protected:
+    void SetUp() override {
+        TextureCacheTest::SetUp();
+        big = patternPvr(8, 64);
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "big.pvr", big));
+        ASSERT_TRUE(kitetest::writeFile(dir.path() + "next.pvr", patternPvr(8, 16)));
+        // Bands of 16 rows; a budget of 0 gives one band a frame.
+        cache->setDeferredUploadPace(16, 0.0);
+    }
+    void TearDown() override {
+        cache->setDeferredUploadPace(TextureCache::DEFAULT_UPLOAD_BAND_ROWS, TextureCache::DEFAULT_UPLOAD_BUDGET_MS);
+    }
+    // Ticks (at most 3 frames) until the first band of `texture` is in.
+    void tickUntilStarted(Texture2D* texture) {
+        for (int i = 0; i < 3 && texture->getUploadedRows() == 0; ++i) app.tick();
+        ASSERT_EQ(texture->getUploadedRows(), 16);
+    }
+    // The pixels of a PVR written above, as the texture should hold them.
+    static Bytes pixelsOf(const Bytes& pvr, uint32_t w, uint32_t h) {
+        return Bytes(pvr.end() - static_cast<std::ptrdiff_t>(w * h * 4), pvr.end());
+    }
+    Bytes big;
+};
+
+TEST_F(DeferredBandsTest, ALargeSheetIsCopiedABandAFrameAndTheNextWaitsItsTurn) {
+    Texture2D* sheet = cache->addImage("big.pvr");
+    Texture2D* next = cache->addImage("next.pvr");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(cache->getDeferredUploadCount(), 2u);
+
+    kitetest::GLCallRecorder gl({"TexImage2D", "TexSubImage2D"});
+    tickUntilStarted(sheet);
+    // Begun, not done: still waiting, and counted.
+    for (int rows : {32, 48}) {
+        EXPECT_TRUE(sheet->isUploadPending());
+        EXPECT_EQ(cache->getDeferredUploadCount(), 2u);
+        app.tick();
+        EXPECT_EQ(sheet->getUploadedRows(), rows);
+        EXPECT_EQ(next->getUploadedRows(), 0) << "one texture at a time";
+    }
+    app.tick();
+    EXPECT_FALSE(sheet->isUploadPending());
+    EXPECT_TRUE(next->isUploadPending()) << "the next starts in a later frame";
+    EXPECT_EQ(cache->getDeferredUploadCount(), 1u);
+    app.tick();
+    EXPECT_FALSE(next->isUploadPending()) << "one band holds it";
+    EXPECT_EQ(cache->getDeferredUploadCount(), 0u);
+    // Each texture made once; the large one filled in four bands, the small
+    // one uploaded whole.
+    EXPECT_EQ(gl.count("TexImage2D"), 2) << gl.dump();
+    EXPECT_EQ(gl.count("TexSubImage2D"), 4) << gl.dump();
+    EXPECT_EQ(readBackTexture(sheet), pixelsOf(big, 8, 64));
+    app.tick(2);
+    EXPECT_EQ(gl.count("TexSubImage2D"), 4) << "nothing is copied twice";
+}
+
+TEST_F(DeferredBandsTest, ASheetDrawnOrLetGoOfInTheMiddleIsNotCopiedAgain) {
+    Texture2D* sheet = cache->addImage("big.pvr");
+    Texture2D* next = cache->addImage("next.pvr");
+    tickUntilStarted(sheet);
+    // Drawn now: the rest goes in at once, and the cache moves on.
+    EXPECT_NE(sheet->getName(), 0u);
+    EXPECT_FALSE(sheet->isUploadPending());
+    EXPECT_EQ(cache->getDeferredUploadCount(), 1u);
+    EXPECT_EQ(readBackTexture(sheet), pixelsOf(big, 8, 64));
+    app.tick();
+    EXPECT_FALSE(next->isUploadPending());
+    EXPECT_EQ(cache->getDeferredUploadCount(), 0u);
+
+    // Let go of in the middle: no copy touches it afterwards.
+    cache->removeTextureForKey("big.pvr");
+    cache->removeTextureForKey("next.pvr");
+    sheet = cache->addImage("big.pvr");
+    next = cache->addImage("next.pvr");
+    tickUntilStarted(sheet);
+    cache->removeTextureForKey("big.pvr");
+    EXPECT_EQ(cache->getDeferredUploadCount(), 1u);
+    app.tick();
+    EXPECT_FALSE(next->isUploadPending());
+    EXPECT_EQ(cache->getDeferredUploadCount(), 0u);
+    EXPECT_EQ(cache->getTextureForKey("big.pvr"), nullptr);
+}
+
+TEST_F(DeferredBandsTest, AFrameCopiesBandsWhileItsBudgetLasts) {
+    // A budget no copy here comes near: the whole sheet in its first frame,
+    // but the next sheet still not in the same frame.
+    cache->setDeferredUploadPace(16, 60000.0);
+    Texture2D* sheet = cache->addImage("big.pvr");
+    Texture2D* next = cache->addImage("next.pvr");
+    kitetest::GLCallRecorder gl({"TexSubImage2D"});
+    for (int i = 0; i < 3 && sheet->isUploadPending(); ++i) app.tick();
+    EXPECT_FALSE(sheet->isUploadPending());
+    EXPECT_EQ(gl.count("TexSubImage2D"), 4) << gl.dump();
+    EXPECT_TRUE(next->isUploadPending());
+    EXPECT_EQ(readBackTexture(sheet), pixelsOf(big, 8, 64));
 }
 
 TEST_F(TextureCacheTest, CachedTextureReport) {
