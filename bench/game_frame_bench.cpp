@@ -16,7 +16,15 @@
 //
 // Two marker nodes, first and last among the game scene's children, split
 // each frame: before the visit (input, timers, the game's update), the visit,
-// and the rendering after it.
+// and the rendering after it. Beside the main thread's time, each frame's CPU
+// time of the whole process is taken (CLOCK_PROCESS_CPUTIME_ID, so Mesa's
+// rasterizer threads count too): with LP_NUM_THREADS=2 a window can show 60
+// frames a second while that stays within two refresh periods (2 x 16.7 ms),
+// which gives the frame rate reported for a window.
+//
+// With a display (DISPLAY set, for example under xvfb-run: see
+// bench/window_busiest_wave.sh) a second benchmark plays one episode in a
+// real window on the real clock and reports the frame rate it showed.
 //
 // In the same run, after the game is taken down: the bouncing-sprites
 // measurement (BouncingSpritesRun, as bench_sprites) at that quad count N.
@@ -29,7 +37,10 @@
 // bench/README.md.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,12 +83,33 @@ constexpr int kMeasuredFrames = 300;
 constexpr int kBusiestFrames = 30;
 constexpr int kSpriteFrames = 300;  // of the bouncing sprites at N
 constexpr unsigned kSeed = 2026;
+constexpr double kRefreshMs = 1000.0 / 60.0;
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The frame rate a window could hold with frames costing `processMs` of CPU
+// over the main thread and two rasterizer threads: the work spread over two
+// cores per refresh, at most the display's 60.
+double windowFps(double processMs) {
+    if (processMs <= 0) return 60.0;
+    return std::min(60.0, 1000.0 / (processMs / 2.0));
+}
 
 using benchsupport::BouncingSpritesRun;
 
 // One measured frame: main-thread CPU, quads and draw calls.
 struct FrameStat {
     double cpuMs = 0;
+    double processMs = 0;      // every thread of the process, Mesa's rasterizers included
+    double wallMs = 0;         // the refresh's wall time, the wait for it included
     double beforeVisitMs = 0;  // input, timers, scheduler (the game's update), actions
     double visitMs = 0;        // transforms, culling, queueing
     int quads = 0;
@@ -87,6 +119,8 @@ struct FrameStat {
 // The busiest frames' means.
 struct Busiest {
     double cpuMs = 0;
+    double processMs = 0;
+    double wallMs = 0;
     double beforeVisitMs = 0;
     double visitMs = 0;
     double quads = 0;
@@ -103,6 +137,8 @@ Busiest busiest(std::vector<FrameStat> frames) {
     const size_t n = std::min(frames.size(), static_cast<size_t>(kBusiestFrames));
     for (size_t i = 0; i < n; ++i) {
         out.cpuMs += frames[i].cpuMs / static_cast<double>(n);
+        out.processMs += frames[i].processMs / static_cast<double>(n);
+        out.wallMs += frames[i].wallMs / static_cast<double>(n);
         out.beforeVisitMs += frames[i].beforeVisitMs / static_cast<double>(n);
         out.visitMs += frames[i].visitMs / static_cast<double>(n);
         out.quads += frames[i].quads / static_cast<double>(n);
@@ -115,9 +151,10 @@ Busiest busiest(std::vector<FrameStat> frames) {
 // The game on its host, on the play screen, and its episodes.
 class HeavyWave {
 public:
-    // Starts the game and takes it to the title menu, then to the play
+    // Starts the game (off-screen on the virtual clock, or in a window on
+    // the real clock) and takes it to the title menu, then to the play
     // screen; see error().
-    HeavyWave() {
+    explicit HeavyWave(bool windowed = false) {
         if (!_folder.ok()) {
             _error = "no temporary folder";
             return;
@@ -125,6 +162,7 @@ public:
         kite::ApplicationHost::Options options =
             gamebench::hostOptions(_folder.path(), kite::ApplicationHost::Options::Device::Tablet, kWidth, kHeight);
         options.scale = 1.0f;
+        if (windowed) options.surface = kite::ApplicationHost::Options::Surface::Window;
         options.frames = int64_t{1} << 40;  // the run loop's own limit never ends an episode
         _host = kite::ApplicationHost::create(options);
         if (!_host) {
@@ -245,11 +283,15 @@ private:
     FrameStat measuredRefresh() {
         kite::device::RunLoop& loop = kite::device::RunLoop::main();
         const int64_t before = loop.frames();
+        const double wallStart = wallMs();
+        const double processStart = processCpuMs();
         const double start = benchsupport::threadCpuMs();
         refresh();
         glFinish();
         FrameStat stat;
         stat.cpuMs = benchsupport::threadCpuMs() - start;
+        stat.processMs = processCpuMs() - processStart;
+        stat.wallMs = wallMs() - wallStart;
         stat.beforeVisitMs = _markMs[0] - start;
         stat.visitMs = _markMs[1] - _markMs[0];
         if (loop.frames() != before) {
@@ -380,6 +422,7 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     for (const Busiest& e : episodes) {
         const double n = static_cast<double>(episodes.size());
         game.cpuMs += e.cpuMs / n;
+        game.processMs += e.processMs / n;
         game.quads += e.quads / n;
         game.draws += e.draws / n;
         game.beforeVisitMs += e.beforeVisitMs / n;
@@ -409,6 +452,9 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     state.counters["sprites_max"] = game.maxQuads;
     state.counters["draws"] = game.draws;
     state.counters["game_ms"] = game.cpuMs;
+    state.counters["process_ms"] = game.processMs;
+    state.counters["window_fps"] = windowFps(game.processMs);
+    state.counters["holds_60fps"] = game.processMs <= 2 * kRefreshMs ? 1 : 0;
     state.counters["game_before_visit_ms"] = game.beforeVisitMs;
     state.counters["game_visit_ms"] = game.visitMs;
     state.counters["game_rest_ms"] = game.cpuMs - game.beforeVisitMs - game.visitMs;
@@ -422,6 +468,49 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     state.counters["game_over_ref"] = game.cpuMs / sum.referenceAllMs;
 }
 
+// One episode in a real window (after a warm-up one): the frame rate shown
+// over the busiest frames and over all measured frames, with the main
+// thread's and the whole process's CPU per busiest frame.
+void BM_GameFrameInWindow(benchmark::State& state) {
+    HeavyWave game(true);
+    if (!game.error().empty()) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    std::vector<FrameStat> frames;
+    if (!game.episode(frames)) {
+        state.SkipWithError(game.error().c_str());
+        return;
+    }
+    Busiest result;
+    for (auto _ : state) {
+        if (!game.episode(frames)) {
+            state.SkipWithError(game.error().c_str());
+            return;
+        }
+        result = busiest(frames);
+        double wall = 0;
+        for (const FrameStat& f : frames) wall += f.wallMs;
+        state.counters["fps_all"] = wall > 0 ? 1000.0 * static_cast<double>(frames.size()) / wall : 0;
+        state.SetIterationTime(wall / 1e3);
+    }
+    state.counters["fps_busiest"] = result.wallMs > 0 ? 1000.0 / result.wallMs : 0;
+    state.counters["sprites_N"] = result.quads;
+    state.counters["draws"] = result.draws;
+    state.counters["game_ms"] = result.cpuMs;
+    state.counters["process_ms"] = result.processMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_GameFrameOverSprites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::smokeOrFull(3));
+
+namespace {
+// Only where a window can open (bench/window_busiest_wave.sh provides one),
+// and never in the short smoke run.
+[[maybe_unused]] const bool kWindowRegistered = std::getenv("DISPLAY") != nullptr && !benchsupport::smokeRun() &&
+                                                benchmark::RegisterBenchmark("BM_GameFrameInWindow", BM_GameFrameInWindow)
+                                                        ->UseManualTime()
+                                                        ->Unit(benchmark::kMillisecond)
+                                                        ->Iterations(1) != nullptr;
+} // namespace

@@ -11,6 +11,7 @@
 #include "base/Scheduler.h"
 #include "shell/CommonScene.h"
 #include "play/CollisionBox.h"
+#include "play/ObjectUpdateRun.h"
 #include "play/PlayLayer.h"
 #include "shell/GameManagerBase.h"
 
@@ -26,6 +27,7 @@ GameObject::~GameObject() {
     // destroyed any other way must not leak it or leave it on a layer.
     if (m_sprite != nullptr) GameObject::DestroySprite();
     DetachCollisionBox();
+    if (auto run = m_updateRun.lock()) run->Forget(this);
 }
 
 bool GameObject::init() {
@@ -108,10 +110,10 @@ void GameObject::Activate(kite::Node* layer, int priority) {
     m_angularSpeed = 0.0f;
     if (m_sprite != nullptr) m_sprite->setRotation(0.0f);
 
-    // The object node never runs in the scene graph, so it registers with
-    // the scheduler itself. Inside the scheduler's pass a registration
-    // revives an entry that a recycle earlier in the same pass only marked.
-    if (priority != kNoUpdatePriority) getScheduler()->scheduleUpdate(this, priority, false);
+    // The object node never runs in the scene graph, so it registers its
+    // update itself. Inside the scheduler's pass a registration revives an
+    // entry that a recycle earlier in the same pass only marked.
+    if (priority != kNoUpdatePriority) StartUpdates(layer, priority);
 
     if (IsUpdateEnabled() && m_showCollisionShapes && m_collisionBox == nullptr) {
         m_collisionBox = CollisionBox::create();
@@ -123,8 +125,32 @@ void GameObject::Activate(kite::Node* layer, int priority) {
     }
 }
 
+void GameObject::StartUpdates(kite::Node* layer, int priority) {
+    auto* play = dynamic_cast<PlayLayer*>(layer);
+    std::shared_ptr<ObjectUpdateRun> run = play != nullptr ? play->GetObjectUpdates() : nullptr;
+    if (run != nullptr && run->GetPriority() != priority) run = nullptr;
+    if (run != m_updateRun.lock()) {
+        StopUpdates();
+        m_updateRun = run;
+    }
+    if (run != nullptr) {
+        run->Join(this, getScheduler());
+    } else {
+        getScheduler()->scheduleUpdate(this, priority, false);
+    }
+}
+
+void GameObject::StopUpdates() {
+    // The run is remembered: a start later in the same pass finds the place.
+    if (auto run = m_updateRun.lock()) {
+        run->Leave(this);
+    } else {
+        getScheduler()->unscheduleUpdate(this);
+    }
+}
+
 void GameObject::Deactivate() {
-    getScheduler()->unscheduleUpdate(this);
+    StopUpdates();
     if (m_sprite != nullptr && m_sprite->getParent() != nullptr) m_sprite->getParent()->removeChild(m_sprite, true);
     DetachCollisionBox();
     for (auto& corners : m_localPolygon) corners.clear();

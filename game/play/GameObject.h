@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "base/math/Vec2.h"
 
 class CollisionBox;
+class ObjectUpdateRun;
 class PlayLayer;
 namespace kite {
 class Sprite;
@@ -62,7 +64,9 @@ public:
     // Removes the sprite from its parent (with clean-up) and releases it.
     virtual void DestroySprite();
     // Puts the object on the field of `layer` and registers its update at
-    // `priority` (none for kNoUpdatePriority). Attaches no sprite.
+    // `priority` (none for kNoUpdatePriority): on the play layer at the
+    // objects' priority it joins the layer's update run, which calls it in
+    // the order its own scheduler entry would have been. Attaches no sprite.
     virtual void Activate(kite::Node* layer, int priority);
     // Takes it off the field: update removed, sprite and overlay detached.
     virtual void Deactivate();
@@ -215,8 +219,16 @@ protected:
     float m_velocityY = 0.0f;
     bool m_enteredScreen = false;
     float m_opacityLevel = 1.0f;
+    // The run the object joined last (its place there may outlive the
+    // membership until the scheduler's pass ends); empty for the scheduler.
+    // Weak: the layer owning the run may go first.
+    std::weak_ptr<ObjectUpdateRun> m_updateRun;
 
 private:
+    // Registers or removes the per-frame update (the layer's run or a
+    // scheduler entry of its own).
+    void StartUpdates(kite::Node* layer, int priority);
+    void StopUpdates();
     void MarkPolygonsDirty();
     // Takes the overlay off the layer and gives up the object's reference.
     void DetachCollisionBox();

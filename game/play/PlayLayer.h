@@ -8,8 +8,8 @@
 // Pools: every object of the fourteen pooled kinds is either in its kind's
 // pool list (inactive, waiting) or in its kind's active list (on the field,
 // updating at priority -2). A spawn takes the back of the pool (or creates
-// an object when the pool is empty), activates it on this layer, sets it up
-// and appends it to the active list; GameObject::Recycle reaches
+// an object when the pool is empty), activates it on this layer (joining the
+// layer's one update run), sets it up and appends it to the active list; GameObject::Recycle reaches
 // RecycleObject through the game manager and moves it back.
 //
 // Ownership: the pool system holds exactly one reference to each pooled
@@ -26,9 +26,11 @@
 // their labels are in the scene). Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "play/GameObject.h"
+#include "play/ObjectUpdateRun.h"
 #include "play/SaturatingCount.h"
 #include "play/ShotLedger.h"
 #include "play/WavePlan.h"
@@ -158,6 +160,11 @@ public:
     static int PoolKindOf(GameObject* object);
     const List<GameObject*>& GetActiveObjects(int kind) const { return m_activeObjects[kind]; }
     const List<GameObject*>& GetPooledObjects(int kind) const { return m_pooledObjects[kind]; }
+    // The one scheduler entry through which the objects activated on this
+    // layer at kObjectPriority are updated, in activation order (see
+    // ObjectUpdateRun.h). Owned by the layer; objects hold it weakly, as an
+    // object may outlive the layer in an autorelease pool.
+    const std::shared_ptr<ObjectUpdateRun>& GetObjectUpdates() const { return m_objectUpdates; }
 
     // ---- the player ----
     GameObject* GetPlayer() const { return m_pPlayer; }
@@ -390,6 +397,9 @@ protected:
     void AddActive(int kind, GameObject* object);
 
     GameObject* m_pPlayer = nullptr;
+    // Declared before the pools' lists: destroyed after the destructor has
+    // destroyed every object.
+    std::shared_ptr<ObjectUpdateRun> m_objectUpdates = std::make_shared<ObjectUpdateRun>(kObjectPriority);
     List<GameObject*> m_activeObjects[kPoolKindCount];
     List<GameObject*> m_pooledObjects[kPoolKindCount];
     ShotLedger m_shots;

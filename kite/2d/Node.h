@@ -463,6 +463,14 @@ protected:
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
     Vec2 _position;
+    // Set with the position on every move: kept on its cache line.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _transformUpdated = true;
+    // False for nodes whose draw queues commands with the transform it is
+    // given and never reads the director's model-view stack: their visit
+    // then leaves the stack alone.
+    bool _drawReadsDirectorMatrix = true;
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
     bool _usingNormalizedPosition = false;
@@ -477,10 +485,7 @@ protected:
     // Transforms (mutable: the getters cache lazily)
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
     mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    mutable bool _transformUpdated = true;
 
     // Tree and identity
     int _localZOrder = 0;

@@ -365,7 +365,26 @@ Rect Node::getBoundingBox() const {
 
 Rect Node::boundingBox() const { return getBoundingBox(); }
 
-Mat4 Node::transform(const Mat4& parentTransform) { return parentTransform * getNodeToParentTransform(); }
+Mat4 Node::transform(const Mat4& parentTransform) {
+    const Mat4& local = getNodeToParentTransform();
+    const float* b = local.m;
+    // A node's own transform is nearly always flat (no turn about X or Y):
+    // then half the product's terms are zero, and skipping them changes no
+    // finite result (the remaining terms are summed in the same order).
+    if (b[2] != 0.0f || b[3] != 0.0f || b[6] != 0.0f || b[7] != 0.0f || b[8] != 0.0f || b[9] != 0.0f ||
+        b[11] != 0.0f || b[15] != 1.0f) {
+        return parentTransform * local;
+    }
+    const float* a = parentTransform.m;
+    Mat4 r;
+    for (int i = 0; i < 4; ++i) {
+        r.m[i] = a[i] * b[0] + a[4 + i] * b[1];
+        r.m[4 + i] = a[i] * b[4] + a[4 + i] * b[5];
+        r.m[8 + i] = a[8 + i] * b[10];
+        r.m[12 + i] = a[i] * b[12] + a[4 + i] * b[13] + a[8 + i] * b[14] + a[12 + i];
+    }
+    return r;
+}
 
 void Node::updateTransform() {
     for (Node* child : _children) child->updateTransform();
@@ -405,15 +424,18 @@ uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
     // its own visit, so the walk over its children stays valid.
     retain();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    // Nodes that draw immediately read the model-view from the director.
-    Director* director = Director::getInstance();
-    director->pushMatrix(MatrixStackType::MODELVIEW);
-    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    // Nodes that draw immediately read the model-view from the director;
+    // the others (sprites) are spared the stack.
+    if (_drawReadsDirectorMatrix) {
+        Director* director = Director::getInstance();
+        director->pushMatrix(MatrixStackType::MODELVIEW);
+        director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
+    }
     return flags;
 }
 
 void Node::endVisit() {
-    Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
+    if (_drawReadsDirectorMatrix) Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
     release();
 }
 

@@ -99,9 +99,15 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return sprite ? finishCreate(sprite, sprite->initWithSpriteFrameName(spriteFrameName)) : nullptr;
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() {
+    // draw() queues a quad command with the transform it is given.
+    _drawReadsDirectorMatrix = false;
+}
 
-Sprite::~Sprite() { KT_SAFE_RELEASE(_texture); }
+Sprite::~Sprite() {
+    KT_SAFE_RELEASE(_texture);
+    KT_SAFE_RELEASE(_ownProgramState);
+}
 
 // ---------------------------------------------------------------------------
 // Initialisers
@@ -194,6 +200,9 @@ bool Sprite::initSprite(Texture2D* texture, const Rect& rect, bool rotated) {
 
         setGLProgramState(
             GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        KT_SAFE_RETAIN(getGLProgramState());
+        KT_SAFE_RELEASE(_ownProgramState);
+        _ownProgramState = getGLProgramState();
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);
@@ -657,13 +666,29 @@ void Sprite::setOpacityModifyRGB(bool modify) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+const BlendFunc& Sprite::blendFuncForDraw() const {
+    // With alpha 1 everywhere, (1, 1 - src alpha) and (src alpha, 1 - src
+    // alpha) both give the source itself.
+    if (_displayedOpacity == 255 && _texture != nullptr && _texture->isOpaque() &&
+        getGLProgramState() == _ownProgramState &&
+        (_blendFunc == BlendFunc::PREMULTIPLIED_ALPHA || _blendFunc == BlendFunc::STRAIGHT_ALPHA)) {
+        return BlendFunc::OFF;
+    }
+    return _blendFunc;
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _quadCommand.init(_globalZOrder, _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, &_quad,
-                      1, transform);
+    _quadCommand.init(_globalZOrder, _texture ? _texture->getName() : 0, getGLProgramState(), blendFuncForDraw(),
+                      &_quad, 1, transform);
+    // Only the sprite's own program samples once per pixel at the
+    // interpolated coordinates; another may read around them.
+    if (_texture != nullptr && getGLProgramState() == _ownProgramState) {
+        _quadCommand.setSamplesTexelCentres(renderer->samplesTexelCentres(transform, _quad, *_texture));
+    }
     renderer->addCommand(&_quadCommand);
 }
 

@@ -200,6 +200,11 @@ protected:
     bool initSprite(Texture2D* texture, const Rect& rect, bool rotated);
     // Marks this sprite (and once, its children) for rewriting in the batch.
     void setDirtyAfterGeometryChange();
+    // The blend factors the quad is drawn with: none at all when the texture
+    // has no alpha, the sprite is fully opaque and the factors would only
+    // write the source over whatever is below (same picture, no reads of
+    // the target) under the sprite's own program.
+    const BlendFunc& blendFuncForDraw() const;
     // A Sprite of the batch node's texture; logs and answers false otherwise.
     bool acceptsBatchChild(Node* child) const;
     // The vertices of the sprite's own quad from the offset position and the
@@ -216,6 +221,9 @@ protected:
 
     BlendFunc _blendFunc;
     Texture2D* _texture = nullptr;  // retained
+    // The program state initSprite gave the sprite (retained): only under it
+    // does the texture's alpha alone decide the quad's.
+    GLProgramState* _ownProgramState = nullptr;
     QuadCommand _quadCommand;
 
     Rect _rect;  // vertex rectangle, points

@@ -31,6 +31,7 @@ Scheduler::~Scheduler() {
 void Scheduler::update(float dt) {
     KT_ASSERT(!_updateLocked, "Scheduler::update is not re-entrant");
     _updateLocked = true;
+    ++_updatePass;
 
     if (_timeScale != 1.0f) {
         dt *= _timeScale;

@@ -58,6 +58,12 @@ public:
     // unschedule anything, themselves included. Not re-entrant.
     void update(float dt);
 
+    // Whether update() is running now (its callbacks are being called), and
+    // how many update passes have begun. Code that calls per-frame work of
+    // its own under one entry uses them to follow the entries' rules above.
+    bool isUpdating() const { return _updateLocked; }
+    uint64_t getUpdatePass() const { return _updatePass; }
+
     // ---- Per-frame updates (at most one per target) ----
 
     // Calls target->update(dt) every frame.
@@ -199,6 +205,7 @@ private:
     bool _currentTargetSalvaged = false;    // it lost its last timer meanwhile
 
     bool _updateLocked = false;  // inside update: removals are deferred
+    uint64_t _updatePass = 0;    // update passes begun
 
     std::vector<std::function<void()>> _functionsToPerform;
     std::mutex _performMutex;  // guards _functionsToPerform

@@ -106,6 +106,7 @@ void Configuration::gatherGPUInfo() {
                             table.GenVertexArraysOES && table.DeleteVertexArraysOES;
     _valueDict["gl.supports_vertex_array_object"] = Value(_supportsShareableVAO);
     _supportsMapBuffer = checkForGLExtension("GL_OES_mapbuffer") && table.MapBufferOES && table.UnmapBufferOES;
+    _supportsElementIndexUint = checkForGLExtension("GL_OES_element_index_uint");
 
     // Queries the driver does not know (the multisample limit, typically)
     // leave an error that the next unrelated check would blame on itself.

@@ -70,6 +70,8 @@ public:
     bool supportsShareableVAO() const { return _supportsShareableVAO; }
     // GL_OES_mapbuffer: named by the driver and its entry points loaded.
     bool supportsMapBuffer() const { return _supportsMapBuffer; }
+    // GL_OES_element_index_uint: indexed draws may use 32-bit indices.
+    bool supportsElementIndexUint() const { return _supportsElementIndexUint; }
 
     // Light counts compiled into the lit built-in programs.
     int getMaxSupportDirLightInShader() const { return _maxDirLightInShader; }
@@ -93,6 +95,7 @@ private:
     bool _supportsDiscardFramebuffer = false;
     bool _supportsShareableVAO = false;
     bool _supportsMapBuffer = false;
+    bool _supportsElementIndexUint = false;
     int _maxSamplesAllowed = 0;
     int _maxTextureUnits = 0;
     // A copy of the driver's extension text (empty before gatherGPUInfo).

@@ -18,6 +18,10 @@ struct CachedState {
     GLint currentProgram = -1;
     GLint boundTextures[MAX_TEXTURE_UNITS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     GLint activeTextureUnit = -1;
+    // Blending on (1), off (0) or not known (-1); the pair is what
+    // glBlendFunc last set, kept while blending is off so that switching it
+    // on again for the same pair needs no glBlendFunc.
+    GLint blendEnabled = -1;
     GLint blendSource = -1;
     GLint blendDestination = -1;
     uint32_t enabledAttributeMask = 0;
@@ -25,15 +29,6 @@ struct CachedState {
 };
 
 CachedState s_state;
-
-void setBlending(GLenum sfactor, GLenum dfactor) {
-    if (sfactor == GL_ONE && dfactor == GL_ZERO) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-        glBlendFunc(sfactor, dfactor);
-    }
-}
 
 } // namespace
 
@@ -73,10 +68,23 @@ void useProgram(uint32_t program) {
 }
 
 void blendFunc(uint32_t sfactor, uint32_t dfactor) {
+    // (GL_ONE, GL_ZERO) writes the source as it is: blending is switched off
+    // rather than paid for, and the factors set before stay as they are.
+    if (sfactor == GL_ONE && dfactor == GL_ZERO) {
+        if (s_state.blendEnabled != 0) {
+            s_state.blendEnabled = 0;
+            glDisable(GL_BLEND);
+        }
+        return;
+    }
+    if (s_state.blendEnabled != 1) {
+        s_state.blendEnabled = 1;
+        glEnable(GL_BLEND);
+    }
     if (static_cast<GLint>(sfactor) != s_state.blendSource || static_cast<GLint>(dfactor) != s_state.blendDestination) {
         s_state.blendSource = static_cast<GLint>(sfactor);
         s_state.blendDestination = static_cast<GLint>(dfactor);
-        setBlending(sfactor, dfactor);
+        glBlendFunc(sfactor, dfactor);
     }
 }
 

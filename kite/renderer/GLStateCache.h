@@ -49,9 +49,10 @@ int32_t currentProgram();
 // program is current, so that the next useProgram calls GL.
 void resumeProgram(int32_t program);
 
-// Sets the blend pair unless it is the current one. (GL_ONE, GL_ZERO) means
-// blending off: glDisable(GL_BLEND) only. Any other pair enables blending and
-// sets glBlendFunc.
+// Sets blending for a pair of factors, calling GL only for what changes.
+// (GL_ONE, GL_ZERO) means blending off: glDisable(GL_BLEND) when it was on,
+// the factors left as they were. Any other pair: glEnable(GL_BLEND) when it
+// was off, glBlendFunc when the pair differs from the last one set.
 void blendFunc(uint32_t sfactor, uint32_t dfactor);
 
 // bindTexture2DN on unit 0.

@@ -22,7 +22,9 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
+#include "platform/GLView.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
 
 namespace kite {
@@ -30,6 +32,23 @@ namespace kite {
 namespace {
 
 constexpr GLsizei kVertexStride = static_cast<GLsizei>(sizeof(TexturedVertex));
+constexpr GLsizeiptr kTriangleVertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * Renderer::VBO_SIZE;
+constexpr GLsizeiptr kTriangleIndexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t)) * Renderer::INDEX_VBO_SIZE;
+
+// Two triangles per quad: corners 0-1-2 and 3-2-1.
+template <typename Index>
+void fillQuadIndexPattern(Index* indices, int quadCount) {
+    for (int q = 0; q < quadCount; ++q) {
+        Index* idx = indices + static_cast<size_t>(q) * 6;
+        const Index v = static_cast<Index>(q * 4);
+        idx[0] = v;
+        idx[1] = static_cast<Index>(v + 1);
+        idx[2] = static_cast<Index>(v + 2);
+        idx[3] = static_cast<Index>(v + 3);
+        idx[4] = static_cast<Index>(v + 2);
+        idx[5] = static_cast<Index>(v + 1);
+    }
+}
 
 // The global order as a sorting key: NaN (which never lands in a sorted
 // queue list, but may in the transparent list) sorts as 0, so the comparison
@@ -42,6 +61,11 @@ float sortKey(const RenderCommand* command) {
 bool ascendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) < sortKey(b); }
 
 bool descendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) > sortKey(b); }
+
+// Whether a batched command may be sampled nearest: quads marked so by their
+// owner; triangles never.
+bool mayFilterNearest(const QuadCommand* command) { return command->samplesTexelCentres(); }
+bool mayFilterNearest(const TrianglesCommand* /*command*/) { return false; }
 
 // The position of a vertex moved from node space into model-view space.
 inline void transformPosition(const Mat4& mv, Vec3& p) {
@@ -138,25 +162,43 @@ void Renderer::initGLView() {
         log("Renderer::initGLView: no vertex arrays; the renderer stays unready");
         return;
     }
-    // Two triangles per quad: corners 0-1-2 and 3-2-1.
-    for (int q = 0; q < MAX_QUADS; ++q) {
-        uint16_t* idx = &_quadIndices[static_cast<size_t>(q) * 6];
-        const uint16_t v = static_cast<uint16_t>(q * 4);
-        idx[0] = v;
-        idx[1] = static_cast<uint16_t>(v + 1);
-        idx[2] = static_cast<uint16_t>(v + 2);
-        idx[3] = static_cast<uint16_t>(v + 3);
-        idx[4] = static_cast<uint16_t>(v + 2);
-        idx[5] = static_cast<uint16_t>(v + 1);
-    }
-
     // Decided once: the buffers are set up one way and used the same way.
     Configuration* configuration = Configuration::getInstance();
     _useVAO = configuration != nullptr && configuration->supportsShareableVAO();
     _useMapBuffer = configuration != nullptr && configuration->supportsMapBuffer();
+    if (configuration != nullptr && configuration->supportsElementIndexUint() && !widenQuadBatch()) {
+        log("Renderer: out of memory for the larger quad batch; quads are drawn 16384 at a time");
+    }
+    if (_quadIndicesWide == nullptr) fillQuadIndexPattern(_quadIndices.get(), MAX_QUADS);
 
     setupBuffer();
     _glViewReady = true;
+}
+
+ptrdiff_t Renderer::quadVertexBytes() const {
+    return static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _maxQuads * 4;
+}
+
+ptrdiff_t Renderer::quadIndexBytes() const {
+    const size_t size = _quadIndicesWide ? sizeof(uint32_t) : sizeof(uint16_t);
+    return static_cast<GLsizeiptr>(size) * _maxQuads * 6;
+}
+
+const void* Renderer::quadIndexData() const {
+    return _quadIndicesWide ? static_cast<const void*>(_quadIndicesWide.get())
+                            : static_cast<const void*>(_quadIndices.get());
+}
+
+bool Renderer::widenQuadBatch() {
+    std::unique_ptr<TexturedVertex[]> verts(new (std::nothrow) TexturedVertex[MAX_QUADS_WIDE * 4]());
+    std::unique_ptr<uint32_t[]> indices(new (std::nothrow) uint32_t[MAX_QUADS_WIDE * 6]);
+    if (!verts || !indices) return false;
+    fillQuadIndexPattern(indices.get(), MAX_QUADS_WIDE);
+    _quadVerts = std::move(verts);
+    _quadIndicesWide = std::move(indices);
+    _quadIndices.reset();
+    _maxQuads = MAX_QUADS_WIDE;
+    return true;
 }
 
 void Renderer::setupBuffer() {
@@ -183,10 +225,13 @@ void Renderer::setupVBOAndVAO() {
         uint32_t* vao;
         uint32_t* buffers;
         const TexturedVertex* verts;
-        const uint16_t* indices;
+        GLsizeiptr vertexBytes;
+        const void* indices;
+        GLsizeiptr indexBytes;
     } sets[2] = {
-        {&_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _triangleIndices.get()},
-        {&_quadVAO, _quadBuffersVBO, _quadVerts.get(), _quadIndices.get()},
+        {&_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), kTriangleVertexBytes, _triangleIndices.get(),
+         kTriangleIndexBytes},
+        {&_quadVAO, _quadBuffersVBO, _quadVerts.get(), quadVertexBytes(), quadIndexData(), quadIndexBytes()},
     };
     for (const auto& set : sets) {
         glGenVertexArraysOES(1, set.vao);
@@ -194,8 +239,7 @@ void Renderer::setupVBOAndVAO() {
         glGenBuffers(2, set.buffers);
 
         glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * VBO_SIZE, set.verts,
-                     GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, set.vertexBytes, set.verts, GL_DYNAMIC_DRAW);
         // Part of the VAO's own state, not of the state cache's.
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -203,8 +247,7 @@ void Renderer::setupVBOAndVAO() {
         setVertexAttribPointers();
 
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * INDEX_VBO_SIZE,
-                     set.indices, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, set.indexBytes, set.indices, GL_STATIC_DRAW);
 
         GLStateCache::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -214,19 +257,16 @@ void Renderer::setupVBOAndVAO() {
 
 void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * VBO_SIZE;
-    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t)) * INDEX_VBO_SIZE;
-
     glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _triangleVerts.get(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kTriangleVertexBytes, _triangleVerts.get(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, quadVertexBytes(), _quadVerts.get(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _triangleIndices.get(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kTriangleIndexBytes, _triangleIndices.get(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _quadIndices.get(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, quadIndexBytes(), quadIndexData(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
@@ -492,15 +532,15 @@ void Renderer::processQuadCommand(QuadCommand* command) {
             command->getQuads() ? "a" : "no");
         return;
     }
-    if (total > MAX_QUADS) {
-        log("Renderer: a quad command with %" PRId64 " quads (more than %d) is drawn in parts", total, MAX_QUADS);
+    if (total > _maxQuads) {
+        log("Renderer: a quad command with %" PRId64 " quads (more than %d) is drawn in parts", total, _maxQuads);
     }
 
-    if (total > MAX_QUADS - _numberQuads) drawBatchedQuads();
+    if (total > _maxQuads - _numberQuads) drawBatchedQuads();
 
     int64_t done = 0;
     for (;;) {
-        const int64_t part = std::min<int64_t>(total - done, MAX_QUADS - _numberQuads);
+        const int64_t part = std::min<int64_t>(total - done, _maxQuads - _numberQuads);
         fillQuads(command, done, part);
         _batchedQuads.push_back(QuadBatchEntry{command, part});
         done += part;
@@ -608,13 +648,21 @@ void Renderer::unbindBatchBuffers() {
 }
 
 template <typename Batch, typename CommandAndIndexCount>
-void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount) {
+void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices,
+                                CommandAndIndexCount commandAndIndexCount) {
+    const GLenum indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const size_t indexSize = wideIndices ? sizeof(uint32_t) : sizeof(uint16_t);
     uint32_t pending = 0;
     uint32_t start = 0;
     uint32_t previous = _lastMaterialID;
+    // A run's texture (all its commands share the material, so the texture)
+    // and whether all of it samples texel centres.
+    uint32_t runTexture = 0;
+    bool runNearest = true;
     const auto drawPending = [&]() {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * sizeof(uint16_t)));
+        setRunFiltering(runTexture, runNearest);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), indexType,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * indexSize));
         addDrawnBatches(1);
         addDrawnVertices(pending);
         start += pending;
@@ -629,7 +677,12 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndInde
             // A program state that feeds attributes of its own unbinds the VAO.
             if (_useVAO) GLStateCache::bindVAO(vao);
             _lastMaterialID = material;
+            runTexture = command->getTextureID();
+            runNearest = true;
+        } else if (pending == 0) {
+            runTexture = command->getTextureID();  // a run carried on from the previous batch
         }
+        runNearest = runNearest && mayFilterNearest(command);
         pending += indexCount;
         previous = material;
     }
@@ -647,9 +700,10 @@ void Renderer::drawBatchedQuads() {
 
     bindBatchBuffers(_quadVAO, _quadBuffersVBO, _quadVerts.get(), _numberQuads * 4);
     // The quad indices never change: they were sent once, by initGLView.
-    drawMaterialRuns(_batchedQuads, _quadVAO, [](const QuadBatchEntry& entry) {
+    drawMaterialRuns(_batchedQuads, _quadVAO, usesWideQuadIndices(), [](const QuadBatchEntry& entry) {
         return std::make_pair(entry.command, static_cast<uint32_t>(entry.quadCount) * 6);
     });
+    restoreRunFiltering();
     unbindBatchBuffers();
     _batchedQuads.clear();
     _numberQuads = 0;
@@ -666,13 +720,78 @@ void Renderer::drawBatchedTriangles() {
     bindBatchBuffers(_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _filledVertex);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
                  _triangleIndices.get(), GL_STATIC_DRAW);
-    drawMaterialRuns(_batchedTriangles, _triangleVAO, [](const TrianglesCommand* command) {
+    drawMaterialRuns(_batchedTriangles, _triangleVAO, false, [](const TrianglesCommand* command) {
         return std::make_pair(command, static_cast<uint32_t>(command->getIndexCount()));
     });
     unbindBatchBuffers();
     _batchedTriangles.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Filtering of runs on the pixel grid
+
+void Renderer::setRunFiltering(uint32_t textureId, bool nearest) {
+    if (textureId == 0) return;
+    const auto found = std::find(_nearestTextures.begin(), _nearestTextures.end(), textureId);
+    const bool switched = found != _nearestTextures.end();
+    if (nearest == switched) return;
+    // The run's material bound the texture on unit 0; parameters go to the
+    // active unit's texture.
+    GLStateCache::bindTexture2D(textureId);
+    GLStateCache::activeTexture(0);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (nearest) {
+        _nearestTextures.push_back(textureId);
+    } else {
+        _nearestTextures.erase(found);
+    }
+}
+
+void Renderer::restoreRunFiltering() {
+    for (uint32_t textureId : _nearestTextures) {
+        GLStateCache::bindTexture2D(textureId);
+        GLStateCache::activeTexture(0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    _nearestTextures.clear();
+}
+
+const PixelGrid& Renderer::currentPixelGrid() {
+    static const PixelGrid kNoGrid;
+    Director* director = Director::getInstance();
+    // Another camera may look at the plane from anywhere.
+    const Scene* scene = director->getRunningScene();
+    if (scene != nullptr && scene->getDefaultCamera() != Camera::getVisitingCamera()) return kNoGrid;
+    const GLView* view = director->getOpenGLView();
+    if (view == nullptr) return kNoGrid;
+    // The viewport the director sets for its window (GLView::setViewPortInPoints).
+    const Size& win = director->getWinSize();
+    const Rect& port = view->getViewPortRect();
+    const float viewport[4] = {static_cast<float>(static_cast<GLint>(port.origin.x)),
+                               static_cast<float>(static_cast<GLint>(port.origin.y)),
+                               static_cast<float>(static_cast<GLsizei>(win.width * view->getScaleX())),
+                               static_cast<float>(static_cast<GLsizei>(win.height * view->getScaleY()))};
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
+    if (!_pixelGridKnown || std::memcmp(projection.m, _pixelGridProjection.m, sizeof(projection.m)) != 0 ||
+        std::memcmp(viewport, _pixelGridViewport, sizeof(viewport)) != 0) {
+        _pixelGrid = PixelGrid::fromProjection(projection, viewport[0], viewport[1], viewport[2], viewport[3]);
+        _pixelGridProjection = projection;
+        std::memcpy(_pixelGridViewport, viewport, sizeof(viewport));
+        _pixelGridKnown = true;
+    }
+    return _pixelGrid;
+}
+
+bool Renderer::samplesTexelCentres(const Mat4& modelView, const TexturedQuad& quad, const Texture2D& texture) {
+    if (!texture.isAntiAliased() || texture.hasMipmaps() || texture.getName() == 0) return false;
+    // Turned quads are never on the grid: the common case, decided early.
+    if (modelView.m[1] != 0.0f || modelView.m[4] != 0.0f) return false;
+    return currentPixelGrid().samplesTexelCentres(modelView, quad, texture.getPixelsWide(), texture.getPixelsHigh());
 }
 
 // ---------------------------------------------------------------------------

@@ -21,10 +21,12 @@
 // destructor, which must therefore run while the GL context is current) and
 // holds one reference to its group-command manager.
 //
-// Limits: a quad batch holds at most 16384 quads and a triangles batch at
-// most 65536 vertices and 98304 indices; pending quads or triangles are drawn
-// before a command that would overflow them. A quad command with more than
-// 16384 quads is drawn in parts; a triangles command larger than the arrays,
+// Limits: a quad batch holds at most 16384 quads (65536 where the GPU takes
+// 32-bit indices, GL_OES_element_index_uint: the busiest scenes then go out
+// in one draw) and a triangles batch at most 65536 vertices and 98304
+// indices; pending quads or triangles are drawn before a command that would
+// overflow them. A quad command with more quads than a batch holds is drawn
+// in parts; a triangles command larger than the arrays,
 // or with an index past its own vertices, is refused. These cases are
 // logged. Nothing is ever written past the arrays, and no draw reads past
 // the vertices uploaded for it.
@@ -42,6 +44,7 @@
 #include "base/Types.h"        // TexturedVertex
 #include "base/math/Geometry.h" // Size
 #include "base/math/Mat4.h"
+#include "renderer/PixelGrid.h"
 
 namespace kite {
 
@@ -50,6 +53,7 @@ class MeshCommand;
 class PrimitiveCommand;
 class QuadCommand;
 class RenderCommand;
+class Texture2D;
 class TrianglesCommand;
 
 // Commands of one queue, split by the sign of their global order. Holds
@@ -83,8 +87,10 @@ public:
     static constexpr int VBO_SIZE = 65536;
     // Indices in each index array (6 per quad).
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE / 4 * 6;
-    // Quads one quad batch can hold.
+    // Quads one quad batch can hold with 16-bit indices.
     static constexpr int MAX_QUADS = VBO_SIZE / 4;
+    // Quads one quad batch holds with 32-bit indices.
+    static constexpr int MAX_QUADS_WIDE = 4 * MAX_QUADS;
 
     // Queue 0 and the group stack [0]; no GL call. When the vertex arrays
     // cannot be allocated the renderer logs it and never draws (but still
@@ -97,8 +103,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Fills the quad index pattern, creates the GL buffers (and, when the GPU
-    // supports them, two vertex array objects) and makes the renderer ready.
+    // Fills the quad index pattern (32-bit indices and the larger quad batch
+    // when the GPU takes them and the memory is there), creates the GL
+    // buffers (and, when the GPU supports them, two vertex array objects)
+    // and makes the renderer ready.
     // Called by the director when its GL view is installed; a second call
     // does nothing.
     void initGLView();
@@ -142,6 +150,15 @@ public:
     // lower left; touching an edge exactly counts as outside.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
+    // Whether the quad, drawn with this model-view by the program a sprite
+    // draws with, samples `texture` at texel centres only on the window's
+    // pixel grid (PixelGrid.h) under the current projection and the default
+    // camera. Only for a linearly filtered texture without mipmaps: a run of
+    // quad commands so marked is drawn with nearest filtering (the same
+    // picture, cheaper for a software rasterizer), and the texture is given
+    // its linear filtering back before anything else draws with it.
+    bool samplesTexelCentres(const Mat4& modelView, const TexturedQuad& quad, const Texture2D& texture);
+
     // Draw calls and drawn vertices (indices for indexed draws) since the last
     // clearDrawStats(). The director clears them before it renders the
     // running scene; commands that draw on their own add to them.
@@ -156,6 +173,11 @@ public:
 
     // Whether initGLView set up vertex array objects (decided once there).
     bool usesVAO() const { return _useVAO; }
+    // Whether quads are drawn with 32-bit indices, and how many one quad
+    // batch (so one draw) holds: MAX_QUADS_WIDE or MAX_QUADS. Decided once,
+    // by initGLView.
+    bool usesWideQuadIndices() const { return _quadIndicesWide != nullptr; }
+    int getMaxQuads() const { return _maxQuads; }
 
 protected:
     // One quad command's part of the pending quad batch: a command with more
@@ -190,14 +212,32 @@ protected:
                           int32_t vertexCount);
     // Unbinds what bindBatchBuffers bound, once the batch is drawn.
     void unbindBatchBuffers();
+    // Before a run's draw: nearest filtering on the run's texture when every
+    // command of the run samples texel centres, else its own linear
+    // filtering again if an earlier run switched it.
+    void setRunFiltering(uint32_t textureId, bool nearest);
+    // Linear filtering back on every texture setRunFiltering switched.
+    void restoreRunFiltering();
+    // The grid of the projection on top of the director's stack, made again
+    // when the projection or the viewport changed.
+    const PixelGrid& currentPixelGrid();
     // Draws the bound indices of a quad or triangles batch in order, one draw
     // call per run of entries that share a non-zero material id; the first
     // entry of every run applies its material (rebinding `vao`, which a
     // program state may have unbound). commandAndIndexCount(entry) gives an
     // entry's command and its number of indices. Defined in Renderer.cpp, the
     // only place it is used.
+    // `wideIndices`: the bound indices are 32-bit, else 16-bit.
     template <typename Batch, typename CommandAndIndexCount>
-    void drawMaterialRuns(const Batch& batch, uint32_t vao, CommandAndIndexCount commandAndIndexCount);
+    void drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices,
+                          CommandAndIndexCount commandAndIndexCount);
+    // Switches the quad batch to 32-bit indices and MAX_QUADS_WIDE quads;
+    // false (nothing changed) when the arrays cannot be had.
+    bool widenQuadBatch();
+    // The quad batch's vertex and index arrays in bytes, and its indices.
+    ptrdiff_t quadVertexBytes() const;
+    ptrdiff_t quadIndexBytes() const;
+    const void* quadIndexData() const;
     // Continues the open mesh batch when the material matches, else ends it
     // and opens one with this command. A command without a program state is
     // skipped.
@@ -240,8 +280,12 @@ protected:
     int32_t _filledVertex = 0;
     int32_t _filledIndex = 0;
 
+    // _maxQuads * 4 vertices; the indices are _quadIndices (16-bit) or,
+    // once widened, _quadIndicesWide (32-bit), _maxQuads * 6 of them.
     std::unique_ptr<TexturedVertex[]> _quadVerts;
     std::unique_ptr<uint16_t[]> _quadIndices;
+    std::unique_ptr<uint32_t[]> _quadIndicesWide;
+    int32_t _maxQuads = MAX_QUADS;
     uint32_t _quadVAO = 0;
     uint32_t _quadBuffersVBO[2] = {0, 0};
     int32_t _numberQuads = 0;
@@ -253,6 +297,14 @@ protected:
 
     uint64_t _drawnBatches = 0;
     uint64_t _drawnVertices = 0;
+
+    // Textures a run is drawing with nearest filtering (linear is theirs).
+    std::vector<uint32_t> _nearestTextures;
+    // The pixel grid and what it was made from.
+    PixelGrid _pixelGrid;
+    bool _pixelGridKnown = false;
+    Mat4 _pixelGridProjection;
+    float _pixelGridViewport[4] = {0, 0, 0, 0};
 
     GroupCommandManager* _groupCommandManager = nullptr;
 };

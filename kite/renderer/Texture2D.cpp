@@ -302,6 +302,14 @@ bool Texture2D::initWithImageAndFormat(Image* image, PixelFormat format) {
     return uploaded;
 }
 
+bool Texture2D::isOpaque() const {
+    const PixelFormatInfo* info = formatInfo(_format);
+    // A8 is all alpha: "no alpha channel" in the table means no colour there.
+    // A deferred upload already knows its format.
+    const bool hasImage = _glName != 0 || _pendingImage != nullptr;
+    return hasImage && info != nullptr && !info->carriesAlpha && _format != PixelFormat::A8;
+}
+
 bool Texture2D::initWithImageDeferred(Image* image) {
     if (image == nullptr) {
         return false;

@@ -196,6 +196,10 @@ public:
     Size getContentSize() const;
     const Size& getContentSizeInPixels() const { return _sizeInPixels; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
+    // True when the texture's format has no alpha channel (RGB565, RGB888,
+    // I8, the PVRTC formats without alpha): every texel reads with alpha 1,
+    // so drawing it over anything at full opacity needs no blending.
+    bool isOpaque() const;
     bool hasMipmaps() const { return _mipmapped; }
     bool isAntiAliased() const { return _smoothFiltering; }
     // Bits per pixel of the texture's format; 0 for a format without a row.

@@ -17,6 +17,10 @@ struct RGB {
     int r, g, b;
 };
 constexpr RGB kBlack{0, 0, 0};
+constexpr RGB kRed{255, 0, 0};
+constexpr RGB kGreen{0, 255, 0};
+constexpr RGB kBlue{0, 0, 255};
+constexpr RGB kWhite{255, 255, 255};
 std::ostream& operator<<(std::ostream& out, const RGB& colour);
 
 // The colour at (x, y), y counted from the bottom as in GL; black outside

@@ -66,11 +66,11 @@ void expectXY(const kite::TexturedVertex& v, float x, float y, const char* corne
     EXPECT_FLOAT_EQ(v.vertices.y, y) << corner;
 }
 
-const RGB kRed{255, 0, 0};
-const RGB kGreen{0, 255, 0};
-const RGB kBlue{0, 0, 255};
-const RGB kWhite{255, 255, 255};
-const RGB kBlack{0, 0, 0};
+using kitetest::kBlack;
+using kitetest::kBlue;
+using kitetest::kGreen;
+using kitetest::kRed;
+using kitetest::kWhite;
 
 } // namespace
 

@@ -140,10 +140,43 @@ TEST_P(RendererBatchTest, TwoQuadsOfOneMaterialMakeOneDrawOfTwelveIndices) {
     EXPECT_EQ(draws(gl), (std::vector<Draw>{{12, 0}})) << gl.dump();
     EXPECT_EQ(renderer().getDrawnBatches(), 1u);
     EXPECT_EQ(renderer().getDrawnVertices(), 12u);
-    // The draw reads 16-bit indices of the fixed quad pattern.
+    // The draw reads the fixed quad pattern: 32-bit indices where the GPU
+    // takes them, else 16-bit.
     ASSERT_EQ(gl.named("DrawElements").size(), 1u);
     EXPECT_EQ(gl.named("DrawElements")[0].args[0], GL_TRIANGLES);
-    EXPECT_EQ(gl.named("DrawElements")[0].args[2], GL_UNSIGNED_SHORT);
+    EXPECT_EQ(gl.named("DrawElements")[0].args[2],
+              renderer().usesWideQuadIndices() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT);
+}
+
+TEST_P(RendererBatchTest, QuadsUse32BitIndicesAndTheLargerBatchExactlyWhenTheGPUTakesThem) {
+    const bool offered = kite::Configuration::getInstance()->supportsElementIndexUint();
+    EXPECT_EQ(renderer().usesWideQuadIndices(), offered);
+    EXPECT_EQ(renderer().getMaxQuads(), offered ? Renderer::MAX_QUADS_WIDE : Renderer::MAX_QUADS);
+    if (!configured()) {
+        EXPECT_FALSE(offered);
+    }
+}
+
+TEST_P(RendererBatchTest, FiftyThousandQuadsOfOneMaterialAreOneDrawWith32BitIndices) {
+    if (!renderer().usesWideQuadIndices()) GTEST_SKIP() << "the GPU configuration offers no 32-bit indices";
+    Materials materials;
+    ASSERT_TRUE(materials.ok());
+    const size_t total = 50000;
+    Quads many(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, total);
+    // The last quad's vertices lie past 16-bit reach (vertex 199996 on).
+    many.quads[total - 1] = rtest::makeQuad(777.0f, 5, 1, 1);
+    renderer().addCommand(&many.command);
+    kitetest::LogCapture log;
+    GLCallRecorder gl;
+    renderer().render();
+    EXPECT_EQ(draws(gl), (std::vector<Draw>{{int64_t(total) * 6, 0}})) << gl.dump();
+    ASSERT_EQ(gl.named("DrawElements").size(), 1u);
+    EXPECT_EQ(gl.named("DrawElements")[0].args[2], GL_UNSIGNED_INT);
+    EXPECT_EQ(renderer().getDrawnBatches(), 1u);
+    EXPECT_FALSE(log.contains("drawn in parts"));
+    const auto verts = lastVertexUpload(gl);
+    ASSERT_EQ(verts.size(), total * 4);
+    EXPECT_FLOAT_EQ(verts[(total - 1) * 4 + 1].vertices.x, 777.0f);
 }
 
 struct MaterialCase {
@@ -153,14 +186,14 @@ struct MaterialCase {
 
 TEST_P(RendererBatchTest, RunsOfOneMaterialShareADrawCall) {
     const MaterialCase cases[] = {
-        {"ABA", {{6, 0}, {6, 12}, {6, 24}}},
-        {"AAB", {{12, 0}, {6, 24}}},
-        {"ABB", {{6, 0}, {12, 12}}},
+        {"ABA", {{6, 0}, {6, 6}, {6, 12}}},
+        {"AAB", {{12, 0}, {6, 12}}},
+        {"ABB", {{6, 0}, {12, 6}}},
         // Material id 0 is never merged.
-        {"00", {{6, 0}, {6, 12}}},
-        {"A0A", {{6, 0}, {6, 12}, {6, 24}}},
+        {"00", {{6, 0}, {6, 6}}},
+        {"A0A", {{6, 0}, {6, 6}, {6, 12}}},
         // A command without quads adds nothing but still ends the run.
-        {"AbA", {{6, 0}, {6, 12}}},
+        {"AbA", {{6, 0}, {6, 6}}},
     };
     for (const MaterialCase& c : cases) {
         SCOPED_TRACE(c.letters);
@@ -418,13 +451,13 @@ TEST_P(RendererBatchTest, FullQuadBatchIsDrawnBeforeACommandThatWouldOverflowIt)
         SCOPED_TRACE(c.name);
         CountingState counting;
         ASSERT_NE(counting.get(), nullptr);
-        Quads full(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, Renderer::MAX_QUADS);
+        Quads full(counting.get(), BlendFunc::PREMULTIPLIED_ALPHA, size_t(renderer().getMaxQuads()));
         Quads next(counting.get(), c.sameMaterial ? BlendFunc::PREMULTIPLIED_ALPHA : BlendFunc::STRAIGHT_ALPHA, 1);
         renderer().addCommand(&full.command);
         renderer().addCommand(&next.command);
         GLCallRecorder gl;
         renderer().render();
-        EXPECT_EQ(draws(gl), (std::vector<Draw>{{Renderer::INDEX_VBO_SIZE, 0}, {6, 0}}));
+        EXPECT_EQ(draws(gl), (std::vector<Draw>{{int64_t(renderer().getMaxQuads()) * 6, 0}, {6, 0}}));
         EXPECT_EQ(counting.applies, c.setUps);
         // The second batch starts again at vertex 0 with the new quad.
         const auto verts = lastVertexUpload(gl);
@@ -436,7 +469,7 @@ TEST_P(RendererBatchTest, FullQuadBatchIsDrawnBeforeACommandThatWouldOverflowIt)
 TEST_P(RendererBatchTest, QuadCommandLargerThanTheArraysIsDrawnInParts) {
     Materials materials;
     ASSERT_TRUE(materials.ok());
-    const size_t total = 2 * Renderer::MAX_QUADS + 5;
+    const size_t total = 2 * size_t(renderer().getMaxQuads()) + 5;
     Quads pending(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, 1);
     Quads big(materials.plain(), BlendFunc::PREMULTIPLIED_ALPHA, total);
     // Tell the last five quads apart.
@@ -446,7 +479,7 @@ TEST_P(RendererBatchTest, QuadCommandLargerThanTheArraysIsDrawnInParts) {
     kitetest::LogCapture log;
     GLCallRecorder gl;
     renderer().render();
-    const int64_t full = Renderer::INDEX_VBO_SIZE;
+    const int64_t full = int64_t(renderer().getMaxQuads()) * 6;
     EXPECT_EQ(draws(gl), (std::vector<Draw>{{6, 0}, {full, 0}, {full, 0}, {30, 0}}));
     EXPECT_EQ(renderer().getDrawnBatches(), 4u);
     EXPECT_EQ(renderer().getDrawnVertices(), uint64_t(6 + 2 * full + 30));
@@ -705,16 +738,35 @@ TEST_P(RendererBatchTest, GLObjectsAreMadeOnceAndDeletedWithTheRenderer) {
     const size_t vaos = gl.named("GenVertexArraysOES").size();
     EXPECT_EQ(vaos, own->usesVAO() ? 2u : 0u);
 
-    // The quad index buffer holds the fixed pattern 0,1,2,3,2,1 per quad.
-    std::vector<uint16_t> pattern;
+    // The quad index buffer holds the fixed pattern 0,1,2,3,2,1 per quad for
+    // every quad of a batch, in 16-bit or (where taken) 32-bit indices; the
+    // last quad's indices reach its last vertex.
+    const size_t indexSize = own->usesWideQuadIndices() ? 4 : 2;
+    const size_t quadIndices = size_t(own->getMaxQuads()) * 6;
+    std::vector<uint32_t> pattern;
+    std::vector<uint32_t> tail;
     for (const auto& call : gl.named("BufferData")) {
-        if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER && call.args[1] == Renderer::INDEX_VBO_SIZE * 2 &&
-            call.data.size() > 24 && call.data[2] == 1) {
-            pattern.resize(12);
-            std::memcpy(pattern.data(), call.data.data(), 24);
+        if (call.args[0] != GL_ELEMENT_ARRAY_BUFFER || call.args[1] != double(quadIndices * indexSize) ||
+            call.data.size() != quadIndices * indexSize || call.data[indexSize] != 1) {
+            continue;
         }
+        const auto index = [&](size_t i) {
+            uint32_t value = 0;
+            if (indexSize == 4) {
+                std::memcpy(&value, call.data.data() + i * 4, 4);
+            } else {
+                uint16_t narrow = 0;
+                std::memcpy(&narrow, call.data.data() + i * 2, 2);
+                value = narrow;
+            }
+            return value;
+        };
+        for (size_t i = 0; i < 12; ++i) pattern.push_back(index(i));
+        for (size_t i = quadIndices - 6; i < quadIndices; ++i) tail.push_back(index(i));
     }
-    EXPECT_EQ(pattern, (std::vector<uint16_t>{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}));
+    EXPECT_EQ(pattern, (std::vector<uint32_t>{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}));
+    const uint32_t last = uint32_t(own->getMaxQuads()) * 4 - 4;
+    EXPECT_EQ(tail, (std::vector<uint32_t>{last, last + 1, last + 2, last + 3, last + 2, last + 1}));
 
     gl.clear();
     own.reset();

@@ -151,6 +151,23 @@ TEST_F(RendererFrameTest, QueuedQuadsBecomePixelsInOneBatchedDraw) {
     EXPECT_EQ(renderer->getDrawnVertices(), 12u);
 }
 
+TEST_F(RendererFrameTest, QuadsPastSixteenBitReachBecomePixels) {
+    // 20,000 quads in one command: the last one's vertices (79,996 on) lie
+    // past what 16-bit indices reach, so they are drawn right only through
+    // 32-bit indices in one draw or through a second batch.
+    std::vector<kite::TexturedQuad> quads(20000, rtest::makeQuad(20, 20, 50, 50, Color4B(255, 0, 0, 255)));
+    quads.back() = rtest::makeQuad(200, 300, 60, 60, Color4B(0, 255, 0, 255));
+    scene->addChild(QuadNode::create(std::move(quads)));
+
+    pixels = app.tickAndCapture();
+    ASSERT_EQ(pixels.size(), 320u * 480u * 4u);
+    expectAt(45, 45, RGB{255, 0, 0}, "the many red quads");
+    expectAt(230, 330, RGB{0, 255, 0}, "the last quad");
+    expectAt(160, 200, RGB{0, 0, 0}, "clear colour between them");
+    EXPECT_EQ(renderer->getDrawnBatches(), renderer->usesWideQuadIndices() ? 1u : 2u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 20000u * 6u);
+}
+
 TEST_F(RendererFrameTest, ExtraCameraPassIsDrawnBeforeTheDefaultCameraVisits) {
     Camera* extra = Camera::create();
     extra->setCameraFlag(2);

@@ -31,11 +31,12 @@ class Surface;
 
 namespace rtest {
 
-// One glDrawElements: index count and byte offset.
+// One glDrawElements: index count and the first index drawn (the byte
+// offset over the size of the draw's index type, 16 or 32 bits).
 struct Draw {
     int64_t count;
-    int64_t offset;
-    bool operator==(const Draw& o) const { return count == o.count && offset == o.offset; }
+    int64_t first;
+    bool operator==(const Draw& o) const { return count == o.count && first == o.first; }
 };
 std::ostream& operator<<(std::ostream& out, const Draw& draw);
 

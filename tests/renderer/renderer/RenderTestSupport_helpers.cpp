@@ -12,7 +12,7 @@
 namespace rtest {
 
 std::ostream& operator<<(std::ostream& out, const Draw& draw) {
-    return out << "{" << draw.count << " @" << draw.offset << "}";
+    return out << "{" << draw.count << " @" << draw.first << "}";
 }
 
 std::vector<std::string> timeline(const kitetest::GLCallRecorder& gl) {
@@ -30,7 +30,8 @@ std::vector<std::string> timeline(const kitetest::GLCallRecorder& gl) {
 std::vector<Draw> draws(const kitetest::GLCallRecorder& gl) {
     std::vector<Draw> result;
     for (const kitetest::GLCall& call : gl.named("DrawElements")) {
-        result.push_back(Draw{int64_t(call.args[1]), int64_t(call.args[3])});
+        const int64_t indexSize = call.args[2] == GL_UNSIGNED_INT ? 4 : 2;
+        result.push_back(Draw{int64_t(call.args[1]), int64_t(call.args[3]) / indexSize});
     }
     return result;
 }
