@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <cstdlib> // calloc, free: untouched vertex arrays
 #include <cstring>
+#include <type_traits>
 #include <new>
 #include <utility> // std::make_pair
 
@@ -126,9 +128,9 @@ Renderer::Renderer() {
     _visiting.push_back(false);
     _batchedTriangles.reserve(64);
 
-    _triangleVerts.reset(new (std::nothrow) TexturedVertex[VBO_SIZE]());
+    _triangleVerts = allocateVertices(VBO_SIZE);
     _triangleIndices.reset(new (std::nothrow) uint16_t[INDEX_VBO_SIZE]());
-    _quadVerts.reset(new (std::nothrow) TexturedVertex[VBO_SIZE]());
+    _quadVerts = allocateVertices(VBO_SIZE);
     _quadIndices.reset(new (std::nothrow) uint16_t[INDEX_VBO_SIZE]());
     _arraysReady = _triangleVerts && _triangleIndices && _quadVerts && _quadIndices;
     if (!_arraysReady) log("Renderer: out of memory for the vertex arrays; nothing will be drawn");
@@ -175,6 +177,17 @@ void Renderer::initGLView() {
     _glViewReady = true;
 }
 
+// All-zero bytes are the value a constructed vertex has, and a vertex needs
+// no destructor, so calloc's storage stands in for new[]'s.
+static_assert(std::is_trivially_copyable<TexturedVertex>::value, "vertices are filled by copying");
+static_assert(std::is_trivially_destructible<TexturedVertex>::value, "vertices are freed without destruction");
+
+Renderer::VertexArray Renderer::allocateVertices(size_t count) {
+    return VertexArray(static_cast<TexturedVertex*>(std::calloc(count, sizeof(TexturedVertex))));
+}
+
+void Renderer::FreeVertices::operator()(TexturedVertex* vertices) const { std::free(vertices); }
+
 ptrdiff_t Renderer::quadVertexBytes() const {
     return static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * _maxQuads * 4;
 }
@@ -190,7 +203,7 @@ const void* Renderer::quadIndexData() const {
 }
 
 bool Renderer::widenQuadBatch() {
-    std::unique_ptr<TexturedVertex[]> verts(new (std::nothrow) TexturedVertex[MAX_QUADS_WIDE * 4]());
+    VertexArray verts = allocateVertices(static_cast<size_t>(MAX_QUADS_WIDE) * 4);
     std::unique_ptr<uint32_t[]> indices(new (std::nothrow) uint32_t[MAX_QUADS_WIDE * 6]);
     if (!verts || !indices) return false;
     fillQuadIndexPattern(indices.get(), MAX_QUADS_WIDE);
@@ -224,14 +237,12 @@ void Renderer::setupVBOAndVAO() {
     const struct {
         uint32_t* vao;
         uint32_t* buffers;
-        const TexturedVertex* verts;
         GLsizeiptr vertexBytes;
         const void* indices;
         GLsizeiptr indexBytes;
     } sets[2] = {
-        {&_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), kTriangleVertexBytes, _triangleIndices.get(),
-         kTriangleIndexBytes},
-        {&_quadVAO, _quadBuffersVBO, _quadVerts.get(), quadVertexBytes(), quadIndexData(), quadIndexBytes()},
+        {&_triangleVAO, _triangleBuffersVBO, kTriangleVertexBytes, _triangleIndices.get(), kTriangleIndexBytes},
+        {&_quadVAO, _quadBuffersVBO, quadVertexBytes(), quadIndexData(), quadIndexBytes()},
     };
     for (const auto& set : sets) {
         glGenVertexArraysOES(1, set.vao);
@@ -239,7 +250,9 @@ void Renderer::setupVBOAndVAO() {
         glGenBuffers(2, set.buffers);
 
         glBindBuffer(GL_ARRAY_BUFFER, set.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, set.vertexBytes, set.verts, GL_DYNAMIC_DRAW);
+        // No contents: each draw uploads the vertices it draws, and copying
+        // the whole client array would make all of it resident.
+        glBufferData(GL_ARRAY_BUFFER, set.vertexBytes, nullptr, GL_DYNAMIC_DRAW);
         // Part of the VAO's own state, not of the state cache's.
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -258,9 +271,10 @@ void Renderer::setupVBOAndVAO() {
 void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _triangleBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, kTriangleVertexBytes, _triangleVerts.get(), GL_DYNAMIC_DRAW);
+    // No contents: each draw uploads the vertices it draws.
+    glBufferData(GL_ARRAY_BUFFER, kTriangleVertexBytes, nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, _quadBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, quadVertexBytes(), _quadVerts.get(), GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, quadVertexBytes(), nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _triangleBuffersVBO[1]);

@@ -273,7 +273,17 @@ protected:
     std::vector<TrianglesCommand*> _batchedTriangles;
     std::vector<QuadBatchEntry> _batchedQuads;
 
-    std::unique_ptr<TexturedVertex[]> _triangleVerts;
+    // Client-side vertex arrays come zeroed from calloc rather than
+    // constructed: a large array's pages then stay untouched, so not
+    // resident, until a batch writes them (the wide quad batch is 6 MB of
+    // which a game fills a few hundred quads).
+    struct FreeVertices {
+        void operator()(TexturedVertex* vertices) const;
+    };
+    using VertexArray = std::unique_ptr<TexturedVertex[], FreeVertices>;
+    static VertexArray allocateVertices(size_t count);
+
+    VertexArray _triangleVerts;
     std::unique_ptr<uint16_t[]> _triangleIndices;
     uint32_t _triangleVAO = 0;
     uint32_t _triangleBuffersVBO[2] = {0, 0};
@@ -282,7 +292,7 @@ protected:
 
     // _maxQuads * 4 vertices; the indices are _quadIndices (16-bit) or,
     // once widened, _quadIndicesWide (32-bit), _maxQuads * 6 of them.
-    std::unique_ptr<TexturedVertex[]> _quadVerts;
+    VertexArray _quadVerts;
     std::unique_ptr<uint16_t[]> _quadIndices;
     std::unique_ptr<uint32_t[]> _quadIndicesWide;
     int32_t _maxQuads = MAX_QUADS;
