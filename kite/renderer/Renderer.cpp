@@ -15,6 +15,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/GL.h"
+#include "renderer/QuadIndexPattern.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/Configuration.h"
 #include "renderer/CustomCommand.h"
@@ -36,21 +37,6 @@ namespace {
 constexpr GLsizei kVertexStride = static_cast<GLsizei>(sizeof(TexturedVertex));
 constexpr GLsizeiptr kTriangleVertexBytes = static_cast<GLsizeiptr>(sizeof(TexturedVertex)) * Renderer::VBO_SIZE;
 constexpr GLsizeiptr kTriangleIndexBytes = static_cast<GLsizeiptr>(sizeof(uint16_t)) * Renderer::INDEX_VBO_SIZE;
-
-// Two triangles per quad: corners 0-1-2 and 3-2-1.
-template <typename Index>
-void fillQuadIndexPattern(Index* indices, int quadCount) {
-    for (int q = 0; q < quadCount; ++q) {
-        Index* idx = indices + static_cast<size_t>(q) * 6;
-        const Index v = static_cast<Index>(q * 4);
-        idx[0] = v;
-        idx[1] = static_cast<Index>(v + 1);
-        idx[2] = static_cast<Index>(v + 2);
-        idx[3] = static_cast<Index>(v + 3);
-        idx[4] = static_cast<Index>(v + 2);
-        idx[5] = static_cast<Index>(v + 1);
-    }
-}
 
 // The global order as a sorting key: NaN (which never lands in a sorted
 // queue list, but may in the transparent list) sorts as 0, so the comparison

@@ -10,6 +10,7 @@
 #include "base/Macros.h"
 #include "base/StringUtils.h"
 #include "platform/GL.h"
+#include "renderer/QuadIndexPattern.h"
 #include "renderer/Configuration.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -117,18 +118,7 @@ const std::string TextureAtlas::description() const {
     return StringUtils::format("<TextureAtlas | totalQuads = %d>", static_cast<int>(_totalQuads));
 }
 
-void TextureAtlas::fillIndexPattern() {
-    for (int64_t q = 0; q < _capacity; ++q) {
-        uint16_t* indices = _indexArray + q * kIndicesPerQuad;
-        const uint16_t base = static_cast<uint16_t>(q * 4);
-        indices[0] = base;
-        indices[1] = static_cast<uint16_t>(base + 1);
-        indices[2] = static_cast<uint16_t>(base + 2);
-        indices[3] = static_cast<uint16_t>(base + 3);
-        indices[4] = static_cast<uint16_t>(base + 2);
-        indices[5] = static_cast<uint16_t>(base + 1);
-    }
-}
+void TextureAtlas::fillIndexPattern() { fillQuadIndexPattern(_indexArray, _capacity); }
 
 void TextureAtlas::setAttributePointers() {
     const GLsizei stride = static_cast<GLsizei>(sizeof(TexturedVertex));
