@@ -367,10 +367,11 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
     scene->addChild(CpuMarker::create(&g_markMs[1]), 1);
     sprites->scheduleUpdate();
     s.director->runWithScene(scene);
-    for (int i = 0; i < 3; ++i) {  // the scene enters on the second tick
-        s.clock.waitForNextRefresh();
-        s.director->mainLoop();
-    }
+    // Warm-up frames of all three alike: the scene enters on the engine's
+    // second tick, and each context's first draws pay for Mesa compiling its
+    // shader variants (tens of milliseconds), which would otherwise weigh on
+    // the references' figures in short runs only.
+    for (int i = 0; i < 3; ++i) frame();
 }
 
 BouncingSpritesRun::~BouncingSpritesRun() {

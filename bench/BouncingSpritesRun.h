@@ -43,8 +43,8 @@ struct BouncingFrame {
 
 class BouncingSpritesRun {
 public:
-    // Sets everything up and draws the engine's first frames (the scene
-    // enters on the second); see ok().
+    // Sets everything up and draws the first frames of the engine (the
+    // scene enters on the second) and of both references; see ok().
     explicit BouncingSpritesRun(int sprites);
     ~BouncingSpritesRun();
     BouncingSpritesRun(const BouncingSpritesRun&) = delete;

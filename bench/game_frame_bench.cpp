@@ -26,11 +26,14 @@
 // bench/window_busiest_wave.sh) a second benchmark plays one episode in a
 // real window on the real clock and reports the frame rate it showed.
 //
-// In the same run, after the game is taken down: the bouncing-sprites
-// measurement (BouncingSpritesRun, as bench_sprites) at that quad count N.
-// Reported: N, the draw calls, the game's CPU per frame and its split, the
-// engine's bouncing sprites at N and the plain GL reference at N, and the
-// ratios. Run with
+// Each of the three iterations pairs a game with the bouncing-sprites
+// measurement (BouncingSpritesRun, as bench_sprites) at that episode's quad
+// count N: the game is started, plays a warm-up and a measured episode and
+// is taken down, then the sprites run 300 frames; the pair's halves run back
+// to back, so the machine's load falls on both alike. Reported: N, the draw
+// calls, the game's CPU per frame and its split, the engine's bouncing
+// sprites at N and the plain GL reference at N (means over the pairs), and
+// the ratios (medians of the pairs' ratios; the largest too). Run with
 //   LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 ./bench_game_frame
 // GAME_FRAME_PNG=<file> also writes the busiest frame of an extra episode as
 // a PNG; GAME_FRAME_PERF_FIFO, see profiler(). Figures are in
@@ -388,39 +391,93 @@ private:
     int _fillFrames = 0;
 };
 
-// The game's busiest frames, then the bouncing sprites at their quad count.
+// The bouncing sprites at `quads` quads over `frames` frames: the means.
+struct SpritesAtN {
+    double engineMs = 0;
+    double beforeVisitMs = 0;
+    double visitMs = 0;
+    double referenceMs = 0;
+    double draws = 0;
+};
+
+bool measureSprites(int quads, int frames, SpritesAtN& out, std::string& error) {
+    BouncingSpritesRun sprites(quads);
+    if (!sprites.ok()) {
+        error = sprites.error();
+        return false;
+    }
+    out = SpritesAtN{};
+    for (int i = 0; i < frames; ++i) {
+        const benchsupport::BouncingFrame f = sprites.frame();
+        out.engineMs += f.engineMs / frames;
+        out.beforeVisitMs += f.engineBeforeVisitMs / frames;
+        out.visitMs += f.engineVisitMs / frames;
+        out.referenceMs += f.referenceAllMs / frames;
+        out.draws += static_cast<double>(f.engineDraws) / frames;
+    }
+    return true;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Each iteration: the game (started afresh, a warm-up episode, then the
+// measured one), taken down, then the bouncing sprites at the busiest
+// frames' quad count. The two halves of a pair run back to back, so a
+// change in the machine's load between iterations falls on both; the
+// ratios are the medians of the pairs' ratios.
 void BM_GameFrameOverSprites(benchmark::State& state) {
     std::vector<Busiest> episodes;
+    std::vector<SpritesAtN> spriteRuns;
+    std::vector<double> overSprites, overReference;
     int fillFrames = 0;
-    {
-        HeavyWave game;
-        if (!game.error().empty()) {
-            state.SkipWithError(game.error().c_str());
-            return;
-        }
+    const int spriteFrames = benchsupport::smokeRun() ? 10 : kSpriteFrames;
+    for (auto _ : state) {
         std::vector<FrameStat> frames;
-        // Warm-up (shaders, textures, pools); a smoke run measures cold.
-        if (!benchsupport::smokeRun() && !game.episode(frames)) {
-            state.SkipWithError(game.error().c_str());
-            return;
-        }
-        for (auto _ : state) {
+        {
+            HeavyWave game;
+            if (!game.error().empty()) {
+                state.SkipWithError(game.error().c_str());
+                return;
+            }
+            // Warm-up (shaders, textures, pools); a smoke run measures cold.
+            if (!benchsupport::smokeRun() && !game.episode(frames)) {
+                state.SkipWithError(game.error().c_str());
+                return;
+            }
             if (!game.episode(frames)) {
                 state.SkipWithError(game.error().c_str());
                 return;
             }
-            episodes.push_back(busiest(frames));
             fillFrames = game.fillFrames();
-            state.SetIterationTime(episodes.back().cpuMs / 1e3);
+            if (const char* png = std::getenv("GAME_FRAME_PNG"); png != nullptr && episodes.empty()) {
+                std::vector<FrameStat> unmeasured;
+                std::vector<uint8_t> pixels;
+                if (game.episode(unmeasured, &pixels)) kite::device::writePng(png, pixels, kWidth, kHeight);
+            }
         }
-        if (const char* png = std::getenv("GAME_FRAME_PNG")) {
-            std::vector<uint8_t> pixels;
-            if (game.episode(frames, &pixels)) kite::device::writePng(png, pixels, kWidth, kHeight);
+        episodes.push_back(busiest(frames));
+        SpritesAtN sprites;
+        std::string error;
+        if (!measureSprites(static_cast<int>(std::lround(episodes.back().quads)), spriteFrames, sprites, error)) {
+            state.SkipWithError(error.c_str());
+            return;
         }
+        spriteRuns.push_back(sprites);
+        overSprites.push_back(episodes.back().cpuMs / sprites.engineMs);
+        overReference.push_back(episodes.back().cpuMs / sprites.referenceMs);
+        state.SetIterationTime(episodes.back().cpuMs / 1e3);
     }
+
+    const double n = static_cast<double>(episodes.size());
     Busiest game;
-    for (const Busiest& e : episodes) {
-        const double n = static_cast<double>(episodes.size());
+    SpritesAtN sprites;
+    for (size_t i = 0; i < episodes.size(); ++i) {
+        const Busiest& e = episodes[i];
         game.cpuMs += e.cpuMs / n;
         game.processMs += e.processMs / n;
         game.quads += e.quads / n;
@@ -429,23 +486,12 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
         game.visitMs += e.visitMs / n;
         game.allFramesCpuMs += e.allFramesCpuMs / n;
         game.maxQuads = std::max(game.maxQuads, e.maxQuads);
-    }
-
-    const int n = static_cast<int>(std::lround(game.quads));
-    const int spriteFrames = benchsupport::smokeRun() ? 10 : kSpriteFrames;
-    BouncingSpritesRun sprites(n);
-    if (!sprites.ok()) {
-        state.SkipWithError(sprites.error().c_str());
-        return;
-    }
-    benchsupport::BouncingFrame sum;
-    for (int i = 0; i < spriteFrames; ++i) {
-        const benchsupport::BouncingFrame f = sprites.frame();
-        sum.engineMs += f.engineMs / spriteFrames;
-        sum.engineBeforeVisitMs += f.engineBeforeVisitMs / spriteFrames;
-        sum.engineVisitMs += f.engineVisitMs / spriteFrames;
-        sum.referenceAllMs += f.referenceAllMs / spriteFrames;
-        sum.engineDraws += f.engineDraws;
+        const SpritesAtN& s = spriteRuns[i];
+        sprites.engineMs += s.engineMs / n;
+        sprites.beforeVisitMs += s.beforeVisitMs / n;
+        sprites.visitMs += s.visitMs / n;
+        sprites.referenceMs += s.referenceMs / n;
+        sprites.draws += s.draws / n;
     }
     state.counters["fill_frames"] = fillFrames;
     state.counters["sprites_N"] = game.quads;
@@ -459,13 +505,15 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     state.counters["game_visit_ms"] = game.visitMs;
     state.counters["game_rest_ms"] = game.cpuMs - game.beforeVisitMs - game.visitMs;
     state.counters["game_all_frames_ms"] = game.allFramesCpuMs;
-    state.counters["sprites_at_N_ms"] = sum.engineMs;
-    state.counters["sprites_before_visit_ms"] = sum.engineBeforeVisitMs;
-    state.counters["sprites_visit_ms"] = sum.engineVisitMs;
-    state.counters["sprites_at_N_draws"] = static_cast<double>(sum.engineDraws) / spriteFrames;
-    state.counters["ref_at_N_ms"] = sum.referenceAllMs;
-    state.counters["game_over_sprites"] = game.cpuMs / sum.engineMs;
-    state.counters["game_over_ref"] = game.cpuMs / sum.referenceAllMs;
+    state.counters["sprites_at_N_ms"] = sprites.engineMs;
+    state.counters["sprites_before_visit_ms"] = sprites.beforeVisitMs;
+    state.counters["sprites_visit_ms"] = sprites.visitMs;
+    state.counters["sprites_at_N_draws"] = sprites.draws;
+    state.counters["ref_at_N_ms"] = sprites.referenceMs;
+    state.counters["game_over_sprites"] = median(overSprites);
+    state.counters["game_over_sprites_max"] =
+        overSprites.empty() ? 0 : *std::max_element(overSprites.begin(), overSprites.end());
+    state.counters["game_over_ref"] = median(overReference);
 }
 
 // One episode in a real window (after a warm-up one): the frame rate shown

@@ -55,9 +55,9 @@ int GetAnimationFrame(kite::Node* node, int tag) {
     return animate != nullptr ? animate->GetFrameIndex() : -1;
 }
 
-bool ShowsFrame(kite::Node* node, const char* frameName) {
+bool ShowsFrame(kite::Node* node, const std::string& frameName) {
     auto* sprite = dynamic_cast<kite::Sprite*>(node);
-    if (sprite == nullptr || frameName == nullptr) return false;
+    if (sprite == nullptr) return false;
     kite::SpriteFrame* frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     return frame != nullptr && sprite->isFrameDisplayed(frame);
 }

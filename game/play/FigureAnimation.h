@@ -36,7 +36,7 @@ void SetAnimationFrame(kite::Node* node, int tag, int index, float elapsed);
 // The index of the frame that animation shows last, -1 when there is none.
 int GetAnimationFrame(kite::Node* node, int tag);
 // Whether the node is a sprite showing the named frame of the loaded sheets.
-bool ShowsFrame(kite::Node* node, const char* frameName);
+bool ShowsFrame(kite::Node* node, const std::string& frameName);
 // The elapsed seconds of that animation, 0 when there is none.
 float GetAnimationElapsed(kite::Node* node, int tag);
 

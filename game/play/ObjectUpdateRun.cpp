@@ -101,7 +101,10 @@ void ObjectUpdateRun::Compact() {
         const Entry& entry = m_entries[i];
         if (entry.node != nullptr && entry.leftInPass != 0 && !InsidePass(entry.leftInPass)) Drop(i);
     }
-    if (m_dropped == 0) return;
+    // Closing the gaps renumbers the slot of every entry behind the first
+    // one: on a busy field something leaves every frame, so the gaps are
+    // kept (and skipped by the walk) until they are a quarter of the entries.
+    if (m_dropped == 0 || m_dropped * 4 < m_entries.size()) return;
     size_t kept = 0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].node == nullptr) continue;
@@ -115,18 +118,25 @@ void ObjectUpdateRun::Compact() {
 
 void ObjectUpdateRun::Run(float dt) {
     KT_ASSERT(!m_running, "ObjectUpdateRun::Run is not re-entrant");
-    // Entries that left in an earlier pass go now; during the walk nothing
-    // is dropped (leaving only marks), so the vector holds exactly what the
-    // scheduler's own list would.
+    // Entries that left in an earlier pass are dropped now; during the walk
+    // nothing is dropped (leaving only marks), so the entries other than the
+    // dropped ones are exactly what the scheduler's own list would hold.
     Compact();
     m_running = true;
     for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry entry = m_entries[i];
+        if (entry.node == nullptr) continue;  // dropped: not in the list at all
         // The scheduler takes an entry's successor before calling it: what
         // joins behind the last entry waits for the next pass.
-        const bool last = i + 1 == m_entries.size();
-        const Entry entry = m_entries[i];
-        if (entry.node != nullptr && entry.leftInPass == 0) entry.node->update(dt);
+        const bool last = NextInList(i) == m_entries.size();
+        if (entry.leftInPass == 0) entry.node->update(dt);
         if (last) break;
     }
     m_running = false;
+}
+
+size_t ObjectUpdateRun::NextInList(size_t slot) const {
+    size_t next = slot + 1;
+    while (next < m_entries.size() && m_entries[next].node == nullptr) ++next;
+    return next;
 }

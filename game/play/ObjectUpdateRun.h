@@ -58,7 +58,7 @@ public:
 
 private:
     struct Entry {
-        kite::Node* node;      // null: dropped, waiting to be compacted away
+        kite::Node* node;      // null: dropped, a gap until the entries are compacted
         uint64_t leftInPass;   // 0 while a member; else the scheduler pass it left in
     };
 
@@ -66,8 +66,12 @@ private:
     void Run(float dt);
     // Whether the scheduler is inside the update pass `pass`.
     bool InsidePass(uint64_t pass) const;
-    // Drops entries that left in an earlier pass and closes the gaps.
+    // Drops entries that left in an earlier pass; closes the gaps dropped
+    // entries leave once there are enough of them.
     void Compact();
+    // The slot of the first entry after `slot` that is not dropped, or the
+    // number of entries.
+    size_t NextInList(size_t slot) const;
     void Drop(size_t slot);
 
     int m_priority;

@@ -1,6 +1,8 @@
 #include "play/Player.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cstdlib>
 
 #include "2d/ActionInterval.h"
@@ -297,9 +299,15 @@ kite::Vec2 Player::GetMuzzlePoint() const {
 }
 
 void Player::LookUpLegFrame() {
+    // Looked up every frame: the names are made once.
+    static const std::array<std::string, kLegFrames> kLegFrameNames = [] {
+        std::array<std::string, kLegFrames> names;
+        for (int i = 0; i < kLegFrames; ++i) names[i] = figure_animation::NumberedFrame("player_idle_legs_", i + 1);
+        return names;
+    }();
     for (int i = 0; i < kLegFrames; ++i) {
         if (i == m_legFrame) continue;
-        if (figure_animation::ShowsFrame(m_sprite, figure_animation::NumberedFrame("player_idle_legs_", i + 1).c_str())) {
+        if (figure_animation::ShowsFrame(m_sprite, kLegFrameNames[i])) {
             m_legFrame = i;
             return;
         }

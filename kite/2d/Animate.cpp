@@ -139,6 +139,11 @@ void Animate::update(float t) {
     auto* sprite = dynamic_cast<Sprite*>(_target);
     if (!sprite) return;
 
+    // Most updates show no new frame: those return before the copy below
+    // (which retains and releases every frame).
+    const long framesDue = std::min<long>(_animation->getFrames().size(), static_cast<long>(_splitTimes.size()));
+    if (_nextFrame >= framesDue || !(_splitTimes[static_cast<size_t>(_nextFrame)] <= t)) return;
+
     // A copy, so frames stay alive if a listener of the event changes the
     // animation; the sprite is kept alive through the listeners too.
     const Vector<AnimationFrame*> frames = _animation->getFrames();

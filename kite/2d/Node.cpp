@@ -4,6 +4,7 @@
 // transforms and the visit in NodeTransform.cpp.
 #include "2d/Node.h"
 
+#include <algorithm> // std::sort, std::is_sorted: sibling order
 #include <climits>
 #include <new>
 
@@ -25,6 +26,27 @@ int Node::s_globalOrderOfArrival = 1;
 bool nodeComparisonLess(Node* a, Node* b) {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+void sortNodesForDrawing(std::vector<Node*>& nodes) {
+    // A busy layer re-sorts hundreds of children whenever one is added or
+    // reordered; comparing through the nodes themselves (large, scattered in
+    // memory, a virtual call each) cost more than the sort.
+    struct Keyed {
+        int z;
+        int arrival;
+        Node* node;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(nodes.size());
+    for (Node* node : nodes) keyed.push_back(Keyed{node->getLocalZOrder(), node->getOrderOfArrival(), node});
+    const auto less = [](const Keyed& a, const Keyed& b) {
+        return a.z < b.z || (a.z == b.z && a.arrival < b.arrival);
+    };
+    if (std::is_sorted(keyed.begin(), keyed.end(), less)) return;
+    // Orders of arrival are unique, so no stability is needed.
+    std::sort(keyed.begin(), keyed.end(), less);
+    for (size_t i = 0; i < keyed.size(); ++i) nodes[i] = keyed[i].node;
 }
 
 int Node::takeNextOrderOfArrival() {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/Types.h"   // Color3B
@@ -56,6 +57,10 @@ class Node;
 // Sibling order for drawing: smaller local z-order first, equal z-orders by
 // smaller order-of-arrival number.
 bool nodeComparisonLess(Node* a, Node* b);
+// Puts `nodes` in nodeComparisonLess order. Each node's keys are read once
+// (the comparisons then touch no node), and a list already in order costs
+// one pass; the result is the same as sorting with nodeComparisonLess.
+void sortNodesForDrawing(std::vector<Node*>& nodes);
 
 class Node : public Ref {
 public:

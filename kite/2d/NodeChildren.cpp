@@ -178,9 +178,7 @@ void Node::sortAllChildren() {
 
 void Node::sortChildList(Vector<Node*>& list, bool& unsorted) {
     if (!unsorted) return;
-    std::vector<Node*>& data = list.data();
-    // Keys are unique (order of arrival), so no stability is needed.
-    std::sort(data.begin(), data.end(), nodeComparisonLess);
+    sortNodesForDrawing(list.data());
     unsorted = false;
 }
 

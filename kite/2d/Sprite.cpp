@@ -533,8 +533,7 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::vector<Node*>& data = _children.data();
-    std::sort(data.begin(), data.end(), nodeComparisonLess);
+    sortNodesForDrawing(_children.data());
     if (_batchNode) {
         for (Node* child : _children) child->sortAllChildren();
     }

@@ -241,8 +241,7 @@ void SpriteBatchNode::sortAllChildren() {
     if (!_reorderChildDirty) return;
     // Orders of arrival are unique and kept, so equal z-orders keep their
     // order from one sort to the next.
-    std::vector<Node*>& data = _children.data();
-    std::stable_sort(data.begin(), data.end(), nodeComparisonLess);
+    sortNodesForDrawing(_children.data());
 
     if (!_children.empty()) {
         for (Node* child : _children) child->sortAllChildren();

@@ -207,6 +207,21 @@ const Case kCases[] = {
          if (pass == 1) f.leave("a");
      },
      nullptr, {"b", "c"}, {"a", "b", "c"}},
+    {"a gap left by a member that went does not make the member before it last",
+     [](Field& f, int pass) {
+         if (pass == 1) {
+             f.join("d");
+             f.join("e");
+         }
+         if (pass == 2) f.leave("e");
+     },
+     [](Field& f, int pass, const std::string& m) {
+         if (pass == 2 && m == "d") {
+             f.leave("a");
+             f.join("e");
+         }
+     },
+     nullptr, nullptr, {"a", "b", "c", "d", "e"}, {"a", "b", "c", "d"}},
     {"churn: members leave, join and bring others in every pass",
      [](Field& f, int pass) {
          if (pass % 3 == 0) f.leave("b");
