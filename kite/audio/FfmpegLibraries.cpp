@@ -65,13 +65,21 @@ void load() {
     std::call_once(s_loadOnce, [] { s_calls.store(openLibraries(), std::memory_order_release); });
 }
 
-// The background loader, joined when the process ends (or never started).
+// The background loader: joined by the audio engine's end, or when the
+// process exits for a program that never ends it.
 struct BackgroundLoader {
     std::mutex lock;
     std::thread thread;
-    ~BackgroundLoader() {
-        std::lock_guard<std::mutex> guard(lock);
-        if (thread.joinable()) thread.join();
+    ~BackgroundLoader() { join(); }
+    void join() {
+        // Joined outside the lock: a caller of start meanwhile finds no
+        // thread, and the libraries either open or opening (call_once).
+        std::thread running;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running.swap(thread);
+        }
+        if (running.joinable()) running.join();
     }
 };
 
@@ -100,6 +108,10 @@ void startLoadingFfmpegInBackground() {
     } catch (const std::system_error&) {
         // No thread to be had: the first sound opens the libraries itself.
     }
+}
+
+void finishLoadingFfmpegInBackground() {
+    backgroundLoader().join();
 }
 
 } // namespace kite

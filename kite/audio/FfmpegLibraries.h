@@ -10,7 +10,9 @@
 // calls, or null, with one log line, when a library or an entry point
 // cannot be had. startLoadingFfmpegInBackground() begins that opening on a
 // thread of its own, so that a program can let it run beside its other
-// start-up work; the thread is joined at process exit at the latest. The
+// start-up work; finishLoadingFfmpegInBackground() waits for that thread
+// (the audio engine's end calls it), and it is joined at process exit at
+// the latest, never left running while the process tears down. The
 // libraries stay open until the process ends; the returned table is never
 // freed.
 #pragma once
@@ -87,5 +89,8 @@ const FfmpegCalls* ffmpegCallsIfLoaded();
 // Starts opening the libraries on a thread of its own; a later call, or one
 // after they are open, does nothing.
 void startLoadingFfmpegInBackground();
+// Waits for the thread startLoadingFfmpegInBackground started, if any; the
+// libraries are then open (or known not to open). Any thread but that one.
+void finishLoadingFfmpegInBackground();
 
 } // namespace kite

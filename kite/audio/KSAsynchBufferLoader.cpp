@@ -1,10 +1,36 @@
 #include "audio/KSAsynchBufferLoader.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "audio/KSAudioNotifications.h"
 #include "audio/KSSoundEngine.h"
 #include "platform/AudioOutput.h"
 
 namespace kite {
+
+// The loaders started and not yet joined and released. A program that never
+// runs its main thread's tasks again (nor ends the audio manager) has their
+// threads joined at exit, not left running while the process tears down;
+// their references are then left alone, as the engine they hold must not
+// close its device during exit.
+struct KSAsynchBufferLoader::List {
+    std::mutex lock;
+    std::vector<KSAsynchBufferLoader*> loaders;
+    uint64_t nextSerial = 1;
+    ~List() {
+        std::lock_guard<std::mutex> guard(lock);
+        for (KSAsynchBufferLoader* loader : loaders) {
+            if (loader->_thread.joinable()) loader->_thread.join();
+        }
+    }
+};
+
+KSAsynchBufferLoader::List& KSAsynchBufferLoader::loaderList() {
+    static List list;
+    return list;
+}
 
 KSBufferLoadRequest* KSBufferLoadRequest::create(int soundId, const std::string& filePath) {
     auto* request = new KSBufferLoadRequest(soundId, filePath);
@@ -26,11 +52,54 @@ KSAsynchBufferLoader::~KSAsynchBufferLoader() {
 
 void KSAsynchBufferLoader::start(const Vector<KSBufferLoadRequest*>& requests, KSSoundEngine* engine) {
     auto* loader = new KSAsynchBufferLoader(requests, engine);
-    loader->_thread = std::thread([loader] {
+    List& list = loaderList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    const uint64_t serial = list.nextSerial++;
+    loader->_serial = serial;
+    // Started under the lock, so that finishAll() finds it with its thread.
+    loader->_thread = std::thread([loader, serial] {
         loader->main();
-        // Retain counts belong to the main thread: the loader goes there.
-        AudioOutput::postToMainThread([loader] { loader->release(); });
+        // Retain counts belong to the main thread: the loader goes there
+        // (unless finishAll() has taken it meanwhile; the serial, not the
+        // pointer, says which loader is meant).
+        AudioOutput::postToMainThread([serial] { finish(serial); });
     });
+    list.loaders.push_back(loader);
+}
+
+void KSAsynchBufferLoader::finish(uint64_t serial) {
+    KSAsynchBufferLoader* loader = nullptr;
+    {
+        List& list = loaderList();
+        std::lock_guard<std::mutex> guard(list.lock);
+        auto found = std::find_if(list.loaders.begin(), list.loaders.end(),
+                                  [serial](const KSAsynchBufferLoader* l) { return l->_serial == serial; });
+        if (found == list.loaders.end()) {
+            return;
+        }
+        loader = *found;
+        list.loaders.erase(found);
+    }
+    // The destructor joins the thread (done, or about to be).
+    loader->release();
+}
+
+void KSAsynchBufferLoader::finishAll() {
+    std::vector<KSAsynchBufferLoader*> loaders;
+    {
+        List& list = loaderList();
+        std::lock_guard<std::mutex> guard(list.lock);
+        loaders.swap(list.loaders);
+    }
+    for (KSAsynchBufferLoader* loader : loaders) {
+        loader->release();
+    }
+}
+
+size_t KSAsynchBufferLoader::activeCount() {
+    List& list = loaderList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    return list.loaders.size();
 }
 
 void KSAsynchBufferLoader::main() {

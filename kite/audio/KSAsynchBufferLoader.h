@@ -9,9 +9,14 @@
 // Ownership: requests are Refs (create() hands them out autoreleased). A
 // loader retains the engine and the requests from start() until its thread
 // is done; it is then joined and released on the main thread (the next run
-// of the main thread's tasks). Main thread, except the loading itself.
+// of the main thread's tasks), or at once by finishAll(), which the audio
+// manager's end calls so that no loader thread outlives the audio layer. A
+// loader a program never finishes is joined at process exit. Main thread,
+// except the loading itself.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -40,6 +45,11 @@ class KSAsynchBufferLoader : public Ref {
 public:
     // Starts a loader over a copy of the batch.
     static void start(const Vector<KSBufferLoadRequest*>& requests, KSSoundEngine* engine);
+    // Waits for every loader still running or not yet handed back, joins
+    // its thread and releases it.
+    static void finishAll();
+    // Loaders started and not yet joined and released.
+    static size_t activeCount();
     ~KSAsynchBufferLoader() override;
 
     // The loading itself (the loader's thread).
@@ -47,10 +57,17 @@ public:
 
 private:
     KSAsynchBufferLoader(const Vector<KSBufferLoadRequest*>& requests, KSSoundEngine* engine);
+    // Joins and releases the loader with that serial if it is still listed
+    // (the main thread's task after its thread is done).
+    static void finish(uint64_t serial);
+    struct List;
+    static List& loaderList();
 
     Vector<KSBufferLoadRequest*> _loadRequests;
     KSSoundEngine* _soundEngine;
     std::thread _thread;
+    // Told apart from a later loader at the same address.
+    uint64_t _serial = 0;
 };
 
 } // namespace kite

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "audio/KSAsynchBufferLoader.h"
 #include "audio/KSAudioNotifications.h"
 #include "audio/KSSoundEngine.h"
 #include "base/Macros.h"
@@ -26,6 +28,29 @@ bool s_managerConstructed = false;
 int s_managerState = KSAudioManager::kAMStateUninitialised;
 bool s_configured = false;
 int s_configuredMode = KSAudioManager::kAMM_FxPlusMusicIfNoOtherAudio;
+
+// The thread initAsynchronously starts. It is joined by end() (before the
+// manager it made is destroyed) and, for a program that never calls end(),
+// when the process exits: a thread left detached could still be running,
+// or still starting, while exit tears the process down.
+struct InitThread {
+    std::mutex lock;
+    std::thread thread;
+    ~InitThread() { join(); }
+    void join() {
+        std::thread running;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running.swap(thread);
+        }
+        if (running.joinable()) running.join();
+    }
+};
+
+InitThread& initThread() {
+    static InitThread thread;
+    return thread;
+}
 
 std::function<void(double)>& retrySleep() {
     static std::function<void(double)> sleep;
@@ -81,11 +106,30 @@ void KSAudioManager::initAsynchronously(int mode) {
         s_managerState = kAMStateInitialising;
     }
     configure(mode);
-    // The class lock makes any other caller wait for this one.
-    std::thread([] { sharedManager(); }).detach();
+    InitThread& init = initThread();
+    // A finished thread of an earlier manager (already ended) is reaped.
+    init.join();
+    {
+        std::lock_guard<std::mutex> guard(init.lock);
+        try {
+            // The class lock makes any other caller wait for this one.
+            init.thread = std::thread([] { sharedManager(); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the manager is made here instead.
+        }
+    }
+    sharedManager();
 }
 
 void KSAudioManager::end() {
+    // The manager being made is finished first and ended with the rest;
+    // nothing of the thread is left running once end() returns.
+    initThread().join();
+    // Batches still loading into an engine are waited for, and hand back
+    // their references now rather than on a main-thread turn that may not
+    // come.
+    KSAsynchBufferLoader::finishAll();
     KSAudioManager* manager = nullptr;
     {
         std::lock_guard<std::mutex> lock(managerClassMutex());

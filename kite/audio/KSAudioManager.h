@@ -54,9 +54,12 @@ public:
     static int sharedManagerState();
     // The mode for a manager not made yet.
     static void configure(int mode);
-    // Makes the manager on a thread of its own (only while none exists).
+    // Makes the manager on a thread of its own (only while none exists); a
+    // sharedManager() call meanwhile gets that same manager. The thread is
+    // joined by end() (at process exit at the latest).
     static void initAsynchronously(int mode);
-    // Destroys the shared manager; the next sharedManager() makes a new one.
+    // Waits for a manager initAsynchronously is making, then destroys the
+    // shared manager; the next sharedManager() makes a new one.
     static void end();
     // How the activation retries wait (seconds); tests replace it. Empty
     // restores sleeping on the calling thread.

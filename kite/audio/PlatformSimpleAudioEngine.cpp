@@ -45,6 +45,8 @@ void SimpleAudioEngine::end() {
     KT_SAFE_RELEASE_NULL(s_bufferManager);
     KSAudioManager::end();
     KT_SAFE_RELEASE_NULL(s_sharedEngine);
+    // The engine started the libraries' loader: no thread of it outlives it.
+    finishLoadingFfmpegInBackground();
 }
 
 SimpleAudioEngine::SimpleAudioEngine() {
