@@ -1,8 +1,6 @@
 #include "play/Player.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 #include <cstdlib>
 
 #include "2d/ActionInterval.h"
@@ -50,8 +48,7 @@ void ReleaseAction(kite::Action*& action) {
     action = nullptr;
 }
 
-void ShowFrame(kite::Sprite* sprite, const std::string& name) {
-    kite::SpriteFrame* frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+void ShowFrame(kite::Sprite* sprite, kite::SpriteFrame* frame) {
     if (sprite != nullptr && frame != nullptr) sprite->setDisplayFrame(frame);
 }
 
@@ -79,6 +76,11 @@ Player* Player::create() { return kite::finishCreate(new (std::nothrow) Player()
 
 Player::~Player() {
     Player::DestroySprite();
+    for (auto& frames : m_idleFrames) {
+        for (kite::SpriteFrame* frame : frames) {
+            if (frame != nullptr) frame->release();
+        }
+    }
     for (kite::Action** action : {&m_legsIdle, &m_bodyFire, &m_leftFire, &m_rightFire, &m_bodyReload,
                                   &m_leftReload, &m_rightReload, &m_rightGrenade}) {
         ReleaseAction(*action);
@@ -160,7 +162,7 @@ void Player::Spawn(kite::Node* layer, int priority, bool keep) {
     } else {
         m_state = kStateNone;
         m_sprite->stopAllActions();
-        ShowFrame(GetLegs(), "player_idle_legs_01.psd");
+        ShowFrame(GetLegs(), IdleFrame(kIdleLegs, 0));
         // Standing still under the hint, but whole: the idle body and hands
         // that go with the first leg frame, whatever the last game left.
         m_legFrame = 0;
@@ -233,10 +235,9 @@ void Player::StopArmActions() {
 
 void Player::ShowIdleFrames(bool rightHandToo) {
     if (m_legFrame < 0) return;
-    const int number = m_legFrame + 1;
-    ShowFrame(m_body, figure_animation::NumberedFrame("player_idle_body_", number));
-    ShowFrame(m_leftHand, figure_animation::NumberedFrame("player_idle_lefthand_", number));
-    if (rightHandToo) ShowFrame(m_rightHand, figure_animation::NumberedFrame("player_idle_righthand_", number));
+    ShowFrame(m_body, IdleFrame(kIdleBody, m_legFrame));
+    ShowFrame(m_leftHand, IdleFrame(kIdleLeftHand, m_legFrame));
+    if (rightHandToo) ShowFrame(m_rightHand, IdleFrame(kIdleRightHand, m_legFrame));
     m_idleFrameShown = m_legFrame;
 }
 
@@ -298,16 +299,26 @@ kite::Vec2 Player::GetMuzzlePoint() const {
     return m_position + m_bobOffset + m_bodyPivot + arm;
 }
 
+kite::SpriteFrame* Player::IdleFrame(IdlePart part, int legFrame) {
+    if (legFrame < 0 || legFrame >= kLegFrames) return nullptr;
+    kite::SpriteFrame*& frame = m_idleFrames[part][legFrame];
+    if (frame == nullptr) {
+        static const char* const kStems[kIdleParts] = {"player_idle_legs_", "player_idle_body_",
+                                                       "player_idle_lefthand_", "player_idle_righthand_"};
+        frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+            figure_animation::NumberedFrame(kStems[part], legFrame + 1));
+        if (frame != nullptr) frame->retain();
+    }
+    return frame;
+}
+
 void Player::LookUpLegFrame() {
-    // Looked up every frame: the names are made once.
-    static const std::array<std::string, kLegFrames> kLegFrameNames = [] {
-        std::array<std::string, kLegFrames> names;
-        for (int i = 0; i < kLegFrames; ++i) names[i] = figure_animation::NumberedFrame("player_idle_legs_", i + 1);
-        return names;
-    }();
+    auto* legs = dynamic_cast<kite::Sprite*>(m_sprite);
+    if (legs == nullptr) return;
     for (int i = 0; i < kLegFrames; ++i) {
         if (i == m_legFrame) continue;
-        if (figure_animation::ShowsFrame(m_sprite, kLegFrameNames[i])) {
+        kite::SpriteFrame* frame = IdleFrame(kIdleLegs, i);
+        if (frame != nullptr && legs->isFrameDisplayed(frame)) {
             m_legFrame = i;
             return;
         }

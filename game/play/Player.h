@@ -8,8 +8,9 @@
 //
 // Ownership: made once by the play layer (Player::create), which holds it
 // (PlayLayer::SetPlayer) and spawns it again for every game. It holds one
-// reference to each of its four sprites and to each of its actions; while
-// spawned the sprites are children of the play layer. Main thread only.
+// reference to each of its four sprites and to each of its actions, and to
+// each idle frame it has looked up; while spawned the sprites are children
+// of the play layer. Main thread only.
 #pragma once
 
 #include "base/math/Vec2.h"
@@ -18,6 +19,7 @@
 namespace kite {
 class Action;
 class Sprite;
+class SpriteFrame;
 } // namespace kite
 class MySprite;
 
@@ -114,6 +116,11 @@ protected:
     void LookUpLegFrame();
     void PlaceArms();
     void ShowIdleFrames(bool rightHandToo);
+    // The idle frame of `part` for leg frame `legFrame` of the loaded
+    // sheets, or null; looked up by name once found (the legs are matched
+    // against them every frame), and retained.
+    enum IdlePart { kIdleLegs = 0, kIdleBody, kIdleLeftHand, kIdleRightHand, kIdleParts };
+    kite::SpriteFrame* IdleFrame(IdlePart part, int legFrame);
     void StopArmActions();
     void SpillBlood();
     void RunOn(kite::Node* node, kite::Action* action);
@@ -157,4 +164,5 @@ protected:
     int m_legFrame = -1;
     // The leg frame the idle frames were last shown for.
     int m_idleFrameShown = -1;
+    kite::SpriteFrame* m_idleFrames[kIdleParts][kLegFrames] = {};  // retained
 };
