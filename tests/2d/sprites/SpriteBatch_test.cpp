@@ -27,13 +27,11 @@ using namespace spritetest;
 
 namespace {
 
-class SpriteBatchTest : public EngineFixture {
+class SpriteBatchTest : public SheetFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        writeBytes("sheet.png", quadrantPng());
-        sheet = app.director()->getTextureCache()->addImage("sheet.png");
-        ASSERT_NE(sheet, nullptr);
+        SheetFixture::SetUp();
+        if (HasFatalFailure()) return;
         batch = SpriteBatchNode::createWithTexture(sheet, 0);
         ASSERT_NE(batch, nullptr);
         scene->addChild(batch);
@@ -50,9 +48,6 @@ protected:
         EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), static_cast<int64_t>(d.size()));
     }
 
-    RGB at(const std::vector<uint8_t>& pixels, int x, int y) { return kitetest::rgbAt(pixels, 256, 256, x, y); }
-
-    Texture2D* sheet = nullptr;
     SpriteBatchNode* batch = nullptr;
 };
 

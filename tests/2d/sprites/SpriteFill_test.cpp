@@ -36,13 +36,11 @@ using kitetest::kGreen;
 using kitetest::kRed;
 using kitetest::kWhite;
 
-class SpriteFillTest : public EngineFixture {
+class SpriteFillTest : public SheetFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        writeBytes("sheet.png", quadrantPng());
-        sheet = app.director()->getTextureCache()->addImage("sheet.png");
-        ASSERT_NE(sheet, nullptr);
+        SheetFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The flat projection maps points exactly onto pixels (the default
         // perspective scales the plane by about 1.0016, so nothing drawn
         // under it is on the pixel grid).
@@ -102,9 +100,6 @@ protected:
         return out;
     }
 
-    RGB at(const std::vector<uint8_t>& pixels, int x, int y) { return kitetest::rgbAt(pixels, 256, 256, x, y); }
-
-    Texture2D* sheet = nullptr;
     kite::Node* stage = nullptr;
 };
 

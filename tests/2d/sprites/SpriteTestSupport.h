@@ -15,8 +15,11 @@
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "support/HeadlessApp.h"
 #include "support/ImageFiles.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 
 namespace spritetest {
@@ -124,6 +127,26 @@ protected:
     kitetest::HeadlessApp app{options()};
     kitetest::TempDir dir;
     kite::Scene* scene = nullptr;
+};
+
+// The engine with the quadrant sheet (quadrantPng) loaded as `sheet`; the
+// texture cache retains it for the test's length.
+class SheetFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        if (HasFatalFailure()) return;
+        writeBytes("sheet.png", quadrantPng());
+        sheet = app.director()->getTextureCache()->addImage("sheet.png");
+        ASSERT_NE(sheet, nullptr);
+    }
+
+    // The pixel at (x, y) of a frame of the 256 x 256 window.
+    kitetest::RGB at(const std::vector<uint8_t>& pixels, int x, int y) {
+        return kitetest::rgbAt(pixels, 256, 256, x, y);
+    }
+
+    kite::Texture2D* sheet = nullptr;
 };
 
 } // namespace spritetest

@@ -31,15 +31,8 @@ using namespace spritetest;
 
 namespace {
 
-class SpriteTest : public EngineFixture {
+class SpriteTest : public SheetFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        writeBytes("sheet.png", quadrantPng());
-        sheet = app.director()->getTextureCache()->addImage("sheet.png");
-        ASSERT_NE(sheet, nullptr);
-    }
-
     // A texture of straight (not premultiplied) RGBA pixels, all white.
     Texture2D* straightTexture(int w, int h) {
         std::vector<uint8_t> pixels(static_cast<size_t>(w * h * 4), 255);
@@ -51,9 +44,6 @@ protected:
         return texture;
     }
 
-    RGB at(const std::vector<uint8_t>& pixels, int x, int y) { return kitetest::rgbAt(pixels, 256, 256, x, y); }
-
-    Texture2D* sheet = nullptr;
 };
 
 void expectUV(const kite::TexturedVertex& v, float u, float w, const char* corner) {
