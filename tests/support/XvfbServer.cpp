@@ -101,7 +101,8 @@ WindowDisplay::WindowDisplay() {
     config.pixelWidth = 1;
     config.pixelHeight = 1;
     config.pointScale = 1.0f;
-    // The off-screen EGL display stays open for the life of the process.
+    // The off-screen EGL display stays open until the test program ends it
+    // (TestMain), and the driver it loads stays loaded after that.
     kite::device::createOffscreenSurface(config);
 
     const char* display = std::getenv("DISPLAY");

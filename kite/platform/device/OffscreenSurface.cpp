@@ -1,6 +1,7 @@
 #include "platform/device/OffscreenSurface.h"
 
 #include "base/Log.h"
+#include "platform/device/GLDriver.h"
 
 namespace kite {
 namespace device {
@@ -9,6 +10,8 @@ namespace {
 
 struct SharedDisplay {
     EGLDisplay display = EGL_NO_DISPLAY;
+    // The off-screen surfaces alive on it.
+    int surfaces = 0;
 };
 
 SharedDisplay& sharedDisplay() {
@@ -37,13 +40,17 @@ EGLDisplay openDisplay() {
     return EGL_NO_DISPLAY;
 }
 
-// The display is initialised once and kept for the life of the process:
-// terminating it unloads the driver, which does not make it reusable any
-// faster and leaves its bookkeeping unattributable at exit.
+// The display is initialised once and kept until releaseOffscreenDisplay():
+// surfaces come and go far more often than a display is worth opening.
+// Terminating it would unload the driver and leave its bookkeeping
+// unattributable at exit, so the driver is kept loaded once it is in.
 EGLDisplay acquireDisplay() {
     SharedDisplay& shared = sharedDisplay();
     if (shared.display == EGL_NO_DISPLAY) {
         shared.display = openDisplay();
+        if (shared.display != EGL_NO_DISPLAY) {
+            keepGLDriverLoaded();
+        }
     }
     return shared.display;
 }
@@ -72,6 +79,7 @@ bool OffscreenSurface::init() {
     if (_display == EGL_NO_DISPLAY) {
         return false;
     }
+    ++sharedDisplay().surfaces;
     const EGLint configAttributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
         EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
@@ -123,6 +131,7 @@ OffscreenSurface::~OffscreenSurface() {
     if (_surface != EGL_NO_SURFACE) {
         eglDestroySurface(_display, _surface);
     }
+    --sharedDisplay().surfaces;
 }
 
 bool OffscreenSurface::makeCurrent() {
@@ -144,6 +153,21 @@ bool OffscreenSurface::swap() {
         return false;
     }
     glFlush();
+    return true;
+}
+
+bool releaseOffscreenDisplay() {
+    SharedDisplay& shared = sharedDisplay();
+    if (shared.surfaces > 0) {
+        return false;
+    }
+    if (shared.display == EGL_NO_DISPLAY) {
+        return true;
+    }
+    eglMakeCurrent(shared.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(shared.display);
+    eglReleaseThread();
+    shared.display = EGL_NO_DISPLAY;
     return true;
 }
 

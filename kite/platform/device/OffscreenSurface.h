@@ -3,7 +3,8 @@
 // default EGL display. Made by createOffscreenSurface() (Surface.h).
 //
 // All surfaces share one EGL display connection, initialised with the first
-// and kept until the process ends. Main thread only.
+// and kept until releaseOffscreenDisplay() ends it (or the process ends).
+// Main thread only.
 #pragma once
 
 #include "platform/GL.h" // EGL handle types
@@ -38,6 +39,18 @@ private:
     int _width = 0;
     int _height = 0;
 };
+
+// Ends the shared EGL display once no off-screen surface is left: the
+// driver's screen goes with it, and with the screen its worker threads
+// (llvmpipe's rasterisers and compute pool), which are joined before this
+// returns. Also frees this thread's EGL state. The driver itself stays
+// loaded (GLDriver.h). A later surface opens the display again. Returns
+// false, leaving the display as it is, while a surface is still alive.
+//
+// A program (or test executable) calls it after its last surface is gone
+// and before exit, so that no driver thread is still running when the
+// process ends: the leak checker stops and scans every thread at exit.
+bool releaseOffscreenDisplay();
 
 } // namespace device
 } // namespace kite

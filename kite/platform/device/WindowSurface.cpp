@@ -1,54 +1,18 @@
 #include "platform/device/WindowSurface.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h> // dl_iterate_phdr: the shared objects loaded
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/Log.h"
 #include "platform/GL.h"
 #include "platform/device/Clock.h"
 #include "platform/device/EventQueue.h"
+#include "platform/device/GLDriver.h"
 
 namespace kite {
 namespace device {
-
-namespace {
-
-// Whether a loaded object is a Mesa GL driver ("..._dri.so", or the newer
-// "libgallium-<version>.so").
-bool isGLDriver(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string suffix = "_dri.so";
-    return (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) ||
-           name.compare(0, 11, "libgallium-") == 0;
-}
-
-// Closing a window's display unloads the GL driver, and what the driver
-// still held is then reachable from nowhere: a leak checker reports it at
-// exit although nothing of ours leaked. The driver stays loaded instead
-// (marked never to unload), as it does under an off-screen display, which
-// is never closed; a later window loads nothing again.
-void keepGLDriverLoaded() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name != nullptr && isGLDriver(info->dlpi_name)) {
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            }
-            return 0;
-        },
-        &drivers);
-    // RTLD_NOLOAD: only an object already loaded; the handle is kept for
-    // good on purpose.
-    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-} // namespace
 
 std::unique_ptr<WindowSurface> WindowSurface::create(const SurfaceConfig& config) {
     if (config.pixelWidth <= 0 || config.pixelHeight <= 0 || !(config.pointScale > 0.0f)) {
@@ -114,6 +78,7 @@ bool WindowSurface::init() {
     // itself as well, so a failure here only costs tearing.
     SDL_GL_SetSwapInterval(1);
     gl::resolveExtensions();
+    // Closing the window's display would unload the driver (GLDriver.h).
     keepGLDriverLoaded();
     // Text events flow only while a text field edits (startTextInput).
     SDL_StopTextInput();

@@ -5,8 +5,6 @@
 // destructors, the leak checker stopping every thread) half done.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -20,24 +18,12 @@
 #include "audio/PlatformSimpleAudioEngine.h"
 #include "support/AudioFiles.h"
 #include "support/AudioTesting.h"
+#include "support/ProcessThreads.h"
 #include "support/TempDir.h"
 
 using kite::KSAudioManager;
 
 namespace {
-
-// The threads of this process as the kernel lists them: a thread that has
-// not finished exiting is still there.
-int threadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        closedir(tasks);
-    }
-    return count;
-}
 
 // Set when the thread it belongs to exits (its thread-local objects are
 // destroyed then, after everything the thread ran).
@@ -73,7 +59,7 @@ TEST_F(EndingThreadsTest, EndingTheManagerWaitsForTheThreadMakingIt) {
         mark.exited = &s_initThreadExited[static_cast<size_t>(round)];
         s_managerAnnounced[static_cast<size_t>(round)].store(true);
     });
-    const int threadsBefore = threadCount();
+    const int threadsBefore = kitetest::processThreadCount();
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         s_round.store(round);
@@ -84,7 +70,7 @@ TEST_F(EndingThreadsTest, EndingTheManagerWaitsForTheThreadMakingIt) {
         EXPECT_TRUE(s_managerAnnounced[static_cast<size_t>(round)].load());
         EXPECT_TRUE(s_initThreadExited[static_cast<size_t>(round)].load());
         EXPECT_EQ(KSAudioManager::sharedManagerState(), KSAudioManager::kAMStateUninitialised);
-        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_EQ(kitetest::processThreadCount(), threadsBefore);
     }
     // A caller that does not end it at once still gets the manager the
     // thread made, in the mode asked for.
@@ -104,7 +90,7 @@ TEST_F(EndingThreadsTest, EndingTheManagerFinishesABatchStillLoading) {
     }
     int completions = 0;
     kite::addAudioObserver(this, kite::kKSN_AsynchLoadComplete, [&completions] { ++completions; });
-    const int threadsBefore = threadCount();
+    const int threadsBefore = kitetest::processThreadCount();
     kite::KSSoundEngine* engine = KSAudioManager::sharedManager()->soundEngine();
     engine->retain();
     kite::Vector<kite::KSBufferLoadRequest*> requests;
@@ -121,7 +107,7 @@ TEST_F(EndingThreadsTest, EndingTheManagerFinishesABatchStillLoading) {
     // The loader's reference went back with it; only ours is left.
     EXPECT_EQ(engine->getReferenceCount(), 1u);
     engine->release();
-    EXPECT_LE(threadCount(), threadsBefore);
+    EXPECT_LE(kitetest::processThreadCount(), threadsBefore);
     // The loader's own hand-back, still queued, finds nothing left to do.
     EXPECT_EQ(kite::AudioOutput::runMainThreadTasks(), 1u);
     EXPECT_EQ(kite::KSAsynchBufferLoader::activeCount(), 0u);
@@ -136,14 +122,14 @@ TEST_F(EndingThreadsTest, EndingTheEngineWaitsForTheDecodingLibrariesLoader) {
     EXPECT_EXIT(
         {
             const bool openBefore = kite::ffmpegCallsIfLoaded() != nullptr;
-            const int threadsBefore = threadCount();
+            const int threadsBefore = kitetest::processThreadCount();
             // With the manager made first, making the engine starts the
             // loader and little else: the end follows it closely.
             KSAudioManager::sharedManager();
             kite::SimpleAudioEngine::sharedEngine();
             kite::SimpleAudioEngine::end();
             const bool open = kite::ffmpegCallsIfLoaded() != nullptr;
-            const bool threadLeft = threadCount() != threadsBefore;
+            const bool threadLeft = kitetest::processThreadCount() != threadsBefore;
             std::_Exit((openBefore ? 1 : 0) | (open ? 0 : 2) | (threadLeft ? 4 : 0));
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,5 +1,6 @@
 // The off-screen EGL surface on the real Mesa driver: context configuration,
-// clearing and reading back, PNG output that decodes again.
+// clearing and reading back, PNG output that decodes again, and ending the
+// shared display with its driver threads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,10 +8,12 @@
 #include <vector>
 
 #include "platform/GL.h"
+#include "platform/device/OffscreenSurface.h"
 #include "platform/device/PngFile.h"
 #include "support/Pixels.h"
 #include "platform/device/Surface.h"
 #include "support/LogCapture.h"
+#include "support/ProcessThreads.h"
 #include "support/TempDir.h"
 
 using namespace kite::device;
@@ -165,6 +168,39 @@ TEST(OffscreenSurface, ImpossibleSizesGiveNullAndALogLine) {
         EXPECT_EQ(createOffscreenSurface(smallConfig(size.first, size.second)), nullptr);
         EXPECT_TRUE(log.contains("not possible"));
     }
+}
+
+// Releasing the display while a surface lives would pull the context from
+// under it; once the last surface is gone it ends the display, and the
+// driver's worker threads are joined before it returns (none is left running
+// into the exit); a new surface opens the display again and draws.
+TEST(OffscreenSurface, ReleasingTheDisplayEndsTheDriverThreadsAndASurfaceOpensItAgain) {
+    // From no display: an earlier test may have left it open.
+    ASSERT_TRUE(releaseOffscreenDisplay());
+    const int threadsWithoutDisplay = kitetest::processThreadCount();
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    {
+        auto surface = createOffscreenSurface(smallConfig());
+        ASSERT_NE(surface, nullptr);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(surface->present());
+        EXPECT_FALSE(releaseOffscreenDisplay());
+        ASSERT_TRUE(surface->makeCurrent());
+        expectNear(pixelAt(surface->readPixels(), 64, 10, 10), red);
+    }
+    EXPECT_TRUE(releaseOffscreenDisplay());
+    EXPECT_EQ(kitetest::processThreadCount(), threadsWithoutDisplay);
+    EXPECT_TRUE(releaseOffscreenDisplay()); // nothing left to end
+
+    auto again = createOffscreenSurface(smallConfig());
+    ASSERT_NE(again, nullptr);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels = again->readPixels();
+    ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+    expectNear(pixelAt(pixels, 64, 10, 10), green);
 }
 
 TEST(PngFile, UnwritablePathsAndShortPixelDataFailWithALogLine) {
