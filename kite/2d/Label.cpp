@@ -59,6 +59,7 @@ Label::~Label() {
         _fontAtlas = nullptr;
     }
     KT_SAFE_RELEASE_NULL(_reusedLetter);
+    setPlainProgramState(nullptr);
 }
 
 Label* Label::create() {
@@ -444,8 +445,10 @@ void Label::disableEffect() {
 void Label::updateShaderProgram() {
     const char* program = nullptr;
     bool effectUniform = false;
+    bool plain = false; // the standard textured program
     switch (_currLabelEffect) {
     case TextEffect::NORMAL:
+        plain = !_useDistanceField && !_useA8Shader;
         program = _useDistanceField ? GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL
                   : _useA8Shader    ? GLProgram::SHADER_NAME_LABEL_NORMAL
                                     : GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR;
@@ -462,12 +465,27 @@ void Label::updateShaderProgram() {
         break;
     }
     if (program) {
-        if (GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program)) setGLProgramState(state);
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program);
+        if (state) setGLProgramState(state);
+        setPlainProgramState(plain ? state : nullptr);
     }
     GLProgram* current = getGLProgram();
     if (!current) return;
     if (effectUniform) _uniformEffectColor = current->getUniformLocation("u_effectColor");
     _uniformTextColor = current->getUniformLocation("u_textColor");
+}
+
+void Label::setPlainProgramState(GLProgramState* state) {
+    if (state == _plainProgramState) return;
+    KT_SAFE_RELEASE_NULL(_plainProgramState);
+    KT_SAFE_RELEASE_NULL(_quadProgramState);
+    if (!state) return;
+    _quadProgramState =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!_quadProgramState) return; // no batching without it
+    _quadProgramState->retain();
+    _plainProgramState = state;
+    _plainProgramState->retain();
 }
 
 void Label::setFontScale(float fontScale) {
@@ -665,6 +683,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
+    if (drawsThroughQuadCommands()) {
+        queuePageQuads(renderer, transform);
+        return;
+    }
     _customCommand.init(_globalZOrder);
     const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
     _customCommand.func = [this, transform, transformUpdated]() { drawLetters(transform, transformUpdated); };
@@ -687,15 +709,6 @@ void Label::drawLetters(const Mat4& transform, bool /*transformUpdated*/) {
                                   _effectColorF.a);
     }
 
-    // Letter sprites made by getLetter write their own quads.
-    auto updateLetterSprites = [this]() {
-        for (SpriteBatchNode* node : _batchNodes) {
-            for (Node* child : node->getChildren()) {
-                if (child->getTag() >= 0) child->updateTransform();
-            }
-        }
-    };
-
     if (_shadowEnabled && _shadowBlurRadius <= 0) {
         // The shadow pass: the quads in the shadow's colour, drawn at the
         // shadow's offset; then the label's own colour again.
@@ -716,6 +729,47 @@ void Label::drawLetters(const Mat4& transform, bool /*transformUpdated*/) {
     updateLetterSprites();
     for (SpriteBatchNode* node : _batchNodes) {
         if (node->getTextureAtlas()) node->getTextureAtlas()->drawQuads();
+    }
+}
+
+bool Label::drawsThroughQuadCommands() const {
+    if (!_textureAtlas || !_quadProgramState || getGLProgramState() != _plainProgramState) return false;
+    if (_currentLabelType == SourceKind::OUTLINE_FONT || _currLabelEffect != TextEffect::NORMAL || _shadowEnabled) {
+        return false;
+    }
+    // The renderer keeps the order of equal non-zero global orders only by
+    // chance: letters on two pages drawn in one command keep theirs.
+    if (_globalZOrder != 0.0f) {
+        int pagesWithQuads = 0;
+        for (SpriteBatchNode* node : _batchNodes) {
+            if (node->getTextureAtlas() && node->getTextureAtlas()->getTotalQuads() > 0) ++pagesWithQuads;
+        }
+        if (pagesWithQuads > 1) return false;
+    }
+    return true;
+}
+
+void Label::queuePageQuads(Renderer* renderer, const Mat4& transform) {
+    // Now, not at render time: the renderer copies the quads when it fills
+    // its batch, after every node was visited.
+    updateLetterSprites();
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        if (!atlas || atlas->getTotalQuads() == 0) continue;
+        while (_pageCommands.size() <= page) _pageCommands.push_back(std::make_unique<QuadCommand>());
+        QuadCommand& command = *_pageCommands[page];
+        const Texture2D* texture = atlas->getTexture();
+        command.init(_globalZOrder, texture ? texture->getName() : 0, _quadProgramState, _blendFunc,
+                     atlas->getQuads(), atlas->getTotalQuads(), transform);
+        renderer->addCommand(&command);
+    }
+}
+
+void Label::updateLetterSprites() {
+    for (SpriteBatchNode* node : _batchNodes) {
+        for (Node* child : node->getChildren()) {
+            if (child->getTag() >= 0) child->updateTransform();
+        }
     }
 }
 
