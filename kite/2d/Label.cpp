@@ -139,6 +139,7 @@ void Label::restoreDefaults() {
     }
     // Letters of the old font must not be drawn again.
     if (_textureAtlas) _textureAtlas->removeAllQuads();
+    pointPageCommandsAtCurrentQuads();
     if (_textSprite) {
         removeOwnChild(_textSprite);
         _textSprite = nullptr;
@@ -266,6 +267,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     } else {
         initWithTexture(page, kLabelCapacity);
     }
+    pointPageCommandsAtCurrentQuads();
     if (!_reusedLetter) {
         _reusedLetter = Sprite::create();
         if (_reusedLetter) {
@@ -320,6 +322,7 @@ void Label::dropFontAtlas() {
         if (_textureAtlas) _textureAtlas->removeAllQuads();
         FontAtlasPool::giveBack(_fontAtlas);
         _fontAtlas = nullptr;
+        pointPageCommandsAtCurrentQuads();
     }
     _contentDirty = true;
     _systemFontDirty = false;
@@ -616,6 +619,7 @@ void Label::alignText() {
     }
     writeLetterQuads();
     updateColor();
+    pointPageCommandsAtCurrentQuads();
 }
 
 void Label::writeLetterQuads() {
@@ -765,6 +769,21 @@ void Label::queuePageQuads(Renderer* renderer, const Mat4& transform) {
     }
 }
 
+void Label::pointPageCommandsAtCurrentQuads() {
+    if (_pageCommands.empty()) return;
+    const bool drawable = drawsThroughQuadCommands();
+    for (size_t page = 0; page < _pageCommands.size(); ++page) {
+        QuadCommand& command = *_pageCommands[page];
+        TextureAtlas* atlas = page < _batchNodes.size() ? _batchNodes[page]->getTextureAtlas() : nullptr;
+        if (!drawable) atlas = nullptr; // drawn by the custom command from the next frame on
+        const Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+        const BlendFunc blend = command.getBlendType();
+        const Mat4 modelView = command.getModelView();
+        command.init(command.getGlobalOrder(), texture ? texture->getName() : 0, command.getGLProgramState(), blend,
+                     atlas ? atlas->getQuads() : nullptr, atlas ? atlas->getTotalQuads() : 0, modelView);
+    }
+}
+
 void Label::updateLetterSprites() {
     for (SpriteBatchNode* node : _batchNodes) {
         for (Node* child : node->getChildren()) {
@@ -804,6 +823,7 @@ void Label::onPurgeTextures(FontAtlas* atlas) {
     std::vector<Node*> children(_children.begin(), _children.end());
     for (Node* child : children) SpriteBatchNode::removeChild(child, true);
     _batchNodes.resize(1);
+    pointPageCommandsAtCurrentQuads();
     if (_contentDirty) {
         updateContent();
     } else {

@@ -19,12 +19,12 @@
 // be loaded). The label holds one counted reference to its atlas from the
 // atlas pool (FontAtlasPool) and hands it back when it changes font or goes;
 // it retains the reused letter sprite and the two program states the quad
-// commands are chosen and drawn with. The queued quad commands read the
-// pages' quads when the frame is rendered: a label must not be changed
-// between its visit and the end of that frame. Its page batch nodes, the text sprite
-// and the shadow sprite are ordinary children. Sprites returned by getLetter
-// are children of the page's batch node, valid while the label keeps them
-// (until the text shrinks past them). Main thread only.
+// commands are chosen and drawn with. Queued quad commands read the pages'
+// quads when the frame is rendered; a refresh in between points them at the
+// new quads. Its page batch nodes, the text sprite and the shadow sprite are
+// ordinary children. Sprites returned by getLetter are children of the
+// page's batch node, valid while the label keeps them (until the text
+// shrinks past them). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -198,6 +198,11 @@ protected:
     // this label chose itself.
     bool drawsThroughQuadCommands() const;
     void queuePageQuads(Renderer* renderer, const Mat4& transform);
+    // Points the page commands, which may be queued for the frame being
+    // drawn, at the pages' quads as they are now (none for a page that went
+    // or a label that no longer draws through them): a refresh between the
+    // label's visit and the frame's rendering may have moved or dropped them.
+    void pointPageCommandsAtCurrentQuads();
     // Letter sprites made by getLetter write their own quads.
     void updateLetterSprites();
     // Remembers the program state updateShaderProgram set, when it is the

@@ -2,8 +2,9 @@
 // renderer as quad commands and are merged into one draw: the same pixels as
 // through the label's own command, letter sprites from getLetter drawn where
 // and how they were changed, labels with a shadow, an outline or a text
-// colour of their own still drawn each by itself, and nothing queued for a
-// label without quads.
+// colour of their own still drawn each by itself, nothing queued for a
+// label without quads, and a label refreshed between its visit and the
+// frame's rendering drawn with its new letters (never with freed ones).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -344,5 +345,43 @@ TEST_F(LabelBatchingTest, ALabelWithoutQuadsQueuesNothing) {
         c.label->visit(renderer, kite::Mat4::IDENTITY, kite::Node::FLAGS_TRANSFORM_DIRTY);
         EXPECT_EQ(renderer->getRenderQueue(0)->size(), c.commands);
         renderer->clean();
+    }
+}
+
+TEST_F(LabelBatchingTest, ALabelRefreshedAfterItWasQueuedIsRenderedWithItsNewLetters) {
+    kite::Renderer* renderer = app.director()->getRenderer();
+    struct Case {
+        const char* name;
+        std::function<void(Label*)> change;
+        uint64_t quads; // drawn afterwards
+    };
+    const Case cases[] = {
+        // Past the label's first capacity: its quads move to a larger array.
+        {"text grown", [](Label* l) { l->setString(std::string(45, 'A')); }, 45},
+        {"text shortened", [](Label* l) { l->setString("B"); }, 1},
+        {"font dropped", [](Label* l) { l->setSystemFontName("Helvetica Neue"); }, 0},
+        {"font changed",
+         [](Label* l) {
+             l->setCharMap("digits.png", 16, 32, '0');
+             l->setString("0123");
+         },
+         4},
+        // Drawn by its own command from the next frame on.
+        {"outline enabled", [](Label* l) { l->enableOutline(kite::Color4B(255, 0, 0, 255), 2); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = bitmapLabel("AVA");
+        ASSERT_NE(label, nullptr);
+        label->setPosition(160, 120);
+        renderer->clean();
+        label->visit(renderer, kite::Mat4::IDENTITY, kite::Node::FLAGS_TRANSFORM_DIRTY);
+        ASSERT_EQ(renderer->getRenderQueue(0)->size(), 1u);
+        // Changed and refreshed (a size query) before the frame is rendered.
+        c.change(label);
+        label->getContentSize();
+        renderer->clearDrawStats();
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnVertices(), c.quads * 6);
     }
 }
