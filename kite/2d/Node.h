@@ -402,6 +402,14 @@ public:
     // The installed script engine's type at construction (0: none, always here).
     int getScriptType() const { return _scriptType; }
 
+    // Asks the memory system for the lines a frame's update and visit of
+    // this node touch (its first line and the hot block at the end of its
+    // fields). No effect on results: loops over thousands of nodes call it
+    // for a node a few places ahead, so its fields arrive while the ones
+    // before it are worked on.
+    void prefetchFrameFields() const;
+    static constexpr int kFramePrefetchLines = 9;
+
 protected:
     // Removes one ordinary child found at index: exit (when running), cleanup
     // (when asked), parent cleared, then erased from the vector (released).
@@ -459,50 +467,21 @@ protected:
     static long visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
                                const Mat4& transform, uint32_t flags);
 
-    // Geometry
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
-    Vec2 _position;
-    // Set with the position on every move: kept on its cache line.
-    mutable bool _transformDirty = true;
-    mutable bool _inverseDirty = true;
-    mutable bool _transformUpdated = true;
-    // False for nodes whose draw queues commands with the transform it is
-    // given and never reads the director's model-view stack: their visit
-    // then leaves the stack alone.
-    bool _drawReadsDirectorMatrix = true;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
-    Size _contentSize;
-    bool _contentSizeDirty = true;
-
-    // Transforms (mutable: the getters cache lazily)
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
-    mutable Mat4 _inverse;
+    // Members are laid out by how often a frame touches them: what only
+    // some frames or calls need first, then, at the end, everything a
+    // moving node's every frame reads or writes (its move, transform, visit
+    // and draw), side by side so that a frame over thousands of nodes pulls
+    // a few neighbouring cache lines per node, not one per field. Sprite
+    // continues the hot block with its own draw state.
 
     // Tree and identity
     int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
-    Vector<Node*> _children;
     Node* _parent = nullptr;
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
 
     // Managers
@@ -512,23 +491,61 @@ protected:
 
     // State
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     int _scriptType = 0;
 
     ComponentContainer* _componentContainer = nullptr;
 
-    // Colour and opacity
-    uint8_t _displayedOpacity = 255;
+    // Colour and opacity as set, and how they cascade
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
 
+    // Geometry set rarely, and the cached inverse
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    mutable Mat4 _inverse;
+
+    // ---- touched by every frame of a moving node ----
+    // Transforms (mutable: the getters cache lazily)
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+    Vector<Node*> _children;
+    GLProgramState* _glProgramState = nullptr;
+    float _globalZOrder = 0.0f;
+    // Geometry
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _positionZ = 0.0f;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
     uint16_t _cameraMask = 1;
+    uint8_t _displayedOpacity = 255;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _contentSizeDirty = true;
+    // Set with the position on every move: kept on its cache line, last,
+    // beside a sprite's batch marks.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _transformUpdated = true;
+    // False for nodes whose draw queues commands with the transform it is
+    // given and never reads the director's model-view stack: their visit
+    // then leaves the stack alone.
+    bool _drawReadsDirectorMatrix = true;
+    Vec2 _position;
 
 private:
     static int s_globalOrderOfArrival;

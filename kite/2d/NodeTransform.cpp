@@ -439,10 +439,28 @@ void Node::endVisit() {
     release();
 }
 
+void Node::prefetchFrameFields() const {
+    // The object's first line (its virtual table pointer, count and
+    // z-order) and the hot block at the end of the node, with what a
+    // subclass such as Sprite keeps right after it.
+    const char* hot = reinterpret_cast<const char*>(&_modelViewTransform);
+    // The hot block is written (transforms, the queued command): asked for
+    // with intent to write.
+    __builtin_prefetch(this);
+    for (int line = 0; line < kFramePrefetchLines; ++line) __builtin_prefetch(hot + line * 64, 1);
+}
+
 long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
                           const Mat4& transform, uint32_t flags) {
+    // A child's fields are rarely still in the cache from the frame's update
+    // when thousands of nodes are walked: asking for a child a few places
+    // ahead lets memory work while the ones before it are visited.
+    constexpr long kAhead = 4;
+    const std::vector<Node*>& nodes = list.data();
+    for (long k = from; k < from + kAhead && k < static_cast<long>(nodes.size()); ++k) nodes[k]->prefetchFrameFields();
     long i = from;
     for (; i < list.size(); ++i) {
+        if (i + kAhead < static_cast<long>(nodes.size())) nodes[i + kAhead]->prefetchFrameFields();
         Node* child = list.at(i);
         if (belowZeroOnly && child->_localZOrder >= 0) break;
         child->visit(renderer, transform, flags);

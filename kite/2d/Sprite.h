@@ -211,31 +211,33 @@ protected:
     // vertex rectangle.
     void setQuadVertices();
 
-    TextureAtlas* _textureAtlas = nullptr;  // weak: the batch node's
-    int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    // Touched by every frame of a moving sprite, continuing the node's hot
+    // block: the batch marks a move sets, what draw reads, the quad and the
+    // command the renderer reads.
     SpriteBatchNode* _batchNode = nullptr;  // weak
     bool _dirty = false;
     bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
-
+    bool _insideBounds = true;
     BlendFunc _blendFunc;
     Texture2D* _texture = nullptr;  // retained
     // The program state initSprite gave the sprite (retained): only under it
     // does the texture's alpha alone decide the quad's.
     GLProgramState* _ownProgramState = nullptr;
+    TexturedQuad _quad;
     QuadCommand _quadCommand;
 
-    Rect _rect;  // vertex rectangle, points
+    // Set when the frame, flips or batch node change
+    TextureAtlas* _textureAtlas = nullptr;  // weak: the batch node's
+    int64_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    bool _shouldBeHidden = false;
     bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    TexturedQuad _quad;
-
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    Rect _rect;  // vertex rectangle, points
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    Mat4 _transformToBatch;
 };
 
 } // namespace kite

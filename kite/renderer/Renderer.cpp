@@ -50,10 +50,14 @@ bool ascendingOrder(const RenderCommand* a, const RenderCommand* b) { return sor
 
 bool descendingOrder(const RenderCommand* a, const RenderCommand* b) { return sortKey(a) > sortKey(b); }
 
-// Whether a batched command may be sampled nearest: quads marked so by their
-// owner; triangles never.
-bool mayFilterNearest(const QuadCommand* command) { return command->samplesTexelCentres(); }
-bool mayFilterNearest(const TrianglesCommand* /*command*/) { return false; }
+// What drawMaterialRuns needs of one entry of a batch.
+template <typename Command>
+struct BatchPart {
+    const Command* command;
+    uint32_t materialId;
+    uint32_t indexCount;
+    bool nearest;
+};
 
 // The position of a vertex moved from node space into model-view space.
 inline void transformPosition(const Mat4& mv, Vec3& p) {
@@ -417,6 +421,7 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
     // because a command's execution may add queues (moving the storage).
     const size_t count = _renderGroups[id].size();
     for (size_t i = 0; i < count; ++i) {
+        prefetchAhead(_renderGroups[id], i, count);
         RenderCommand* command = _renderGroups[id][i];
         if (command == nullptr) break; // emptied while being drawn
         switch (command->getType()) {
@@ -456,6 +461,30 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
         }
     }
     _visiting[id] = false;
+}
+
+void Renderer::prefetchAhead(const RenderQueue& queue, size_t at, size_t count) {
+    // Thousands of commands live inside their nodes, far apart: each is
+    // asked for a few places ahead (its header, material and model-view),
+    // and a quad command's quads once its header has had time to arrive.
+    constexpr size_t kCommandAhead = 6;
+    constexpr size_t kQuadsAhead = 3;
+    if (at + kCommandAhead < count) {
+        const char* next = reinterpret_cast<const char*>(queue[at + kCommandAhead]);
+        if (next != nullptr) {
+            for (size_t line = 0; line < sizeof(QuadCommand); line += 64) __builtin_prefetch(next + line);
+        }
+    }
+    if (at + kQuadsAhead < count) {
+        const RenderCommand* soon = queue[at + kQuadsAhead];
+        if (soon != nullptr && soon->getType() == RenderCommand::Type::QUAD_COMMAND) {
+            const char* quads = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(soon)->getQuads());
+            if (quads != nullptr) {
+                __builtin_prefetch(quads);
+                __builtin_prefetch(quads + sizeof(TexturedQuad) - 1);
+            }
+        }
+    }
 }
 
 void Renderer::visitTransparentRenderQueue() {
@@ -542,7 +571,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     for (;;) {
         const int64_t part = std::min<int64_t>(total - done, _maxQuads - _numberQuads);
         fillQuads(command, done, part);
-        _batchedQuads.push_back(QuadBatchEntry{command, part});
+        appendToQuadRuns(command, part);
         done += part;
         if (done >= total) break;
         drawBatchedQuads();
@@ -572,18 +601,43 @@ bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
     return true;
 }
 
+void Renderer::appendToQuadRuns(QuadCommand* command, int64_t quadCount) {
+    const uint32_t material = command->getMaterialID();
+    const bool nearest = command->samplesTexelCentres();
+    if (material != 0 && !_batchedQuads.empty() && _batchedQuads.back().materialId == material) {
+        QuadBatchEntry& run = _batchedQuads.back();
+        run.quadCount += quadCount;
+        run.nearest = run.nearest && nearest;
+        return;
+    }
+    _batchedQuads.push_back(QuadBatchEntry{command, quadCount, material, nearest});
+}
+
 void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
     const TexturedQuad* quads = command->getQuads() + firstQuad;
     const Mat4& mv = command->getModelView();
     // Pointer arithmetic: a full batch meeting a command without quads
     // points one past the end, which indexing would dereference.
     TexturedVertex* out = _quadVerts.get() + static_cast<size_t>(_numberQuads) * 4;
+    const float* m = mv.m;
+    // A flat model-view (the usual 2D case) leaves z alone and takes no z
+    // into x and y: the same positions with the zero terms left out.
+    const bool flat = m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f && m[14] == 0.0f;
     for (int64_t q = 0; q < quadCount; ++q) {
         out[0] = quads[q].tl;
         out[1] = quads[q].bl;
         out[2] = quads[q].tr;
         out[3] = quads[q].br;
-        for (int k = 0; k < 4; ++k) transformPosition(mv, out[k].vertices);
+        if (flat) {
+            for (int k = 0; k < 4; ++k) {
+                Vec3& p = out[k].vertices;
+                const float x = p.x, y = p.y;
+                p.x = m[0] * x + m[4] * y + m[12];
+                p.y = m[1] * x + m[5] * y + m[13];
+            }
+        } else {
+            for (int k = 0; k < 4; ++k) transformPosition(mv, out[k].vertices);
+        }
         out += 4;
     }
     _numberQuads += static_cast<int32_t>(quadCount);
@@ -647,9 +701,8 @@ void Renderer::unbindBatchBuffers() {
     }
 }
 
-template <typename Batch, typename CommandAndIndexCount>
-void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices,
-                                CommandAndIndexCount commandAndIndexCount) {
+template <typename Batch, typename Describe>
+void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices, Describe describe) {
     const GLenum indexType = wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const size_t indexSize = wideIndices ? sizeof(uint32_t) : sizeof(uint16_t);
     uint32_t pending = 0;
@@ -669,21 +722,21 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndic
         pending = 0;
     };
     for (const auto& entry : batch) {
-        const auto [command, indexCount] = commandAndIndexCount(entry);
-        const uint32_t material = command->getMaterialID();
+        const auto part = describe(entry);
+        const uint32_t material = part.materialId;
         if (material == 0 || material != previous) {
             if (pending > 0) drawPending();
-            command->useMaterial();
+            part.command->useMaterial();
             // A program state that feeds attributes of its own unbinds the VAO.
             if (_useVAO) GLStateCache::bindVAO(vao);
             _lastMaterialID = material;
-            runTexture = command->getTextureID();
+            runTexture = part.command->getTextureID();
             runNearest = true;
         } else if (pending == 0) {
-            runTexture = command->getTextureID();  // a run carried on from the previous batch
+            runTexture = part.command->getTextureID();  // a run carried on from the previous batch
         }
-        runNearest = runNearest && mayFilterNearest(command);
-        pending += indexCount;
+        runNearest = runNearest && part.nearest;
+        pending += part.indexCount;
         previous = material;
     }
     if (pending > 0) drawPending();
@@ -701,7 +754,8 @@ void Renderer::drawBatchedQuads() {
     bindBatchBuffers(_quadVAO, _quadBuffersVBO, _quadVerts.get(), _numberQuads * 4);
     // The quad indices never change: they were sent once, by initGLView.
     drawMaterialRuns(_batchedQuads, _quadVAO, usesWideQuadIndices(), [](const QuadBatchEntry& entry) {
-        return std::make_pair(entry.command, static_cast<uint32_t>(entry.quadCount) * 6);
+        return BatchPart<QuadCommand>{entry.command, entry.materialId, static_cast<uint32_t>(entry.quadCount) * 6,
+                                      entry.nearest};
     });
     restoreRunFiltering();
     unbindBatchBuffers();
@@ -720,8 +774,10 @@ void Renderer::drawBatchedTriangles() {
     bindBatchBuffers(_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _filledVertex);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
                  _triangleIndices.get(), GL_STATIC_DRAW);
+    // Triangles are never sampled nearest.
     drawMaterialRuns(_batchedTriangles, _triangleVAO, false, [](const TrianglesCommand* command) {
-        return std::make_pair(command, static_cast<uint32_t>(command->getIndexCount()));
+        return BatchPart<TrianglesCommand>{command, command->getMaterialID(),
+                                           static_cast<uint32_t>(command->getIndexCount()), false};
     });
     unbindBatchBuffers();
     _batchedTriangles.clear();

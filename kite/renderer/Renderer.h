@@ -180,14 +180,24 @@ public:
     int getMaxQuads() const { return _maxQuads; }
 
 protected:
-    // One quad command's part of the pending quad batch: a command with more
-    // quads than fit is spread over several batches.
+    // A run of the pending quad batch: consecutive commands of one shared
+    // material (or a single command of material 0), starting with `command`,
+    // whose quads follow each other in the vertex array. A command with more
+    // quads than fit is spread over several batches. Kept per run so that
+    // drawing reads no command but the run's first: with thousands of
+    // sprites the commands have long left the cache by then.
     struct QuadBatchEntry {
         QuadCommand* command;
         int64_t quadCount;
+        uint32_t materialId;
+        // Every command of the run samples texel centres only.
+        bool nearest;
     };
 
     void visitRenderQueue(int32_t renderQueueId);
+    // Asks the memory system for the commands (and quads) the walk over
+    // `queue` will reach soon after position `at`; no effect on results.
+    static void prefetchAhead(const RenderQueue& queue, size_t at, size_t count);
     void visitTransparentRenderQueue();
     // Runs the primitive command and counts its draw call and vertices when
     // it made one.
@@ -199,6 +209,9 @@ protected:
     // would overflow). False when the command was refused.
     bool processTrianglesCommand(TrianglesCommand* command);
     void fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount);
+    // Adds `quadCount` quads of `command`, just filled, to the batch's last
+    // run when they share its material, else starts a run.
+    void appendToQuadRuns(QuadCommand* command, int64_t quadCount);
     // False, with a log line and nothing filled, when an index names a
     // vertex past the command's own.
     bool fillVerticesAndIndices(const TrianglesCommand* command);
@@ -224,13 +237,13 @@ protected:
     // Draws the bound indices of a quad or triangles batch in order, one draw
     // call per run of entries that share a non-zero material id; the first
     // entry of every run applies its material (rebinding `vao`, which a
-    // program state may have unbound). commandAndIndexCount(entry) gives an
-    // entry's command and its number of indices. Defined in Renderer.cpp, the
+    // program state may have unbound). describe(entry) gives an entry's
+    // BatchPart: its command, material id, number of indices and whether
+    // it may be sampled nearest. Defined in Renderer.cpp, the
     // only place it is used.
     // `wideIndices`: the bound indices are 32-bit, else 16-bit.
-    template <typename Batch, typename CommandAndIndexCount>
-    void drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices,
-                          CommandAndIndexCount commandAndIndexCount);
+    template <typename Batch, typename Describe>
+    void drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices, Describe describe);
     // Switches the quad batch to 32-bit indices and MAX_QUADS_WIDE quads;
     // false (nothing changed) when the arrays cannot be had.
     bool widenQuadBatch();
