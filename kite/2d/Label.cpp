@@ -59,6 +59,7 @@ Label::~Label() {
         _fontAtlas = nullptr;
     }
     KT_SAFE_RELEASE_NULL(_reusedLetter);
+    setPlainProgramState(nullptr);
 }
 
 Label* Label::create() {
@@ -138,6 +139,7 @@ void Label::restoreDefaults() {
     }
     // Letters of the old font must not be drawn again.
     if (_textureAtlas) _textureAtlas->removeAllQuads();
+    pointPageCommandsAtCurrentQuads();
     if (_textSprite) {
         removeOwnChild(_textSprite);
         _textSprite = nullptr;
@@ -265,6 +267,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     } else {
         initWithTexture(page, kLabelCapacity);
     }
+    pointPageCommandsAtCurrentQuads();
     if (!_reusedLetter) {
         _reusedLetter = Sprite::create();
         if (_reusedLetter) {
@@ -319,6 +322,7 @@ void Label::dropFontAtlas() {
         if (_textureAtlas) _textureAtlas->removeAllQuads();
         FontAtlasPool::giveBack(_fontAtlas);
         _fontAtlas = nullptr;
+        pointPageCommandsAtCurrentQuads();
     }
     _contentDirty = true;
     _systemFontDirty = false;
@@ -444,8 +448,10 @@ void Label::disableEffect() {
 void Label::updateShaderProgram() {
     const char* program = nullptr;
     bool effectUniform = false;
+    bool plain = false; // the standard textured program
     switch (_currLabelEffect) {
     case TextEffect::NORMAL:
+        plain = !_useDistanceField && !_useA8Shader;
         program = _useDistanceField ? GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL
                   : _useA8Shader    ? GLProgram::SHADER_NAME_LABEL_NORMAL
                                     : GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR;
@@ -462,12 +468,27 @@ void Label::updateShaderProgram() {
         break;
     }
     if (program) {
-        if (GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program)) setGLProgramState(state);
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(program);
+        if (state) setGLProgramState(state);
+        setPlainProgramState(plain ? state : nullptr);
     }
     GLProgram* current = getGLProgram();
     if (!current) return;
     if (effectUniform) _uniformEffectColor = current->getUniformLocation("u_effectColor");
     _uniformTextColor = current->getUniformLocation("u_textColor");
+}
+
+void Label::setPlainProgramState(GLProgramState* state) {
+    if (state == _plainProgramState) return;
+    KT_SAFE_RELEASE_NULL(_plainProgramState);
+    KT_SAFE_RELEASE_NULL(_quadProgramState);
+    if (!state) return;
+    _quadProgramState =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!_quadProgramState) return; // no batching without it
+    _quadProgramState->retain();
+    _plainProgramState = state;
+    _plainProgramState->retain();
 }
 
 void Label::setFontScale(float fontScale) {
@@ -598,6 +619,7 @@ void Label::alignText() {
     }
     writeLetterQuads();
     updateColor();
+    pointPageCommandsAtCurrentQuads();
 }
 
 void Label::writeLetterQuads() {
@@ -665,6 +687,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
+    if (drawsThroughQuadCommands()) {
+        queuePageQuads(renderer, transform);
+        return;
+    }
     _customCommand.init(_globalZOrder);
     const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
     _customCommand.func = [this, transform, transformUpdated]() { drawLetters(transform, transformUpdated); };
@@ -687,15 +713,6 @@ void Label::drawLetters(const Mat4& transform, bool /*transformUpdated*/) {
                                   _effectColorF.a);
     }
 
-    // Letter sprites made by getLetter write their own quads.
-    auto updateLetterSprites = [this]() {
-        for (SpriteBatchNode* node : _batchNodes) {
-            for (Node* child : node->getChildren()) {
-                if (child->getTag() >= 0) child->updateTransform();
-            }
-        }
-    };
-
     if (_shadowEnabled && _shadowBlurRadius <= 0) {
         // The shadow pass: the quads in the shadow's colour, drawn at the
         // shadow's offset; then the label's own colour again.
@@ -716,6 +733,62 @@ void Label::drawLetters(const Mat4& transform, bool /*transformUpdated*/) {
     updateLetterSprites();
     for (SpriteBatchNode* node : _batchNodes) {
         if (node->getTextureAtlas()) node->getTextureAtlas()->drawQuads();
+    }
+}
+
+bool Label::drawsThroughQuadCommands() const {
+    if (!_textureAtlas || !_quadProgramState || getGLProgramState() != _plainProgramState) return false;
+    if (_currentLabelType == SourceKind::OUTLINE_FONT || _currLabelEffect != TextEffect::NORMAL || _shadowEnabled) {
+        return false;
+    }
+    // The renderer keeps the order of equal non-zero global orders only by
+    // chance: letters on two pages drawn in one command keep theirs.
+    if (_globalZOrder != 0.0f) {
+        int pagesWithQuads = 0;
+        for (SpriteBatchNode* node : _batchNodes) {
+            if (node->getTextureAtlas() && node->getTextureAtlas()->getTotalQuads() > 0) ++pagesWithQuads;
+        }
+        if (pagesWithQuads > 1) return false;
+    }
+    return true;
+}
+
+void Label::queuePageQuads(Renderer* renderer, const Mat4& transform) {
+    // Now, not at render time: the renderer copies the quads when it fills
+    // its batch, after every node was visited.
+    updateLetterSprites();
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        if (!atlas || atlas->getTotalQuads() == 0) continue;
+        while (_pageCommands.size() <= page) _pageCommands.push_back(std::make_unique<QuadCommand>());
+        QuadCommand& command = *_pageCommands[page];
+        const Texture2D* texture = atlas->getTexture();
+        command.init(_globalZOrder, texture ? texture->getName() : 0, _quadProgramState, _blendFunc,
+                     atlas->getQuads(), atlas->getTotalQuads(), transform);
+        renderer->addCommand(&command);
+    }
+}
+
+void Label::pointPageCommandsAtCurrentQuads() {
+    if (_pageCommands.empty()) return;
+    const bool drawable = drawsThroughQuadCommands();
+    for (size_t page = 0; page < _pageCommands.size(); ++page) {
+        QuadCommand& command = *_pageCommands[page];
+        TextureAtlas* atlas = page < _batchNodes.size() ? _batchNodes[page]->getTextureAtlas() : nullptr;
+        if (!drawable) atlas = nullptr; // drawn by the custom command from the next frame on
+        const Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+        const BlendFunc blend = command.getBlendType();
+        const Mat4 modelView = command.getModelView();
+        command.init(command.getGlobalOrder(), texture ? texture->getName() : 0, command.getGLProgramState(), blend,
+                     atlas ? atlas->getQuads() : nullptr, atlas ? atlas->getTotalQuads() : 0, modelView);
+    }
+}
+
+void Label::updateLetterSprites() {
+    for (SpriteBatchNode* node : _batchNodes) {
+        for (Node* child : node->getChildren()) {
+            if (child->getTag() >= 0) child->updateTransform();
+        }
     }
 }
 
@@ -750,6 +823,7 @@ void Label::onPurgeTextures(FontAtlas* atlas) {
     std::vector<Node*> children(_children.begin(), _children.end());
     for (Node* child : children) SpriteBatchNode::removeChild(child, true);
     _batchNodes.resize(1);
+    pointPageCommandsAtCurrentQuads();
     if (_contentDirty) {
         updateContent();
     } else {

@@ -5,22 +5,30 @@
 // system-font text drawing into one texture.
 //
 // In the atlas modes the label is a sprite batch node whose quads are the
-// letters: page 0 of the atlas is drawn by the label's own texture atlas,
+// letters: page 0 of the atlas is held by the label's own texture atlas,
 // every further page by a child batch node. One reused sprite writes each
-// letter's quad (LabelLayout decides where), so a label costs one draw call
-// per page. Setters only mark the label dirty; the next visit, content-size
-// or bounding-box query, or getLetter rebuilds it.
+// letter's quad (LabelLayout decides where). A plain label (bitmap font or
+// character map, no shadow, no effect, the standard textured program) queues
+// one quad command per page, which the renderer merges with neighbours of
+// the same material; any other label draws its pages itself in a custom
+// command, one draw call per page and pass. Setters only mark the label
+// dirty; the next visit, content-size or bounding-box query, or getLetter
+// rebuilds it.
 //
 // Ownership: create* return autoreleased labels (null when the font cannot
 // be loaded). The label holds one counted reference to its atlas from the
 // atlas pool (FontAtlasPool) and hands it back when it changes font or goes;
-// it retains the reused letter sprite. Its page batch nodes, the text sprite
-// and the shadow sprite are ordinary children. Sprites returned by getLetter
-// are children of the page's batch node, valid while the label keeps them
-// (until the text shrinks past them). Main thread only.
+// it retains the reused letter sprite and the two program states the quad
+// commands are chosen and drawn with. Queued quad commands read the pages'
+// quads when the frame is rendered; a refresh in between points them at the
+// new quads. Its page batch nodes, the text sprite and the shadow sprite are
+// ordinary children. Sprites returned by getLetter are children of the
+// page's batch node, valid while the label keeps them (until the text
+// shrinks past them). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,11 +40,13 @@
 #include "base/Types.h"
 #include "base/math/Mat4.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
 
 namespace kite {
 
 class EventListenerCustom;
 class FontAtlas;
+class GLProgramState;
 class Sprite;
 class Texture2D;
 
@@ -182,6 +192,22 @@ protected:
     void createShadowSpriteForSystemFont();
     void writeLetterQuads();
     void drawLetters(const Mat4& transform, bool transformUpdated);
+    // True when the label's pages can go to the renderer as quad commands:
+    // nothing is drawn twice (shadow), no uniform is set per label (outline
+    // font, outline, glow) and the program is the standard textured one
+    // this label chose itself.
+    bool drawsThroughQuadCommands() const;
+    void queuePageQuads(Renderer* renderer, const Mat4& transform);
+    // Points the page commands, which may be queued for the frame being
+    // drawn, at the pages' quads as they are now (none for a page that went
+    // or a label that no longer draws through them): a refresh between the
+    // label's visit and the frame's rendering may have moved or dropped them.
+    void pointPageCommandsAtCurrentQuads();
+    // Letter sprites made by getLetter write their own quads.
+    void updateLetterSprites();
+    // Remembers the program state updateShaderProgram set, when it is the
+    // standard textured one (null otherwise).
+    void setPlainProgramState(GLProgramState* state);
     void onPurgeTextures(FontAtlas* atlas);
     void addOwnChild(Node* child);
     void removeOwnChild(Node* child);
@@ -215,6 +241,15 @@ protected:
     int32_t _uniformEffectColor = 0;
     int32_t _uniformTextColor = 0;
     CustomCommand _customCommand;
+    // One per page that had quads when the label was drawn; never shrunk,
+    // so a command queued earlier in the frame stays where it is.
+    std::vector<std::unique_ptr<QuadCommand>> _pageCommands;
+    // The standard textured state this label set on itself, and the state
+    // its quad commands draw with (the same shader for positions the renderer
+    // has already moved into view space). Both retained; null unless the
+    // label's program is the standard one.
+    GLProgramState* _plainProgramState = nullptr;
+    GLProgramState* _quadProgramState = nullptr;
     bool _shadowDirty = false;
     bool _shadowEnabled = false;
     Size _shadowOffset;
