@@ -25,17 +25,6 @@ Ref::~Ref() {
     }
 }
 
-void Ref::retain() {
-    ++_referenceCount;
-}
-
-void Ref::release() {
-    --_referenceCount;
-    if (_referenceCount == 0) {
-        delete this;
-    }
-}
-
 Ref* Ref::autorelease() {
     PoolManager::getInstance()->getCurrentPool()->addObject(this);
     return this;

@@ -24,9 +24,13 @@ public:
 
 class Ref {
 public:
-    void retain();
+    // Inline: every node visit retains and releases its node.
+    void retain() { ++_referenceCount; }
     // Drops one reference; deletes the object when the count reaches 0.
-    void release();
+    void release() {
+        --_referenceCount;
+        if (_referenceCount == 0) delete this;
+    }
     // Hands the caller's reference to the current autorelease pool (no extra
     // retain) and returns this.
     Ref* autorelease();
