@@ -457,7 +457,9 @@ long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Re
     // ahead lets memory work while the ones before it are visited.
     constexpr long kAhead = 4;
     const std::vector<Node*>& nodes = list.data();
-    for (long k = from; k < from + kAhead && k < static_cast<long>(nodes.size()); ++k) nodes[k]->prefetchFrameFields();
+    for (long k = from; k < from + kAhead && k < static_cast<long>(nodes.size()); ++k) {
+        nodes[k]->prefetchFrameFields();
+    }
     long i = from;
     for (; i < list.size(); ++i) {
         if (i + kAhead < static_cast<long>(nodes.size())) nodes[i + kAhead]->prefetchFrameFields();
