@@ -41,12 +41,8 @@ constexpr float kFrameX = 20.0f;  // the frame's place on the sheet, pixels
 constexpr float kFrameY = 10.0f;
 constexpr float kStep = 1.0f / 60.0f;
 
-// Thread CPU time at the two marker nodes' draws in the last engine frame;
-// the CPU time spent in the references' motion-and-corners loops since the
-// last engine frame.
+// Thread CPU time at the two marker nodes' draws in the last engine frame.
 double g_markMs[2] = {0, 0};
-double g_referenceFillMs = 0;
-
 
 // The sheet both sides draw from: opaque rings of colour with transparent
 // corners, straight alpha.
@@ -153,11 +149,42 @@ const char* const kFragmentShader =
     "uniform sampler2D u_texture;\n"
     "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n";
 
+// The object variant's stand-in for one sprite: a heap object the size of an
+// engine sprite whose position sits mid-object and is set through a virtual
+// call, so moving it and reading it back costs what reaching any object per
+// sprite costs (its first line for the call, its position's line), with none
+// of the engine's work.
+class ObjectSprite {
+public:
+    virtual ~ObjectSprite() = default;
+    virtual void setPosition(float x, float y) {
+        if (_x == x && _y == y) return;
+        _x = x;
+        _y = y;
+        _moved = true;
+    }
+    float x() const { return _x; }
+    float y() const { return _y; }
+
+private:
+    static constexpr size_t kPad = (sizeof(kite::Sprite) - sizeof(void*) - 2 * sizeof(float) - 1) / 2;
+    unsigned char _before[kPad] = {};
+    float _x = 0, _y = 0;
+    bool _moved = false;
+    unsigned char _after[kPad] = {};
+};
+
 class PlainReference {
 public:
-    // quadsPerDraw 0: one draw call for all quads.
-    bool init(int n, int quadsPerDraw) {
+    // quadsPerDraw 0: one draw call for all quads. perSpriteObjects: keep
+    // each sprite's position in an object of its own (see ObjectSprite),
+    // moved in one pass and read back in a second, as the engine's update
+    // and renderer do.
+    bool init(int n, int quadsPerDraw, bool perSpriteObjects = false) {
         _movers = makeMovers(n);
+        if (perSpriteObjects) {
+            for (size_t i = 0; i < _movers.size(); ++i) _objects.push_back(std::make_unique<ObjectSprite>());
+        }
         _quadsPerDraw = quadsPerDraw;
         const int drawQuads = quadsPerDraw ? quadsPerDraw : n;
         _wideIndices = drawQuads * 4 > 65536;
@@ -209,6 +236,10 @@ public:
         return glGetError() == GL_NO_ERROR;
     }
 
+    // The last frame's CPU milliseconds for moving the sprites and writing
+    // their corners.
+    double fillMs() const { return _fillMs; }
+
     ~PlainReference() {
         if (_program) glDeleteProgram(_program);
         if (_texture) glDeleteTextures(1, &_texture);
@@ -222,17 +253,28 @@ public:
         const kite::Color4B white(255, 255, 255, 255);
         const double fillStart = threadCpuMs();
         kite::TexturedVertex* out = _vertices.data();
-        for (Mover& m : _movers) {
-            m.move(kStep);
-            const float x1 = m.x - kFrameW / 2, x2 = x1 + kFrameW;
-            const float y1 = m.y - kFrameH / 2, y2 = y1 + kFrameH;
+        const auto writeCorners = [&](float x, float y) {
+            const float x1 = x - kFrameW / 2, x2 = x1 + kFrameW;
+            const float y1 = y - kFrameH / 2, y2 = y1 + kFrameH;
             out[0] = {kite::Vec3(x1, y2, 0), white, {u0, v0}};  // top left
             out[1] = {kite::Vec3(x1, y1, 0), white, {u0, v1}};  // bottom left
             out[2] = {kite::Vec3(x2, y2, 0), white, {u1, v0}};  // top right
             out[3] = {kite::Vec3(x2, y1, 0), white, {u1, v1}};  // bottom right
             out += 4;
+        };
+        if (_objects.empty()) {
+            for (Mover& m : _movers) {
+                m.move(kStep);
+                writeCorners(m.x, m.y);
+            }
+        } else {
+            for (size_t i = 0; i < _movers.size(); ++i) {
+                _movers[i].move(kStep);
+                _objects[i]->setPosition(_movers[i].x, _movers[i].y);
+            }
+            for (const std::unique_ptr<ObjectSprite>& object : _objects) writeCorners(object->x(), object->y());
         }
-        g_referenceFillMs += threadCpuMs() - fillStart;
+        _fillMs = threadCpuMs() - fillStart;
         glClear(GL_COLOR_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(kite::TexturedVertex)),
                      _vertices.data(), GL_DYNAMIC_DRAW);
@@ -285,12 +327,14 @@ private:
     }
 
     std::vector<Mover> _movers;
+    std::vector<std::unique_ptr<ObjectSprite>> _objects;
     std::vector<kite::TexturedVertex> _vertices;
     int _quadsPerDraw = 0;
     bool _wideIndices = false;
     GLuint _program = 0;
     GLuint _texture = 0;
     GLuint _buffers[2] = {0, 0};
+    double _fillMs = 0;
 };
 
 std::unique_ptr<kite::device::Surface> makeSurface() {
@@ -309,8 +353,10 @@ struct BouncingSpritesRun::State {
     std::unique_ptr<kite::device::Surface> engineSurface;
     std::unique_ptr<kite::device::Surface> allSurface;
     std::unique_ptr<kite::device::Surface> chunkSurface;
+    std::unique_ptr<kite::device::Surface> objectsSurface;
     std::unique_ptr<PlainReference> all;
     std::unique_ptr<PlainReference> chunked;
+    std::unique_ptr<PlainReference> objects;
     // Made last and taken down first; null until the engine started.
     std::unique_ptr<BenchApplication> application;
     kite::Director* director = nullptr;
@@ -322,7 +368,8 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
     s.engineSurface = makeSurface();
     s.allSurface = makeSurface();
     s.chunkSurface = makeSurface();
-    if (!s.engineSurface || !s.allSurface || !s.chunkSurface) {
+    s.objectsSurface = makeSurface();
+    if (!s.engineSurface || !s.allSurface || !s.chunkSurface || !s.objectsSurface) {
         _error = "no off-screen surface";
         return;
     }
@@ -330,12 +377,15 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
     // cache stays true to its context.
     s.all = std::make_unique<PlainReference>();
     s.chunked = std::make_unique<PlainReference>();
+    s.objects = std::make_unique<PlainReference>();
     s.allSurface->makeCurrent();
     kite::gl::resolveExtensions();
     const bool allReady = s.all->init(n, 0);
     s.chunkSurface->makeCurrent();
     const bool chunkReady = s.chunked->init(n, 128);
-    if (!allReady || !chunkReady) {
+    s.objectsSurface->makeCurrent();
+    const bool objectsReady = s.objects->init(n, 0, true);
+    if (!allReady || !chunkReady || !objectsReady) {
         _error = "the plain reference could not be set up";
         return;
     }
@@ -367,7 +417,7 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
     scene->addChild(CpuMarker::create(&g_markMs[1]), 1);
     sprites->scheduleUpdate();
     s.director->runWithScene(scene);
-    // Warm-up frames of all three alike: the scene enters on the engine's
+    // Warm-up frames of all four alike: the scene enters on the engine's
     // second tick, and each context's first draws pay for Mesa compiling its
     // shader variants (tens of milliseconds), which would otherwise weigh on
     // the references' figures in short runs only.
@@ -392,12 +442,15 @@ BouncingSpritesRun::~BouncingSpritesRun() {
         s.chunkSurface->makeCurrent();
         s.chunked.reset();
     }
+    if (s.objects) {
+        s.objectsSurface->makeCurrent();
+        s.objects.reset();
+    }
 }
 
 BouncingFrame BouncingSpritesRun::frame() {
     State& s = *_state;
     BouncingFrame out;
-    g_referenceFillMs = 0;
 
     s.engineSurface->makeCurrent();
     s.clock.waitForNextRefresh();
@@ -422,7 +475,15 @@ BouncingFrame BouncingSpritesRun::frame() {
     s.chunkSurface->present();
     glFinish();
     out.referenceChunkedMs = threadCpuMs() - start;
-    out.referenceFillMs = g_referenceFillMs;
+    s.objectsSurface->makeCurrent();
+    start = threadCpuMs();
+    out.referenceObjectsDraws = s.objects->frame();
+    s.objectsSurface->present();
+    glFinish();
+    out.referenceObjectsMs = threadCpuMs() - start;
+
+    out.referenceFillMs = s.all->fillMs();
+    out.referenceObjectsFillMs = s.objects->fillMs();
     return out;
 }
 

@@ -7,11 +7,15 @@
 // queued, batched and drawn by the engine's director. Beside it, a plain
 // OpenGL ES 2.0 reference does the same work per sprite with no engine (move,
 // write the four corners into one client buffer, one upload, indexed
-// drawing) in two variants: one draw call for all quads, and one per 128.
-// Each of the three draws into its own off-screen surface and GL context.
+// drawing) in three variants: one draw call for all quads; one per 128; and
+// one draw for all with each sprite's position kept in a heap object of an
+// engine sprite's size, set through a virtual call (what any program with an
+// object per sprite pays for reaching its objects, without the engine's
+// work). Each of the four draws into its own off-screen surface and GL
+// context.
 //
 // Ownership: the run owns its clock (installed as the device clock while it
-// lives), its three surfaces, the references and the engine (director, its
+// lives), its four surfaces, the references and the engine (director, its
 // GL view, the scene); the destructor takes them down and leaves no director
 // behind. It needs the director to be free: no other engine (an
 // ApplicationHost, another run) may live at the same time. Main thread only.
@@ -22,23 +26,28 @@
 
 namespace benchsupport {
 
-// One frame of each of the three: the main thread's CPU milliseconds
+// One frame of each of the four: the main thread's CPU milliseconds
 // (glFinish inside the measured part) and the draw calls made. The engine's
 // frame is also split at two marker nodes drawn first and last in its scene:
 // before the visit (clock, scheduler with the sprites' update, events), the
 // visit (transforms, culling, queueing); the rest is the renderer's batching,
 // upload and draws, the buffer swap and glFinish. `referenceFillMs` is the
-// two references' own CPU work (moving and writing corners), summed.
+// one-draw reference's own CPU work (moving and writing corners),
+// `referenceObjectsFillMs` the object variant's (moving its objects, then
+// writing corners from them).
 struct BouncingFrame {
     double engineMs = 0;
     double engineBeforeVisitMs = 0;
     double engineVisitMs = 0;
     double referenceAllMs = 0;
     double referenceChunkedMs = 0;
+    double referenceObjectsMs = 0;
     double referenceFillMs = 0;
+    double referenceObjectsFillMs = 0;
     int engineDraws = 0;
     int referenceAllDraws = 0;
     int referenceChunkedDraws = 0;
+    int referenceObjectsDraws = 0;
 };
 
 class BouncingSpritesRun {

@@ -3,11 +3,15 @@
 // window, then visited, queued, batched and drawn by the engine. In the same
 // run, a plain OpenGL ES 2.0 reference written for this benchmark does the
 // same work per sprite with no engine (move, write the four corners into one
-// client buffer, one upload, indexed drawing) in two variants: one draw call
-// for all quads, and one draw call per 128 quads.
+// client buffer, one upload, indexed drawing) in three variants: one draw
+// call for all quads; one draw call per 128 quads; and one draw for all with
+// each sprite's position kept in a heap object of an engine sprite's size,
+// set through a virtual call and read back in a second pass (the cost of
+// reaching an object per sprite, which any scene graph pays, without the
+// engine's work).
 //
-// Every iteration draws one frame of each of the three, in turn, each in its
-// own GL context, so machine load hits all three alike. Reported per frame:
+// Every iteration draws one frame of each of the four, in turn, each in its
+// own GL context, so machine load hits all four alike. Reported per frame:
 // the main thread's CPU milliseconds (CLOCK_THREAD_CPUTIME_ID, the frame
 // finished with glFinish inside the measured part) and the draw calls made;
 // and the engine's time over each reference's. The engine's frame is also
@@ -40,24 +44,31 @@ void BM_BouncingSprites(benchmark::State& state) {
         sum.engineVisitMs += f.engineVisitMs;
         sum.referenceAllMs += f.referenceAllMs;
         sum.referenceChunkedMs += f.referenceChunkedMs;
+        sum.referenceObjectsMs += f.referenceObjectsMs;
         sum.referenceFillMs += f.referenceFillMs;
+        sum.referenceObjectsFillMs += f.referenceObjectsFillMs;
         sum.engineDraws += f.engineDraws;
         sum.referenceAllDraws += f.referenceAllDraws;
         sum.referenceChunkedDraws += f.referenceChunkedDraws;
+        sum.referenceObjectsDraws += f.referenceObjectsDraws;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["engine_ms"] = sum.engineMs / frames;
     state.counters["ref_all_ms"] = sum.referenceAllMs / frames;
     state.counters["ref_128_ms"] = sum.referenceChunkedMs / frames;
+    state.counters["ref_objects_ms"] = sum.referenceObjectsMs / frames;
     state.counters["engine_before_visit_ms"] = sum.engineBeforeVisitMs / frames;
     state.counters["engine_visit_ms"] = sum.engineVisitMs / frames;
     state.counters["engine_rest_ms"] = (sum.engineMs - sum.engineBeforeVisitMs - sum.engineVisitMs) / frames;
-    state.counters["ref_fill_ms"] = sum.referenceFillMs / (2 * frames);
+    state.counters["ref_fill_ms"] = sum.referenceFillMs / frames;
+    state.counters["ref_objects_fill_ms"] = sum.referenceObjectsFillMs / frames;
     state.counters["engine_draws"] = sum.engineDraws / frames;
     state.counters["ref_all_draws"] = sum.referenceAllDraws / frames;
     state.counters["ref_128_draws"] = sum.referenceChunkedDraws / frames;
+    state.counters["ref_objects_draws"] = sum.referenceObjectsDraws / frames;
     state.counters["engine_over_all"] = sum.engineMs / sum.referenceAllMs;
     state.counters["engine_over_128"] = sum.engineMs / sum.referenceChunkedMs;
+    state.counters["engine_over_objects"] = sum.engineMs / sum.referenceObjectsMs;
 }
 
 } // namespace
