@@ -454,7 +454,7 @@ BouncingFrame BouncingSpritesRun::frame() {
 
     s.engineSurface->makeCurrent();
     s.clock.waitForNextRefresh();
-    double start = threadCpuMs();
+    const double start = threadCpuMs();
     s.director->mainLoop();
     glFinish();
     out.engineMs = threadCpuMs() - start;
@@ -462,25 +462,20 @@ BouncingFrame BouncingSpritesRun::frame() {
     out.engineVisitMs = g_markMs[1] - g_markMs[0];
     out.engineDraws = static_cast<int>(s.director->getRenderer()->getDrawnBatches());
 
-    s.allSurface->makeCurrent();
-    start = threadCpuMs();
-    out.referenceAllDraws = s.all->frame();
-    s.allSurface->present();
-    glFinish();
-    out.referenceAllMs = threadCpuMs() - start;
-
-    s.chunkSurface->makeCurrent();
-    start = threadCpuMs();
-    out.referenceChunkedDraws = s.chunked->frame();
-    s.chunkSurface->present();
-    glFinish();
-    out.referenceChunkedMs = threadCpuMs() - start;
-    s.objectsSurface->makeCurrent();
-    start = threadCpuMs();
-    out.referenceObjectsDraws = s.objects->frame();
-    s.objectsSurface->present();
-    glFinish();
-    out.referenceObjectsMs = threadCpuMs() - start;
+    // One reference frame in its own context: its CPU milliseconds, and
+    // the draws it made.
+    const auto drawReference = [](kite::device::Surface& surface, PlainReference& reference, double* ms) {
+        surface.makeCurrent();
+        const double begin = threadCpuMs();
+        const int draws = reference.frame();
+        surface.present();
+        glFinish();
+        *ms = threadCpuMs() - begin;
+        return draws;
+    };
+    out.referenceAllDraws = drawReference(*s.allSurface, *s.all, &out.referenceAllMs);
+    out.referenceChunkedDraws = drawReference(*s.chunkSurface, *s.chunked, &out.referenceChunkedMs);
+    out.referenceObjectsDraws = drawReference(*s.objectsSurface, *s.objects, &out.referenceObjectsMs);
 
     out.referenceFillMs = s.all->fillMs();
     out.referenceObjectsFillMs = s.objects->fillMs();
