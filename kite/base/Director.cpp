@@ -60,13 +60,11 @@ constexpr size_t kSceneStackCapacity = 15;
 // ---------------------------------------------------------------------------
 // Singleton
 
-Director* Director::getInstance() {
-    if (!s_sharedDirector) {
-        DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
-        KT_ASSERT(director, "the director cannot be allocated");
-        s_sharedDirector = director;
-        s_sharedDirector->init();
-    }
+Director* Director::createInstance() {
+    DisplayLinkDirector* director = new (std::nothrow) DisplayLinkDirector();
+    KT_ASSERT(director, "the director cannot be allocated");
+    s_sharedDirector = director;
+    s_sharedDirector->init();
     return s_sharedDirector;
 }
 

@@ -85,7 +85,8 @@ public:
     };
 
     // The singleton, created and initialised on first use; never null.
-    static Director* getInstance();
+    // Inline: every sprite's draw asks for it more than once a frame.
+    static Director* getInstance() { return s_sharedDirector != nullptr ? s_sharedDirector : createInstance(); }
     // True while a director exists (does not create one).
     static bool hasInstance();
     // The director's content scale factor, or 1 when there is no director
@@ -309,6 +310,9 @@ protected:
     Console* _console = nullptr;
 
 private:
+    // Makes, installs and initialises the singleton.
+    static Director* createInstance();
+
     static Director* s_sharedDirector;
 };
 

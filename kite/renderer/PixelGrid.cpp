@@ -13,7 +13,17 @@ namespace {
 // rounding of a projection made in single precision.
 constexpr float kTolerance = 1e-3f;
 
-bool whole(float v) { return std::fabs(v - std::nearbyint(v)) < kTolerance; }
+// The nearest whole number, ties to even, as nearbyint gives it in the
+// default rounding mode. Below 2^22 adding and taking away 1.5 x 2^23 rounds
+// in the addition (where floats are one apart) and costs two instructions
+// instead of a library call: this runs for every sprite drawn.
+float nearestWhole(float v) {
+    constexpr float kMagic = 12582912.0f;  // 1.5 x 2^23
+    if (std::fabs(v) < 4194304.0f) return (v + kMagic) - kMagic;
+    return std::nearbyint(v);
+}
+
+bool whole(float v) { return std::fabs(v - nearestWhole(v)) < kTolerance; }
 
 bool same(float a, float b) { return std::fabs(a - b) < kTolerance; }
 

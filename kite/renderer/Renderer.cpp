@@ -865,12 +865,13 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
 
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
-    Vec3 centre;
-    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
-    const float dx = centre.x - halfWidth;
-    const float dy = centre.y - halfHeight;
-
+    // The centre of the box, transform x (hx, hy, 0, 1), written out with
+    // Mat4::transformVector's terms in its order (same result) since this
+    // runs for every sprite that moved.
     const float* m = transform.m;
+    const float dx = (m[0] * hx + m[4] * hy + m[8] * 0.0f + m[12] * 1.0f) - halfWidth;
+    const float dy = (m[1] * hx + m[5] * hy + m[9] * 0.0f + m[13] * 1.0f) - halfHeight;
+
     const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
 

@@ -2,6 +2,7 @@
 // accessors. The pixel conversions live in Texture2DConvert.cpp.
 #include "renderer/Texture2D.h"
 
+#include <array>  // formatInfo's index
 #include <cstdlib>
 
 #include "base/Director.h"
@@ -80,6 +81,19 @@ const Texture2D::PixelFormatInfoMap& Texture2D::pixelFormatTable() {
 }
 
 const Texture2D::PixelFormatInfo* Texture2D::formatInfo(PixelFormat format) {
+    // Indexed by the format's value, so the question every sprite's draw
+    // asks (is its texture opaque?) is one load, not a search of the table.
+    using ByValue = std::array<const PixelFormatInfo*, static_cast<size_t>(PixelFormat::ATC_INTERPOLATED_ALPHA) + 1>;
+    static const ByValue byValue = [] {
+        ByValue entries{};
+        for (const auto& entry : pixelFormatTable()) {
+            const auto value = static_cast<size_t>(entry.first);
+            if (entry.first != PixelFormat::NONE && value < entries.size()) entries[value] = &entry.second;
+        }
+        return entries;
+    }();
+    const auto value = static_cast<size_t>(format);
+    if (format != PixelFormat::NONE && value < byValue.size()) return byValue[value];
     const PixelFormatInfoMap& table = pixelFormatTable();
     auto it = table.find(format);
     return it == table.end() ? nullptr : &it->second;

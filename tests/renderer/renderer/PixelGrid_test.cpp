@@ -99,6 +99,29 @@ TEST(PixelGrid, QuadsOnWholePixelsAtOneTexelEach) {
     }
 }
 
+TEST(PixelGrid, WholePixelsAreFoundLeftOfTheWindowAndFarAway) {
+    // One pixel per point, no offset, so the position alone decides: what
+    // is whole must be found on either side of zero, within the tolerance,
+    // and where floats are half a unit apart or more.
+    PixelGrid grid;
+    grid.valid = true;
+    grid.scaleX = grid.scaleY = 1.0f;
+    const struct {
+        float x;
+        bool onGrid;
+    } cases[] = {
+        {-100.0f, true},      {-100.5f, false},    {-0.5f, false},       {0.5f, false},
+        {99.9995f, true},     {-99.9995f, true},   {100.01f, false},     {2.5f, false},
+        {4194303.0f, true},   {4194303.5f, false}, {4194304.5f, false}, {4194305.0f, true},
+        {8388609.0f, true},
+    };
+    const TexturedQuad quad = frameQuad(26, 37);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(grid.samplesTexelCentres(placed(c.x, 40), quad, 256, 128), c.onGrid);
+    }
+}
+
 TEST(PixelGrid, AFrameOfHalfSizeAtTwoPixelsPerPointIsOnTheGrid) {
     // Retina art: a 52 x 74 texel frame shown as 26 x 37 points.
     TexturedQuad q = frameQuad(26, 37);
