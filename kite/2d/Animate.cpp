@@ -136,13 +136,14 @@ void Animate::update(float t) {
         t = std::fmod(t, 1.0f);
     }
 
-    auto* sprite = dynamic_cast<Sprite*>(_target);
-    if (!sprite) return;
-
-    // Most updates show no new frame: those return before the copy below
-    // (which retains and releases every frame).
+    // Most updates show no new frame: those return before the target's type
+    // is asked and before the copy below (which retains and releases every
+    // frame).
     const long framesDue = std::min<long>(_animation->getFrames().size(), static_cast<long>(_splitTimes.size()));
     if (_nextFrame >= framesDue || !(_splitTimes[static_cast<size_t>(_nextFrame)] <= t)) return;
+
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    if (!sprite) return;
 
     // A copy, so frames stay alive if a listener of the event changes the
     // animation; the sprite is kept alive through the listeners too.
