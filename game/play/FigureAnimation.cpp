@@ -56,10 +56,13 @@ int GetAnimationFrame(kite::Node* node, int tag) {
 }
 
 bool ShowsFrame(kite::Node* node, const std::string& frameName) {
+    if (dynamic_cast<kite::Sprite*>(node) == nullptr) return false;
+    return ShowsFrame(node, kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName));
+}
+
+bool ShowsFrame(kite::Node* node, kite::SpriteFrame* frame) {
     auto* sprite = dynamic_cast<kite::Sprite*>(node);
-    if (sprite == nullptr) return false;
-    kite::SpriteFrame* frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    return frame != nullptr && sprite->isFrameDisplayed(frame);
+    return sprite != nullptr && frame != nullptr && sprite->isFrameDisplayed(frame);
 }
 
 float GetAnimationElapsed(kite::Node* node, int tag) {

@@ -14,6 +14,7 @@
 namespace kite {
 class Animation;
 class Node;
+class SpriteFrame;
 } // namespace kite
 class MyAnimate;
 
@@ -37,6 +38,8 @@ void SetAnimationFrame(kite::Node* node, int tag, int index, float elapsed);
 int GetAnimationFrame(kite::Node* node, int tag);
 // Whether the node is a sprite showing the named frame of the loaded sheets.
 bool ShowsFrame(kite::Node* node, const std::string& frameName);
+// Whether the node is a sprite showing `frame`; false for a null frame.
+bool ShowsFrame(kite::Node* node, kite::SpriteFrame* frame);
 // The elapsed seconds of that animation, 0 when there is none.
 float GetAnimationElapsed(kite::Node* node, int tag);
 

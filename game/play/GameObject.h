@@ -30,6 +30,7 @@
 #include "base/RefCreate.h" // every kind's create: kite::finishCreate
 #include "base/math/Geometry.h"
 #include "base/math/Vec2.h"
+#include "shell/List.h"
 
 class CollisionBox;
 class ObjectUpdateRun;
@@ -132,6 +133,15 @@ public:
     // and Activate makes no overlay.
     virtual bool IsUpdateEnabled() const { return true; }
 
+    // Memory hints for the play field's update run (ObjectUpdateRun::
+    // Prefetch), whose members are all game objects: the object's first line
+    // and its own fields (the engine node's transform block, which the
+    // node's own hint asks for, is never used: the object is not drawn);
+    // then, once those have arrived, the lines of its sprite that placing
+    // and sizing it touch. They read nothing but the sprite pointer.
+    static void PrefetchObjectFields(const kite::Node* object);
+    static void PrefetchSpriteFields(const kite::Node* object);
+
     // ---- helpers for the kinds ----
     // The game scene's child layer with this tag (0 the play layer, 1 the
     // in-game interface layer), or null.
@@ -162,6 +172,18 @@ public:
     const kite::Vec2& GetSpriteOffset() const { return m_spriteOffset; }
     // The level of the latest fade step (1 when not fading).
     float GetOpacityLevel() const { return m_opacityLevel; }
+
+    // Where a play layer lists this object while it is on the field: the
+    // active list of its pool kind and the node holding it there (all empty
+    // otherwise). Written only by the play layer, as it links and unlinks
+    // the node, so that handing the object back needs no walk of the list.
+    struct ActivePlace {
+        List<GameObject*>* list = nullptr;
+        List<GameObject*>::Node* node = nullptr;
+        int kind = -1;
+    };
+    const ActivePlace& GetActivePlace() const { return m_activePlace; }
+    void SetActivePlace(const ActivePlace& place) { m_activePlace = place; }
 
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -223,6 +245,7 @@ protected:
     // membership until the scheduler's pass ends); empty for the scheduler.
     // Weak: the layer owning the run may go first.
     std::weak_ptr<ObjectUpdateRun> m_updateRun;
+    ActivePlace m_activePlace;
 
 private:
     // Registers or removes the per-frame update (the layer's run or a

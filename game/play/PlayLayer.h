@@ -30,6 +30,7 @@
 #include <string>
 
 #include "play/GameObject.h"
+#include "play/HudNumber.h"
 #include "play/ObjectUpdateRun.h"
 #include "play/SaturatingCount.h"
 #include "play/ShotLedger.h"
@@ -163,7 +164,8 @@ public:
     // The one scheduler entry through which the objects activated on this
     // layer at kObjectPriority are updated, in activation order (see
     // ObjectUpdateRun.h). Owned by the layer; objects hold it weakly, as an
-    // object may outlive the layer in an autorelease pool.
+    // object may outlive the layer in an autorelease pool. Only game objects
+    // may join it: its memory hints read them as such.
     const std::shared_ptr<ObjectUpdateRun>& GetObjectUpdates() const { return m_objectUpdates; }
 
     // ---- the player ----
@@ -480,6 +482,10 @@ protected:
     kite::Label* m_bestLabel = nullptr;
     kite::Sprite* m_grenadeIcon = nullptr;
     kite::Label* m_grenadeLabel = nullptr;
+    // What the three number labels were last given (RefreshHud).
+    HudNumber m_scoreShown{""};
+    HudNumber m_bestShown{"BEST:"};
+    HudNumber m_grenadesShown{"x"};
     kite::Label* m_bigMessageLabel = nullptr;
     kite::Sprite* m_shareButton = nullptr;
     kite::Sprite* m_earnLifeButton = nullptr;

@@ -2,6 +2,7 @@
 // making them), starting them on the field, handing them back, and the shot
 // bookkeeping of pellets that end without a hit.
 #include "base/Log.h"
+#include "base/Macros.h"
 #include "play/Blood.h"
 #include "play/BodyExplode.h"
 #include "play/Bullet.h"
@@ -71,7 +72,12 @@ ShotgunFX* PlayLayer::TakeShotgunFX() { return Take<ShotgunFX>(kPoolShotgunFX); 
 ShotgunShell* PlayLayer::TakeShotgunShell() { return Take<ShotgunShell>(kPoolShotgunShell); }
 ZombieExplode* PlayLayer::TakeZombieExplode() { return Take<ZombieExplode>(kPoolZombieExplode); }
 
-void PlayLayer::AddActive(int kind, GameObject* object) { m_activeObjects[kind].PushBack(object); }
+void PlayLayer::AddActive(int kind, GameObject* object) {
+    KT_ASSERT(PoolKindOf(object) == kind, "PlayLayer::AddActive: an object goes to its own kind's list");
+    KT_ASSERT(object->GetActivePlace().node == nullptr, "PlayLayer::AddActive: the object is listed already");
+    List<GameObject*>& active = m_activeObjects[kind];
+    object->SetActivePlace({&active, active.PushBack(object).GetNode(), kind});
+}
 
 // ---------------------------------------------------------------------------
 // Spawns
@@ -226,15 +232,19 @@ Explosion* PlayLayer::SpawnExplosion(float x, float y, float /*unused*/, int /*l
 // Handing back
 
 void PlayLayer::RecycleObject(GameObject* object) {
-    const int kind = PoolKindOf(object);
-    if (kind < 0) return;
-    List<GameObject*>& active = m_activeObjects[kind];
-    const List<GameObject*>::Iterator node = active.Find(object);
+    if (object == nullptr) return;
+    // An object this layer lists knows its node; any other object of a
+    // pooled kind is not on this field.
+    const GameObject::ActivePlace place = object->GetActivePlace();
+    const bool listedHere = place.node != nullptr && place.kind >= 0 && place.kind < kPoolKindCount &&
+                            place.list == &m_activeObjects[place.kind];
+    if (!listedHere && PoolKindOf(object) < 0) return;
     // Only an active object comes back, and only once.
-    GAME_CHECK(node.GetNode() != nullptr, "PlayLayer::RecycleObject");
+    GAME_CHECK(listedHere, "PlayLayer::RecycleObject");
     object->Deactivate();
-    active.Remove(node);
-    m_pooledObjects[kind].PushBack(object);
+    object->SetActivePlace({});
+    m_activeObjects[place.kind].Remove(List<GameObject*>::Iterator(place.node));
+    m_pooledObjects[place.kind].PushBack(object);
 }
 
 void PlayLayer::RecycleAllObjects() {
@@ -242,7 +252,11 @@ void PlayLayer::RecycleAllObjects() {
     for (int kind = 0; kind < kPoolKindCount; ++kind) {
         List<GameObject*>& active = m_activeObjects[kind];
         for (auto* node = active.front; node != nullptr; node = node->next) node->value->Deactivate();
-        while (!active.IsEmpty()) m_pooledObjects[kind].PushBack(active.RemoveBack());
+        while (!active.IsEmpty()) {
+            GameObject* object = active.RemoveBack();
+            object->SetActivePlace({});
+            m_pooledObjects[kind].PushBack(object);
+        }
     }
 }
 

@@ -71,6 +71,8 @@ kite::Size SizeOf(kite::Node* node) { return node->getContentSize(); }
 
 bool PlayLayer::init() {
     if (!GameLayer::init()) return false;
+    // Only game objects join the run (GameObject::Activate).
+    m_objectUpdates->SetPrefetch({&GameObject::PrefetchObjectFields, &GameObject::PrefetchSpriteFields});
     m_overlays = kite::Node::create();
     m_overlays->retain();
     BuildHud();
@@ -491,11 +493,8 @@ void PlayLayer::RefreshHud() {
         m_grenadeLabel->setPositionY(m_grenadeIcon->getPositionY());
     }
 
-    char text[32];
-    std::snprintf(text, sizeof text, "%i", m_score);
-    m_scoreLabel->setString(text);
-    std::snprintf(text, sizeof text, "BEST:%i", m_score > m->GetBestScore() ? m_score : m->GetBestScore());
-    m_bestLabel->setString(text);
+    m_scoreShown.Show(m_scoreLabel, m_score);
+    m_bestShown.Show(m_bestLabel, m_score > m->GetBestScore() ? m_score : m->GetBestScore());
 
     Player* player = GetPlayerFigure();
     const int shells = player != nullptr ? player->GetShells() : 0;
@@ -510,8 +509,7 @@ void PlayLayer::RefreshHud() {
         m_lifeFull[i]->setVisible(i < lives);
         m_lifeEmpty[i]->setVisible(i >= lives && i < maxLives);
     }
-    std::snprintf(text, sizeof text, "x%i", player != nullptr ? player->GetGrenades() : 0);
-    m_grenadeLabel->setString(text);
+    m_grenadesShown.Show(m_grenadeLabel, player != nullptr ? player->GetGrenades() : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -81,6 +81,9 @@ Player::~Player() {
             if (frame != nullptr) frame->release();
         }
     }
+    for (kite::SpriteFrame* frame : m_cueFrames) {
+        if (frame != nullptr) frame->release();
+    }
     for (kite::Action** action : {&m_legsIdle, &m_bodyFire, &m_leftFire, &m_rightFire, &m_bodyReload,
                                   &m_leftReload, &m_rightReload, &m_rightGrenade}) {
         ReleaseAction(*action);
@@ -312,6 +315,20 @@ kite::SpriteFrame* Player::IdleFrame(IdlePart part, int legFrame) {
     return frame;
 }
 
+kite::SpriteFrame* Player::CueFrame(Cue cue) {
+    kite::SpriteFrame*& frame = m_cueFrames[cue];
+    if (frame == nullptr) {
+        static const char* const kNames[kCues] = {"player_reload_body_01.psd", "player_reload_body_02.psd",
+                                                  "player_reload_body_03.psd", "player_fire_body_02.psd",
+                                                  "player_fire_body_03.psd"};
+        frame = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName(kNames[cue]);
+        if (frame != nullptr) frame->retain();
+    }
+    return frame;
+}
+
+bool Player::BodyShows(Cue cue) { return figure_animation::ShowsFrame(m_body, CueFrame(cue)); }
+
 void Player::LookUpLegFrame() {
     auto* legs = dynamic_cast<kite::Sprite*>(m_sprite);
     if (legs == nullptr) return;
@@ -373,26 +390,26 @@ bool Player::UpdateObject(float dt) {
     }
 
     if (m_state == kStateReloading) {
-        if (!m_firstReloadSound && figure_animation::ShowsFrame(m_body, "player_reload_body_01.psd")) {
+        if (!m_firstReloadSound && BodyShows(kCueReload1)) {
             m_firstReloadSound = true;
             PlaySound("shotgun_reload");
         }
-        if (!m_secondReloadSound && figure_animation::ShowsFrame(m_body, "player_reload_body_03.psd")) {
+        if (!m_secondReloadSound && BodyShows(kCueReload3)) {
             m_secondReloadSound = true;
             PlaySound("shotgun_reload");
         }
-        if (!m_pumpPlayed && figure_animation::ShowsFrame(m_body, "player_reload_body_02.psd")) {
+        if (!m_pumpPlayed && BodyShows(kCueReload2)) {
             m_pumpPlayed = true;
             PlaySound("shotgun_pump");
         }
     }
 
     if (m_state == kStateFiring) {
-        if (!m_shellEjected && figure_animation::ShowsFrame(m_body, "player_fire_body_02.psd")) {
+        if (!m_shellEjected && BodyShows(kCueFire2)) {
             m_shellEjected = true;
             if (layer != nullptr) layer->SpawnShotgunShell();
         }
-        if (!m_pumpPlayed && figure_animation::ShowsFrame(m_body, "player_fire_body_03.psd")) {
+        if (!m_pumpPlayed && BodyShows(kCueFire3)) {
             m_pumpPlayed = true;
             PlaySound("shotgun_pump");
         }

@@ -121,6 +121,12 @@ protected:
     // against them every frame), and retained.
     enum IdlePart { kIdleLegs = 0, kIdleBody, kIdleLeftHand, kIdleRightHand, kIdleParts };
     kite::SpriteFrame* IdleFrame(IdlePart part, int legFrame);
+    // The body frames whose first showing in a shot or a reload cues a
+    // sound or the shell, kept the same way (asked for every frame of the
+    // shot or reload).
+    enum Cue { kCueReload1 = 0, kCueReload2, kCueReload3, kCueFire2, kCueFire3, kCues };
+    kite::SpriteFrame* CueFrame(Cue cue);
+    bool BodyShows(Cue cue);
     void StopArmActions();
     void SpillBlood();
     void RunOn(kite::Node* node, kite::Action* action);
@@ -165,4 +171,5 @@ protected:
     // The leg frame the idle frames were last shown for.
     int m_idleFrameShown = -1;
     kite::SpriteFrame* m_idleFrames[kIdleParts][kLegFrames] = {};  // retained
+    kite::SpriteFrame* m_cueFrames[kCues] = {};                      // retained
 };

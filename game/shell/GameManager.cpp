@@ -1,5 +1,7 @@
 #include "shell/GameManager.h"
 
+#include <typeinfo>
+
 #include "base/Director.h"
 #include "play/PlayLayer.h"
 #include "shell/CommonScene.h"
@@ -41,7 +43,13 @@ void GameManager::OnSceneEntered(CommonScene* scene) {
 namespace {
 
 PlayLayer* FindPlayLayer(CommonScene* gameScene) {
-    return gameScene != nullptr ? dynamic_cast<PlayLayer*>(gameScene->getChildByTag(PlayLayer::kTag)) : nullptr;
+    if (gameScene == nullptr) return nullptr;
+    kite::Node* child = gameScene->getChildByTag(PlayLayer::kTag);
+    // Every field object asks through here each frame whether the game is
+    // paused: the layer the game makes is exactly a PlayLayer, which a type
+    // comparison answers without the cast's walk of the class tree.
+    if (child != nullptr && typeid(*child) == typeid(PlayLayer)) return static_cast<PlayLayer*>(child);
+    return dynamic_cast<PlayLayer*>(child);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // their parts; lanes' z-orders; and the layer taking every object with it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "2d/Sprite.h"
 #include "PlayTestSupport.h"
 #include "play/Blood.h"
@@ -65,6 +67,38 @@ TEST_F(Pools, EachKindReturnsToItsOwnPool) {
     field->RecycleAllObjects();  // `drop` was only taken: it goes nowhere
     EXPECT_EQ(pooled(PlayLayer::kPoolBloodDrop), 0);
     drop->release();  // the pools' reference, taken out by TakeBloodDrop
+}
+
+// Each active object knows its node in the active list: handing back from
+// the front, the middle and the back leaves the others in order, and after
+// everything went back at once the same objects list and leave again.
+TEST_F(Pools, HandingBackFromAnyPlaceKeepsTheOthersInOrder) {
+    std::vector<Bullet*> bullets;
+    for (int i = 0; i < 5; ++i) bullets.push_back(field->SpawnBullet(100.0f + 10.0f * i, 100));
+    auto listed = [this](int kind) {
+        std::vector<GameObject*> objects;
+        for (auto* node = field->GetActiveObjects(kind).front; node != nullptr; node = node->next) {
+            objects.push_back(node->value);
+        }
+        return objects;
+    };
+    bullets[2]->Recycle();
+    bullets[4]->Recycle();
+    bullets[0]->Recycle();
+    EXPECT_EQ(listed(PlayLayer::kPoolBullet), (std::vector<GameObject*>{bullets[1], bullets[3]}));
+    EXPECT_EQ(field->GetActiveObjects(PlayLayer::kPoolBullet).back->value, bullets[3]);
+    EXPECT_EQ(pooled(PlayLayer::kPoolBullet), 3);
+    EXPECT_EQ(field->GetPooledObjects(PlayLayer::kPoolBullet).back->value, bullets[0]);
+
+    field->RecycleAllObjects();
+    EXPECT_EQ(active(PlayLayer::kPoolBullet), 0);
+    Bullet* again = field->SpawnBullet(0, 0);
+    Bullet* other = field->SpawnBullet(0, 0);
+    again->Recycle();
+    EXPECT_EQ(listed(PlayLayer::kPoolBullet), (std::vector<GameObject*>{other}));
+    other->Recycle();
+    EXPECT_EQ(active(PlayLayer::kPoolBullet), 0);
+    EXPECT_EQ(pooled(PlayLayer::kPoolBullet), 5);
 }
 
 TEST_F(Pools, NullAndThePlayerAreIgnored) {
@@ -169,6 +203,20 @@ TEST_F(PoolsDeathTest, HandingBackAnObjectNotOnTheFieldStops) {
     EXPECT_DEATH(field->RecycleObject(bullet), "PlayLayer::RecycleObject");
     bullet->Deactivate();
     bullet->release();
+}
+
+// An object on another field is not in this one's lists, however it was
+// listed there.
+TEST_F(PoolsDeathTest, HandingBackAnObjectOfAnotherFieldStops) {
+    playtest::RecordingPlayLayer* other = playtest::RecordingPlayLayer::create();
+    ASSERT_NE(other, nullptr);
+    other->retain();
+    Bullet* bullet = other->SpawnBullet(100, 100);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_DEATH(field->RecycleObject(bullet), "PlayLayer::RecycleObject");
+    other->RecycleObject(bullet);
+    EXPECT_EQ(other->GetPooledObjects(PlayLayer::kPoolBullet).front->value, bullet);
+    other->release();
 }
 
 } // namespace

@@ -48,6 +48,34 @@ TEST_F(Hud, TheBestLabelFollowsTheScoreOnceItPassesTheBest) {
     EXPECT_EQ(play->GetBestLabel()->getString(), "BEST:520");
 }
 
+// The numbers are written only when they change, yet a label whose text was
+// set by someone else shows the number again at the next refresh.
+TEST_F(Hud, NumberLabelsShowTheirNumberEvenAfterAnotherText) {
+    manager->SetBestScore(900);
+    NewGame();
+    play->AddScore(70);
+    player()->SetGrenades(3);
+    Refresh();
+    struct Case {
+        kite::Label* label;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {play->GetScoreLabel(), "70"}, {play->GetBestLabel(), "BEST:900"}, {play->GetGrenadeLabel(), "x3"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.label->getString(), c.shown);
+        c.label->setString("other");
+    }
+    Refresh();
+    for (const Case& c : cases) EXPECT_EQ(c.label->getString(), c.shown) << "after another text";
+    play->AddScore(1000);
+    player()->SetGrenades(0);
+    Refresh();
+    EXPECT_EQ(play->GetScoreLabel()->getString(), "1070");
+    EXPECT_EQ(play->GetBestLabel()->getString(), "BEST:1070");
+    EXPECT_EQ(play->GetGrenadeLabel()->getString(), "x0");
+}
+
 TEST_F(Hud, TheBigMessageZoomsStandsAndGoes) {
     NewGame();
     QuietField();

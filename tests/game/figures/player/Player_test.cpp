@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
+#include "2d/SpriteFrameCache.h"
 #include "game/figures/FiguresTestSupport.h"
 #include "play/Blood.h"
 #include "play/BodyExplode.h"
@@ -174,6 +176,36 @@ TEST_F(PlayerTest, FiringWithNoShellsReloadsAndAFullGunOnlySaysSo) {
     p->Reload();
     EXPECT_EQ(TakeSounds(), std::vector<std::string>{"shotgun_full"});
     EXPECT_EQ(p->GetState(), Player::kStateIdle);
+}
+
+// The frames that cue a shot's and a reload's sounds are looked up once and
+// held by the player: whatever it took of them is given back when it goes.
+TEST_F(PlayerTest, TheCueFramesAreHeldOnlyWhileThePlayerLives) {
+    kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
+    std::vector<kite::SpriteFrame*> frames;
+    std::vector<unsigned int> counts;
+    for (const char* name : {"player_reload_body_01.psd", "player_reload_body_02.psd", "player_reload_body_03.psd",
+                             "player_fire_body_02.psd", "player_fire_body_03.psd"}) {
+        frames.push_back(cache->getSpriteFrameByName(name));
+        ASSERT_NE(frames.back(), nullptr) << name;
+        counts.push_back(frames.back()->getReferenceCount());
+    }
+    Player* p = SpawnPlayer();
+    TakeSounds();
+    p->Fire();
+    StepUntil([&] { return p->GetState() == Player::kStateIdle; });
+    p->SetShells(0);
+    p->Fire();
+    StepUntil([&] { return p->GetState() == Player::kStateIdle; });
+    const std::vector<std::string> sounds = TakeSounds();
+    EXPECT_EQ(CountOf(sounds, "shotgun_reload"), 2);
+    EXPECT_EQ(CountOf(sounds, "shotgun_pump"), 2);
+
+    p->Deactivate();
+    field->SetPlayer(nullptr);
+    player = nullptr;
+    kitetest::drainPool();  // the last reference: the player is gone
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i]->getReferenceCount(), counts[i]) << i;
 }
 
 TEST_F(PlayerTest, OnlyAnIdlePlayerFires) {
