@@ -181,15 +181,18 @@ TEST_F(PlayerTest, FiringWithNoShellsReloadsAndAFullGunOnlySaysSo) {
 // The frames that cue a shot's and a reload's sounds are looked up once and
 // held by the player: whatever it took of them is given back when it goes.
 TEST_F(PlayerTest, TheCueFramesAreHeldOnlyWhileThePlayerLives) {
+    // No player at all to begin with (the layer makes one of its own).
+    field->SetPlayer(nullptr);
     kite::SpriteFrameCache* cache = kite::SpriteFrameCache::getInstance();
     std::vector<kite::SpriteFrame*> frames;
-    std::vector<unsigned int> counts;
     for (const char* name : {"player_reload_body_01.psd", "player_reload_body_02.psd", "player_reload_body_03.psd",
                              "player_fire_body_02.psd", "player_fire_body_03.psd"}) {
         frames.push_back(cache->getSpriteFrameByName(name));
         ASSERT_NE(frames.back(), nullptr) << name;
-        counts.push_back(frames.back()->getReferenceCount());
     }
+    kitetest::drainPool();
+    std::vector<unsigned int> counts;
+    for (kite::SpriteFrame* frame : frames) counts.push_back(frame->getReferenceCount());
     Player* p = SpawnPlayer();
     TakeSounds();
     p->Fire();
