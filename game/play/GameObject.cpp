@@ -81,25 +81,6 @@ bool GameObject::UpdateObject(float dt) {
     return true;
 }
 
-void GameObject::PrefetchObjectFields(const kite::Node* object) {
-    // The node's fields come first; a kind's own fields follow the base's.
-    constexpr size_t kLine = 64;
-    constexpr size_t kFrom = sizeof(kite::Node);
-    constexpr size_t kSpan = sizeof(GameObject) - sizeof(kite::Node) + 2 * kLine;
-    const char* bytes = reinterpret_cast<const char*>(object);
-    __builtin_prefetch(bytes);
-    for (size_t at = kFrom; at < kFrom + kSpan; at += kLine) __builtin_prefetch(bytes + at, 1);
-}
-
-void GameObject::PrefetchSpriteFields(const kite::Node* object) {
-    const kite::Node* sprite = static_cast<const GameObject*>(object)->m_sprite;
-    if (sprite == nullptr) return;
-    // Position, rotation, scale, anchor and size are engine node fields.
-    constexpr size_t kLine = 64;
-    const char* bytes = reinterpret_cast<const char*>(sprite);
-    for (size_t at = 0; at < sizeof(kite::Node); at += kLine) __builtin_prefetch(bytes + at, 1);
-}
-
 // ---------------------------------------------------------------------------
 // Field life
 

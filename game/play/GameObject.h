@@ -133,15 +133,6 @@ public:
     // and Activate makes no overlay.
     virtual bool IsUpdateEnabled() const { return true; }
 
-    // Memory hints for the play field's update run (ObjectUpdateRun::
-    // Prefetch), whose members are all game objects: the object's first line
-    // and its own fields (the engine node's transform block, which the
-    // node's own hint asks for, is never used: the object is not drawn);
-    // then, once those have arrived, the lines of its sprite that placing
-    // and sizing it touch. They read nothing but the sprite pointer.
-    static void PrefetchObjectFields(const kite::Node* object);
-    static void PrefetchSpriteFields(const kite::Node* object);
-
     // ---- helpers for the kinds ----
     // The game scene's child layer with this tag (0 the play layer, 1 the
     // in-game interface layer), or null.

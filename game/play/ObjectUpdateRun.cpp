@@ -124,13 +124,12 @@ void ObjectUpdateRun::Run(float dt) {
     Compact();
     m_running = true;
     // Hundreds of objects, each touched once a frame: their fields are
-    // asked for a few places ahead of their update (what they point to
-    // nearer, once their own fields have arrived).
-    constexpr size_t kFar = 8;
-    constexpr size_t kNear = 4;
+    // asked for a few places ahead of their update.
+    constexpr size_t kAhead = 4;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_prefetch.far != nullptr) Hint(i + kFar, m_prefetch.far);
-        Hint(i + kNear, m_prefetch.near);
+        if (i + kAhead < m_entries.size() && m_entries[i + kAhead].node != nullptr) {
+            m_entries[i + kAhead].node->prefetchFrameFields();
+        }
         const Entry entry = m_entries[i];
         if (entry.node == nullptr) continue;  // dropped: not in the list at all
         // The scheduler takes an entry's successor before calling it: what
@@ -140,18 +139,6 @@ void ObjectUpdateRun::Run(float dt) {
         if (last) break;
     }
     m_running = false;
-}
-
-void ObjectUpdateRun::Hint(size_t slot, void (*prefetch)(const kite::Node*)) const {
-    if (slot >= m_entries.size()) return;
-    const Entry& entry = m_entries[slot];
-    // A forgotten member's node is gone: only still-living ones are read.
-    if (entry.node == nullptr || entry.leftInPass == kForgotten) return;
-    if (prefetch != nullptr) {
-        prefetch(entry.node);
-    } else {
-        entry.node->prefetchFrameFields();
-    }
 }
 
 size_t ObjectUpdateRun::NextInList(size_t slot) const {

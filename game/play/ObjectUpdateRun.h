@@ -56,19 +56,6 @@ public:
     size_t GetMemberCount() const;
     int GetPriority() const { return m_priority; }
 
-    // Memory hints for the walk: `far` is called for a member a few places
-    // ahead of the one being updated, `near` for one nearer (by then what
-    // `far` asked for has arrived, so `near` may read the member, e.g. a
-    // pointer it holds). Both are only hints: they must not change anything.
-    // By default there is no `far` and `near` asks for the node's own frame
-    // fields (kite::Node::prefetchFrameFields). Neither is called for a
-    // member that was forgotten.
-    struct Prefetch {
-        void (*far)(const kite::Node* member) = nullptr;
-        void (*near)(const kite::Node* member) = nullptr;
-    };
-    void SetPrefetch(const Prefetch& prefetch) { m_prefetch = prefetch; }
-
 private:
     struct Entry {
         kite::Node* node;      // null: dropped, a gap until the entries are compacted
@@ -86,15 +73,11 @@ private:
     // number of entries.
     size_t NextInList(size_t slot) const;
     void Drop(size_t slot);
-    // Calls `prefetch` (null: the node's own frame fields) for the entry at
-    // `slot`, when there is one and its node still lives.
-    void Hint(size_t slot, void (*prefetch)(const kite::Node*)) const;
 
     int m_priority;
     kite::Scheduler* m_scheduler = nullptr;  // retained while set
     std::vector<Entry> m_entries;
     std::unordered_map<const kite::Node*, size_t> m_slots;
     size_t m_dropped = 0;
-    Prefetch m_prefetch;
     bool m_running = false;
 };

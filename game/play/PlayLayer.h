@@ -164,8 +164,7 @@ public:
     // The one scheduler entry through which the objects activated on this
     // layer at kObjectPriority are updated, in activation order (see
     // ObjectUpdateRun.h). Owned by the layer; objects hold it weakly, as an
-    // object may outlive the layer in an autorelease pool. Only game objects
-    // may join it: its memory hints read them as such.
+    // object may outlive the layer in an autorelease pool.
     const std::shared_ptr<ObjectUpdateRun>& GetObjectUpdates() const { return m_objectUpdates; }
 
     // ---- the player ----

@@ -71,8 +71,6 @@ kite::Size SizeOf(kite::Node* node) { return node->getContentSize(); }
 
 bool PlayLayer::init() {
     if (!GameLayer::init()) return false;
-    // Only game objects join the run (GameObject::Activate).
-    m_objectUpdates->SetPrefetch({&GameObject::PrefetchObjectFields, &GameObject::PrefetchSpriteFields});
     m_overlays = kite::Node::create();
     m_overlays->retain();
     BuildHud();

@@ -6,7 +6,6 @@
 // same pass, and between passes), and the calls must match pass by pass.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -296,51 +295,6 @@ TEST(ObjectUpdateRun, CountsMembersAndLetsThemGoWhenDestroyed) {
     journal.clear();
     scheduler->update(0.1f);
     EXPECT_TRUE(journal.empty());
-    scheduler->release();
-}
-
-// The memory hints may read a member (the play field's read its sprite
-// pointer): they reach every member still alive and never one that was
-// forgotten, whose node is gone.
-std::vector<const kite::Node*> g_farHints;
-std::vector<const kite::Node*> g_nearHints;
-
-TEST(ObjectUpdateRun, MemoryHintsReachOnlyLivingMembers) {
-    kite::Scheduler* scheduler = new kite::Scheduler();
-    Journal journal;
-    std::function<void(const std::string&)> hook;
-    std::vector<std::unique_ptr<Member>> members;
-    for (char name = 'a'; name <= 'l'; ++name) {
-        members.push_back(std::make_unique<Member>(std::string(1, name), &journal, &hook));
-    }
-    const kite::Node* gone = members[9].get();
-    ObjectUpdateRun run(kPriority);
-    run.SetPrefetch({[](const kite::Node* node) { g_farHints.push_back(node); },
-                     [](const kite::Node* node) { g_nearHints.push_back(node); }});
-    for (auto& member : members) run.Join(member.get(), scheduler);
-    // The first member destroys a later one: from then on it is never hinted.
-    hook = [&](const std::string& name) {
-        if (name != "a") return;
-        run.Forget(members[9].get());
-        members[9].reset();
-        g_farHints.clear();
-        g_nearHints.clear();
-    };
-    scheduler->update(0.1f);
-    EXPECT_EQ(journal, (Journal{"a", "b", "c", "d", "e", "f", "g", "h", "i", "k", "l"}));
-    EXPECT_EQ(std::count(g_farHints.begin(), g_farHints.end(), gone), 0);
-    EXPECT_EQ(std::count(g_nearHints.begin(), g_nearHints.end(), gone), 0);
-    // Hinted a few places ahead of its update: the near hint reaches every
-    // living member from the fifth on, in order.
-    const std::vector<const kite::Node*> near = {members[5].get(), members[6].get(), members[7].get(),
-                                                 members[8].get(), members[10].get(), members[11].get()};
-    EXPECT_EQ(g_nearHints, near);
-    EXPECT_EQ(g_farHints, (std::vector<const kite::Node*>{members[10].get(), members[11].get()}));
-
-    hook = nullptr;
-    for (auto& member : members) {
-        if (member) run.Leave(member.get());
-    }
     scheduler->release();
 }
 
