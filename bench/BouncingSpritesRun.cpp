@@ -11,6 +11,7 @@
 #include "CpuMarker.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
@@ -104,15 +105,24 @@ public:
 // Moves its sprites in its per-frame update.
 class BouncingSprites : public kite::Node {
 public:
-    static BouncingSprites* create(int n) {
+    // batched: the sprites go into batch nodes of the frame's texture, each
+    // holding as many as one 16-bit-indexed atlas draw can.
+    static BouncingSprites* create(int n, bool batched) {
         auto* node = new BouncingSprites();
         node->init();
         node->autorelease();
         node->_movers = makeMovers(n);
-        for (const Mover& m : node->_movers) {
+        kite::Texture2D* texture = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bouncer.png")->getTexture();
+        constexpr int kPerBatch = 16384;
+        kite::Node* holder = node;
+        for (int i = 0; i < n; ++i) {
+            if (batched && i % kPerBatch == 0) {
+                holder = kite::SpriteBatchNode::createWithTexture(texture, std::min(kPerBatch, n - i));
+                node->addChild(holder);
+            }
             kite::Sprite* sprite = kite::Sprite::createWithSpriteFrameName("bouncer.png");
-            sprite->setPosition(m.x, m.y);
-            node->addChild(sprite);
+            sprite->setPosition(node->_movers[i].x, node->_movers[i].y);
+            holder->addChild(sprite);
             node->_sprites.push_back(sprite);
         }
         return node;
@@ -362,7 +372,7 @@ struct BouncingSpritesRun::State {
     kite::Director* director = nullptr;
 };
 
-BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()) {
+BouncingSpritesRun::BouncingSpritesRun(int n, bool batched) : _state(std::make_unique<State>()) {
     State& s = *_state;
     s.installClock = std::make_unique<kite::device::ScopedClock>(s.clock);
     s.engineSurface = makeSurface();
@@ -411,7 +421,7 @@ BouncingSpritesRun::BouncingSpritesRun(int n) : _state(std::make_unique<State>()
         kite::SpriteFrame::createWithTexture(sheet, kite::Rect(kFrameX, kFrameY, kFrameW, kFrameH)), "bouncer.png");
 
     kite::Scene* scene = kite::Scene::create();
-    BouncingSprites* sprites = BouncingSprites::create(n);
+    BouncingSprites* sprites = BouncingSprites::create(n, batched);
     scene->addChild(CpuMarker::create(&g_markMs[0]), -1);
     scene->addChild(sprites);
     scene->addChild(CpuMarker::create(&g_markMs[1]), 1);

@@ -4,7 +4,8 @@
 //
 // N sprites of one 26 x 37 frame of a sheet, each moved every frame and
 // bounced off the edges of a 1024 x 768 off-screen window, then visited,
-// queued, batched and drawn by the engine's director. Beside it, a plain
+// queued, batched and drawn by the engine's director (or, batched, rewritten
+// into their batch nodes' atlases, each drawn whole). Beside it, a plain
 // OpenGL ES 2.0 reference does the same work per sprite with no engine (move,
 // write the four corners into one client buffer, one upload, indexed
 // drawing) in three variants: one draw call for all quads; one per 128; and
@@ -54,7 +55,9 @@ class BouncingSpritesRun {
 public:
     // Sets everything up and draws the first frames of the engine (the
     // scene enters on the second) and of both references; see ok().
-    explicit BouncingSpritesRun(int sprites);
+    // batched: the engine's sprites are children of batch nodes of their
+    // texture (one per 16,384) instead of the moving node's own.
+    explicit BouncingSpritesRun(int sprites, bool batched = false);
     ~BouncingSpritesRun();
     BouncingSpritesRun(const BouncingSpritesRun&) = delete;
     BouncingSpritesRun& operator=(const BouncingSpritesRun&) = delete;

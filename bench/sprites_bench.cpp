@@ -8,7 +8,10 @@
 // each sprite's position kept in a heap object of an engine sprite's size,
 // set through a virtual call and read back in a second pass (the cost of
 // reaching an object per sprite, which any scene graph pays, without the
-// engine's work).
+// engine's work). Each size runs twice: the sprites as children of the
+// moving node (each queues its own quad command), and as children of batch
+// nodes of their texture (each rewrites its quad in the batch's atlas, which
+// draws in one command), the engine's two ways of drawing a sprite.
 //
 // Every iteration draws one frame of each of the four, in turn, each in its
 // own GL context, so machine load hits all four alike. Reported per frame:
@@ -29,9 +32,9 @@
 
 namespace {
 
-// range(0): sprites.
+// range(0): sprites; range(1): 1 when the engine's sprites sit in batch nodes.
 void BM_BouncingSprites(benchmark::State& state) {
-    benchsupport::BouncingSpritesRun run(static_cast<int>(state.range(0)));
+    benchsupport::BouncingSpritesRun run(static_cast<int>(state.range(0)), state.range(1) != 0);
     if (!run.ok()) {
         state.SkipWithError(run.error().c_str());
         return;
@@ -73,5 +76,8 @@ void BM_BouncingSprites(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BouncingSprites)->ArgName("sprites")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_BouncingSprites)
+    ->ArgNames({"sprites", "batched"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -455,6 +455,14 @@ void Sprite::updateTransform() {
     Node::updateTransform();
 }
 
+void Sprite::prefetchBatchFields() const {
+    prefetchFrameFields();
+    const char* first = reinterpret_cast<const char*>(&_textureAtlas);
+    const char* last = reinterpret_cast<const char*>(&_transformToBatch + 1) - 1;
+    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line, 1);
+    __builtin_prefetch(last, 1);
+}
+
 bool Sprite::acceptsBatchChild(Node* child) const {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (!sprite) {

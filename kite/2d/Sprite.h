@@ -190,6 +190,10 @@ public:
     void updateColor() override;
 
     // ---- used by the batch node ----
+    // Batch mode's prefetchFrameFields: also asks for the lines the batch
+    // node's per-frame rewrite of the quad reads and writes (atlas, slot,
+    // rectangle, transform to the batch). No effect on results.
+    void prefetchBatchFields() const;
     virtual void setTextureCoords(const Rect& rect);
     virtual void updateBlendFunc();
     virtual void setReorderChildDirtyRecursively();

@@ -338,7 +338,15 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (_textureAtlas->getTotalQuads() == 0) return;
-    for (Node* child : _children) child->updateTransform();
+    // The children are all sprites (addChild takes nothing else). With
+    // thousands of them their fields are rarely still in the cache: asking
+    // for a child a few places ahead lets memory work meanwhile.
+    constexpr size_t kAhead = 4;
+    const std::vector<Node*>& children = _children.data();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kAhead < children.size()) static_cast<const Sprite*>(children[i + kAhead])->prefetchBatchFields();
+        children[i]->updateTransform();
+    }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);
 }
