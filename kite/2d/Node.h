@@ -416,7 +416,7 @@ protected:
     virtual void detachChild(Node* child, long index, bool cleanup);
 
     // Sets transform dirty, inverse dirty and transform updated together.
-    void markTransformDirty() const;
+    void markTransformDirty() const { _transformDirty = _inverseDirty = _transformUpdated = true; }
 
     // The shared body of the two three-argument addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -550,5 +550,15 @@ protected:
 private:
     static int s_globalOrderOfArrival;
 };
+
+// Inline: moving sprites call it (through their own setPosition) thousands
+// of times a frame.
+inline void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) return;
+    _position.x = x;
+    _position.y = y;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
 
 } // namespace kite

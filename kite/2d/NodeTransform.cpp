@@ -42,21 +42,9 @@ AffineTransform affineInverseOrSelf(const AffineTransform& t) {
 
 } // namespace
 
-void Node::markTransformDirty() const {
-    _transformDirty = _inverseDirty = _transformUpdated = true;
-}
-
 // ---- position ----
 
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
-
-void Node::setPosition(float x, float y) {
-    if (_position.x == x && _position.y == y) return;
-    _position.x = x;
-    _position.y = y;
-    markTransformDirty();
-    _usingNormalizedPosition = false;
-}
 
 void Node::getPosition(float* x, float* y) const {
     *x = _position.x;

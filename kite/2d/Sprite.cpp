@@ -403,11 +403,10 @@ void Sprite::setDirtyRecursively(bool value) {
     }
 }
 
-void Sprite::setDirtyAfterGeometryChange() {
+void Sprite::markBatchDirtyAfterGeometryChange() {
     // The marks only tell a batch node which quads to rewrite: a sprite
-    // drawing on its own (and so its children) has nothing to mark, and its
-    // batch node marks it when it takes it.
-    if (!_batchNode) return;
+    // drawing on its own (and so its children) has nothing to mark (the
+    // inline caller checks), and its batch node marks it when it takes it.
     if (_recursiveDirty) return;  // already marked since the last rewrite
     _recursiveDirty = true;
     setDirty(true);

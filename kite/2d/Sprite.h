@@ -203,7 +203,12 @@ protected:
     // The shared set-up of the initialisers; `texture` may be null (white).
     bool initSprite(Texture2D* texture, const Rect& rect, bool rotated);
     // Marks this sprite (and once, its children) for rewriting in the batch.
-    void setDirtyAfterGeometryChange();
+    // Inline: a sprite drawing on its own has nothing to mark, and moving
+    // sprites call it thousands of times a frame.
+    void setDirtyAfterGeometryChange() {
+        if (_batchNode) markBatchDirtyAfterGeometryChange();
+    }
+    void markBatchDirtyAfterGeometryChange();
     // The blend factors the quad is drawn with: none at all when the texture
     // has no alpha, the sprite is fully opaque and the factors would only
     // write the source over whatever is below (same picture, no reads of
