@@ -112,7 +112,8 @@ public:
         node->init();
         node->autorelease();
         node->_movers = makeMovers(n);
-        kite::Texture2D* texture = kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bouncer.png")->getTexture();
+        kite::Texture2D* texture =
+            kite::SpriteFrameCache::getInstance()->getSpriteFrameByName("bouncer.png")->getTexture();
         constexpr int kPerBatch = 16384;
         kite::Node* holder = node;
         for (int i = 0; i < n; ++i) {
