@@ -395,6 +395,12 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     }
 }
 
+void Sprite::setDirty(bool dirty) {
+    _dirty = dirty;
+    // The batch node walks its sprites only in frames where one is marked.
+    if (dirty && _batchNode) _batchNode->markQuadsDirty();
+}
+
 void Sprite::setDirtyRecursively(bool value) {
     _recursiveDirty = value;
     setDirty(value);
@@ -427,6 +433,7 @@ void Sprite::updateTransform() {
         if (!_visible || (spriteParent && spriteParent->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;
+            if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
         } else {
             _shouldBeHidden = false;
             if (!spriteParent) {
@@ -434,24 +441,41 @@ void Sprite::updateTransform() {
             } else {
                 _transformToBatch = spriteParent->_transformToBatch * getNodeToParentTransform();
             }
-            const float* m = _transformToBatch.m;
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            auto corner = [m, this](float x, float y) {
-                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
-            };
-            _quad.bl.vertices = corner(x1, y1);
-            _quad.br.vertices = corner(x2, y1);
-            _quad.tl.vertices = corner(x1, y2);
-            _quad.tr.vertices = corner(x2, y2);
+            writeBatchQuad();
         }
-        if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }
     Node::updateTransform();
+}
+
+void Sprite::writeBatchQuad() {
+    const float* m = _transformToBatch.m;
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    auto corner = [m, this](float x, float y) {
+        return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+    };
+    _quad.bl.vertices = corner(x1, y1);
+    _quad.br.vertices = corner(x2, y1);
+    _quad.tl.vertices = corner(x1, y2);
+    _quad.tr.vertices = corner(x2, y2);
+    if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
+}
+
+void Sprite::moveInBatch() {
+    // A clean, shown sprite straight under its batch node with no children
+    // of its own writes its moved quad at once: exactly what the batch
+    // node's walk would write at the draw, so the walk can pass it by. Any
+    // other case is marked and left to the walk.
+    if (!_dirty && _parent == _batchNode && _children.empty() && _visible && !isDirty()) {
+        _transformToBatch = getNodeToParentTransform();
+        writeBatchQuad();
+        return;
+    }
+    markBatchDirtyAfterGeometryChange();
 }
 
 void Sprite::prefetchBatchFields() const {
@@ -551,13 +575,13 @@ void Sprite::sortAllChildren() {
 // Geometry setters: each marks the batched quad for rewriting
 
 void Sprite::setPosition(const Vec2& position) {
+    // Node's form calls the (x, y) one below, which does the batch's part.
     Node::setPosition(position);
-    setDirtyAfterGeometryChange();
 }
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    setDirtyAfterGeometryChange();
+    if (_batchNode) moveInBatch();
 }
 
 void Sprite::setRotation(float rotation) {

@@ -8,7 +8,10 @@
 //   sprites that share texture, blend factors and program into one draw call;
 // - in a batch: once a kite::SpriteBatchNode has taken it, its quad lives in
 //   the batch node's kite::TextureAtlas and the batch node has the sprite
-//   write it there (updateTransform) in the batch node's space.
+//   write it there (updateTransform) in the batch node's space. A change
+//   marks the sprite (and tells its batch node) for that rewrite at the
+//   next draw; a plain move of an unmarked sprite right under the batch
+//   node writes its quad at once instead, the same quad the rewrite would.
 //
 // Colours follow the texture: a texture with premultiplied alpha draws with
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and colours multiplied by the displayed
@@ -119,7 +122,9 @@ public:
 
     // ---- dirty marks (meaningful in batch mode) ----
     virtual bool isDirty() const { return _dirty; }
-    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    // Marking also tells the batch node (when there is one) to walk its
+    // sprites at its next draw.
+    virtual void setDirty(bool dirty);
 
     // ---- blending ----
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
@@ -209,6 +214,12 @@ protected:
         if (_batchNode) markBatchDirtyAfterGeometryChange();
     }
     void markBatchDirtyAfterGeometryChange();
+    // A batched sprite's move: writes the quad now when nothing else is
+    // pending, marks it for the batch node's walk otherwise.
+    void moveInBatch();
+    // Writes the quad's corners from the transform to the batch, and the
+    // quad into the atlas slot.
+    void writeBatchQuad();
     // The blend factors the quad is drawn with: none at all when the texture
     // has no alpha, the sprite is fully opaque and the factors would only
     // write the source over whatever is below (same picture, no reads of

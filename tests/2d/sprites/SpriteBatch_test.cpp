@@ -1,9 +1,12 @@
 // Sprite batch nodes: one draw call for a whole batch, the atlas growing,
 // slots renumbered after removals and reorders (children with negative z
 // before their parent), equal-z siblings keeping their order, hidden
-// sprites collapsed, refused children, and sprites leaving the batch.
+// sprites collapsed, refused children, sprites leaving the batch, and a
+// moved sprite's quad written at once exactly as the batch's walk writes it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -250,4 +253,96 @@ TEST_F(SpriteBatchTest, ASpriteThatOutlivesItsBatchDrawsOnItsOwn) {
     const std::vector<uint8_t> pixels = frame();
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 50, 50), RGB{255, 0, 0}, 2));
     s->release();
+}
+
+// A clean sprite's move writes its quad straight away (and the batch node
+// then skips its walk); a sprite already marked is rewritten by the walk at
+// the draw. Both must give the same quad, bit for bit, whatever the
+// sprite's geometry, and later changes in the same frame must still count.
+TEST_F(SpriteBatchTest, AMoveWritesTheQuadTheWalkWouldWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setUp;   // before the settled frame
+        std::function<void(Sprite*)> change;  // in the next frame
+    };
+    const auto move = [](Sprite* s) { s->setPosition(Vec2(117.3f, 64.9f)); };
+    const Case cases[] = {
+        {"centred anchor", [](Sprite*) {}, move},
+        {"corner anchor", [](Sprite* s) { s->setAnchorPoint(Vec2(0, 0)); }, move},
+        {"turned and scaled about an odd anchor",
+         [](Sprite* s) {
+             s->setAnchorPoint(Vec2(0.3f, 0.8f));
+             s->setScale(2.0f, 0.75f);
+             s->setRotation(30.0f);
+         },
+         move},
+        {"anchor ignored for position", [](Sprite* s) { s->ignoreAnchorPointForPosition(true); }, move},
+        {"flipped", [](Sprite* s) { s->setFlippedX(true); }, move},
+        {"depth", [](Sprite* s) { s->setPositionZ(3.0f); }, move},
+        {"trimmed frame inside a larger box",
+         [](Sprite* s) { s->setTextureRect(Rect(32, 0, 20, 12), false, kite::Size(40, 40)); }, move},
+        {"moved by x alone", [](Sprite*) {}, [](Sprite* s) { s->setPositionX(201.5f); }},
+        {"moved, then turned", [](Sprite*) {},
+         [&move](Sprite* s) {
+             move(s);
+             s->setRotation(45.0f);
+         }},
+        {"moved, then given a new frame", [](Sprite*) {},
+         [&move](Sprite* s) {
+             move(s);
+             s->setTextureRect(Rect(0, 0, 16, 24));
+         }},
+        {"moved, then hidden", [](Sprite*) {},
+         [&move](Sprite* s) {
+             move(s);
+             s->setVisible(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batch->removeAllChildrenWithCleanup(true);
+        Sprite* eager = red();
+        Sprite* walked = red();
+        for (Sprite* s : {eager, walked}) {
+            s->setPosition(Vec2(40, 40));
+            c.setUp(s);
+            batch->addChild(s);
+        }
+        frame();
+
+        // A geometric setter that changes nothing still marks the sprite,
+        // so its move is left to the walk.
+        walked->setSkewX(walked->getSkewX());
+        for (Sprite* s : {eager, walked}) c.change(s);
+        frame();
+
+        const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+        const kite::TexturedQuad& a = quads[eager->getAtlasIndex()];
+        const kite::TexturedQuad& b = quads[walked->getAtlasIndex()];
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        EXPECT_EQ(std::memcmp(&a, &eager->getQuad(), sizeof a), 0) << "the sprite's own copy";
+        EXPECT_FALSE(eager->isDirty());
+    }
+}
+
+TEST_F(SpriteBatchTest, AMovedSpriteIsInTheAtlasBeforeTheDrawAndDrawnThere) {
+    Sprite* s = red();
+    s->setPosition(Vec2(40, 40));
+    batch->addChild(s);
+    frame();
+    s->setPosition(Vec2(150, 90));
+    // Written at once, as colour changes are: corners of the 32 x 32 frame
+    // about its centre.
+    const kite::TexturedQuad& q = batch->getTextureAtlas()->getQuads()[s->getAtlasIndex()];
+    EXPECT_FLOAT_EQ(q.bl.vertices.x, 134.0f);
+    EXPECT_FLOAT_EQ(q.bl.vertices.y, 74.0f);
+    EXPECT_FLOAT_EQ(q.tr.vertices.x, 166.0f);
+    const std::vector<uint8_t> pixels = frame();
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 150, 90), RGB{255, 0, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 40, 40), RGB{0, 0, 0}, 0));
+
+    // Frames with nothing marked leave the atlas as it is.
+    frame();
+    const std::vector<uint8_t> again = frame();
+    EXPECT_TRUE(kitetest::rgbNear(at(again, 150, 90), RGB{255, 0, 0}, 2));
 }
