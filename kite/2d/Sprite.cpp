@@ -470,7 +470,7 @@ void Sprite::moveInBatch() {
     // of its own writes its moved quad at once: exactly what the batch
     // node's walk would write at the draw, so the walk can pass it by. Any
     // other case is marked and left to the walk.
-    if (!_dirty && _parent == _batchNode && _children.empty() && _visible && !isDirty()) {
+    if (_parent == _batchNode && _children.empty() && _visible && !isDirty()) {
         _transformToBatch = getNodeToParentTransform();
         writeBatchQuad();
         return;
@@ -572,7 +572,8 @@ void Sprite::sortAllChildren() {
 }
 
 // ---------------------------------------------------------------------------
-// Geometry setters: each marks the batched quad for rewriting
+// Geometry setters: each marks the batched quad for rewriting (a plain move
+// may write it at once, see moveInBatch)
 
 void Sprite::setPosition(const Vec2& position) {
     // Node's form calls the (x, y) one below, which does the batch's part.

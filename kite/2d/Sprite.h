@@ -208,8 +208,8 @@ protected:
     // The shared set-up of the initialisers; `texture` may be null (white).
     bool initSprite(Texture2D* texture, const Rect& rect, bool rotated);
     // Marks this sprite (and once, its children) for rewriting in the batch.
-    // Inline: a sprite drawing on its own has nothing to mark, and moving
-    // sprites call it thousands of times a frame.
+    // Inline: a sprite drawing on its own has nothing to mark, and the
+    // geometry setters call it on every change.
     void setDirtyAfterGeometryChange() {
         if (_batchNode) markBatchDirtyAfterGeometryChange();
     }

@@ -338,14 +338,14 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (_textureAtlas->getTotalQuads() == 0) return;
-    // The children are all sprites (addChild takes nothing else). With
-    // thousands of them their fields are rarely still in the cache: asking
-    // for a child a few places ahead lets memory work meanwhile.
     // Only frames where a sprite was marked need the walk; the flag is
     // cleared first, so a sprite that marks itself during the walk is
     // walked again next frame.
     if (_quadsDirty) {
         _quadsDirty = false;
+        // The children are all sprites (addChild takes nothing else). With
+        // thousands of them their fields are rarely still in the cache:
+        // asking for a child a few places ahead lets memory work meanwhile.
         constexpr size_t kAhead = 4;
         const std::vector<Node*>& children = _children.data();
         for (size_t i = 0; i < children.size(); ++i) {
