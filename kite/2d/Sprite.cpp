@@ -471,6 +471,15 @@ void Sprite::moveInBatch() {
     // node's walk would write at the draw, so the walk can pass it by. Any
     // other case is marked and left to the walk.
     if (_parent == _batchNode && _children.empty() && _visible && !isDirty()) {
+        // Sprites are usually moved in the order they were added to their
+        // batch node, which is the atlas order: the one a few places on is
+        // asked for while this one is written. A wrong guess costs only the
+        // prefetches.
+        const std::vector<Sprite*>& inAtlasOrder = _batchNode->getDescendants();
+        const int64_t ahead = _atlasIndex + kMoveAhead;
+        if (_atlasIndex >= 0 && ahead < static_cast<int64_t>(inAtlasOrder.size())) {
+            inAtlasOrder[static_cast<size_t>(ahead)]->prefetchBatchFields();
+        }
         _transformToBatch = getNodeToParentTransform();
         writeBatchQuad();
         return;

@@ -217,6 +217,8 @@ protected:
     // A batched sprite's move: writes the quad now when nothing else is
     // pending, marks it for the batch node's walk otherwise.
     void moveInBatch();
+    // How many sprites ahead, in atlas order, a batched move asks for.
+    static constexpr int64_t kMoveAhead = 4;
     // Writes the quad's corners from the transform to the batch, and the
     // quad into the atlas slot.
     void writeBatchQuad();
