@@ -62,7 +62,7 @@ bool nodeComparisonLess(Node* a, Node* b);
 // one pass; the result is the same as sorting with nodeComparisonLess.
 void sortNodesForDrawing(std::vector<Node*>& nodes);
 
-class Node : public Ref {
+class alignas(64) Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -467,12 +467,27 @@ protected:
     static long visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
                                const Mat4& transform, uint32_t flags);
 
-    // Members are laid out by how often a frame touches them: what only
-    // some frames or calls need first, then, at the end, everything a
-    // moving node's every frame reads or writes (its move, transform, visit
-    // and draw), side by side so that a frame over thousands of nodes pulls
-    // a few neighbouring cache lines per node, not one per field. Sprite
-    // continues the hot block with its own draw state.
+    // Members are laid out by how often a frame touches them. A move (the
+    // one call a frame makes on thousands of nodes, often when nothing else
+    // of them is in the cache) writes only the first group, which shares
+    // the object's first cache line with the virtual table pointer and the
+    // reference count: nodes are 64-byte aligned so that this is one line.
+    // Then what only some frames or calls need, then, at the end, what every
+    // frame's transform, visit and draw of a moving node read or write, side
+    // by side so that a frame over thousands of nodes pulls a few
+    // neighbouring cache lines per node, not one per field. Sprite continues
+    // the hot block with its own draw state.
+
+    // ---- a move's whole write ----
+    Vec2 _position;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _transformUpdated = true;
+    bool _usingNormalizedPosition = false;
+    // Set by Sprite while a batch node draws it (its move then also writes
+    // the batch's quad): read by every move, so kept here rather than
+    // with the sprite's own fields.
+    bool _inSpriteBatch = false;
 
     // Tree and identity
     int _localZOrder = 0;
@@ -533,19 +548,12 @@ protected:
     uint8_t _displayedOpacity = 255;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
     bool _contentSizeDirty = true;
-    // Set with the position on every move: kept on its cache line, last,
-    // beside a sprite's batch marks.
-    mutable bool _transformDirty = true;
-    mutable bool _inverseDirty = true;
-    mutable bool _transformUpdated = true;
     // False for nodes whose draw queues commands with the transform it is
     // given and never reads the director's model-view stack: their visit
     // then leaves the stack alone.
     bool _drawReadsDirectorMatrix = true;
-    Vec2 _position;
 
 private:
     static int s_globalOrderOfArrival;

@@ -428,9 +428,9 @@ void Node::endVisit() {
 }
 
 void Node::prefetchFrameFields() const {
-    // The object's first line (its virtual table pointer, count and
-    // z-order) and the hot block at the end of the node, with what a
-    // subclass such as Sprite keeps right after it.
+    // The object's first line (its virtual table pointer, count, position
+    // and the position's marks) and the hot block at the end of the node,
+    // with what a subclass such as Sprite keeps right after it.
     const char* hot = reinterpret_cast<const char*>(&_modelViewTransform);
     // The hot block is written (transforms, the queued command): asked for
     // with intent to write.

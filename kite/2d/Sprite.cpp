@@ -183,6 +183,7 @@ bool Sprite::initSprite(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
         _batchNode = nullptr;
+        _inSpriteBatch = false;
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;
@@ -383,6 +384,7 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
+    _inSpriteBatch = batchNode != nullptr;
     if (_batchNode) {
         _transformToBatch = Mat4::IDENTITY;
         _textureAtlas = _batchNode->getTextureAtlas();
@@ -466,6 +468,7 @@ void Sprite::writeBatchQuad() {
 }
 
 void Sprite::moveInBatch() {
+    KT_ASSERT(_batchNode, "moveInBatch: the sprite is not in a batch node");
     // A clean, shown sprite straight under its batch node with no children
     // of its own writes its moved quad at once: exactly what the batch
     // node's walk would write at the draw, so the walk can pass it by. Any
@@ -591,7 +594,7 @@ void Sprite::setPosition(const Vec2& position) {
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    if (_batchNode) moveInBatch();
+    if (_inSpriteBatch) moveInBatch();
 }
 
 void Sprite::setRotation(float rotation) {

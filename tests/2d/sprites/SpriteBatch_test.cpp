@@ -106,6 +106,10 @@ TEST_F(SpriteBatchTest, RemovingASpriteMovesTheLaterOnesDown) {
     EXPECT_EQ(removed->getBatchNode(), nullptr);
     EXPECT_EQ(removed->getAtlasIndex(), Sprite::INDEX_NOT_INITIALIZED);
     EXPECT_FLOAT_EQ(removed->getQuad().tr.vertices.x, 32.0f);
+    // Moving it leaves the atlas alone.
+    const kite::TexturedQuad before = batch->getTextureAtlas()->getQuads()[2];
+    removed->setPosition(Vec2(70, 70));
+    EXPECT_EQ(std::memcmp(&before, &batch->getTextureAtlas()->getQuads()[2], sizeof before), 0);
     removed->release();
 }
 
@@ -249,9 +253,13 @@ TEST_F(SpriteBatchTest, ASpriteThatOutlivesItsBatchDrawsOnItsOwn) {
     local->release();
     kitetest::drainPool();  // the batch goes; the sprite stays
     EXPECT_EQ(s->getBatchNode(), nullptr);
+    // A move now is an ordinary sprite's move (it must not reach for the
+    // batch that is gone).
+    s->setPosition(Vec2(80, 40));
     scene->addChild(s);
     const std::vector<uint8_t> pixels = frame();
-    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 50, 50), RGB{255, 0, 0}, 2));
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 80, 40), RGB{255, 0, 0}, 2));
+    EXPECT_FALSE(kitetest::rgbNear(at(pixels, 50, 50), RGB{255, 0, 0}, 2));
     s->release();
 }
 
