@@ -200,6 +200,24 @@ void Node::setCameraMask(uint16_t mask, bool applyChildren) {
 
 // ---- transforms ----
 
+Node::RotationTerms Node::rotationTerms() const {
+    RotationTerms r;
+    // Clockwise rotation: the X axis maps to (cos r, -sin r).
+    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
+        const float radiansX = -_rotationZ_X * kDegreesToRadians;
+        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
+        r.cx = std::cos(radiansX);
+        r.sx = std::sin(radiansX);
+        r.cy = std::cos(radiansY);
+        r.sy = std::sin(radiansY);
+    }
+    return r;
+}
+
+bool Node::hasAnchorShift() const {
+    return _skewX == 0.0f && _skewY == 0.0f && !_anchorPointInPoints.equals(Vec2::ZERO);
+}
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
 
@@ -213,25 +231,17 @@ const Mat4& Node::getNodeToParentTransform() const {
         y += ay;
     }
 
-    // Clockwise rotation: the X axis maps to (cos r, -sin r).
-    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
-    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
-        const float radiansX = -_rotationZ_X * kDegreesToRadians;
-        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
-        cx = std::cos(radiansX);
-        sx = std::sin(radiansX);
-        cy = std::cos(radiansY);
-        sy = std::sin(radiansY);
-    }
-
+    const RotationTerms r = rotationTerms();
+    const float cx = r.cx, sx = r.sx, cy = r.cy, sy = r.sy;
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float bx = ax * _scaleX;
     const float by = ay * _scaleY;
 
     // Place the anchor point (scaled and rotated) at the position.
-    if (!needsSkew && !_anchorPointInPoints.equals(Vec2::ZERO)) {
-        x += sx * by - cy * bx;
-        y += -sy * bx - cx * by;
+    if (hasAnchorShift()) {
+        const Vec2 shift = anchorShift(r);
+        x += shift.x;
+        y += shift.y;
     }
 
     Mat4& t = _transform;

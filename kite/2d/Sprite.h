@@ -82,7 +82,11 @@ public:
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
     int64_t getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(int64_t atlasIndex) { _atlasIndex = atlasIndex; }
+    // A new slot also drops the move cache, which names the old one.
+    void setAtlasIndex(int64_t atlasIndex) {
+        _atlasIndex = atlasIndex;
+        _batchedMoveReady = false;
+    }
 
     // ---- texture ----
     // Loads the file through the texture cache and shows the whole of it
@@ -215,18 +219,58 @@ protected:
     }
     void markBatchDirtyAfterGeometryChange();
     // A batched sprite's move: writes the quad now when nothing else is
-    // pending, marks it for the batch node's walk otherwise.
+    // pending (from the move cache alone when it is ready), marks it for
+    // the batch node's walk otherwise.
     void moveInBatch();
-    // How many sprites ahead, in atlas order, a batched move asks for.
+    // The move from the cache: the quad's corners plus the new translation,
+    // written to the sprite's quad and the atlas slot; nothing is read
+    // beyond the node's first two lines and the quad.
+    void moveInBatchFromCache();
+    // The translation getNodeToParentTransform gives the present position,
+    // made from the move cache with the same arithmetic.
+    Vec2 cachedTranslation() const {
+        Vec2 t = _position;
+        if (_batchedMove.shiftsByAnchor) {
+            t.x += _batchedMove.anchorShift.x;
+            t.y += _batchedMove.anchorShift.y;
+        }
+        return t;
+    }
+    // Fills the move cache after a move that wrote the quad the full way,
+    // when the transform is the node fields' own and the cache reproduces
+    // that quad exactly; leaves it unready otherwise.
+    void prepareBatchedMove();
+    // Asks for the lines moveInBatchFromCache touches (the node's first two
+    // and the quad's corners, from the first to the last). No effect on
+    // results.
+    void prefetchCachedMoveFields() const {
+        const char* first = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(first, 1);
+        __builtin_prefetch(first + 64, 1);
+        __builtin_prefetch(&_quad.tl.vertices, 1);
+        __builtin_prefetch(&_quad.br.vertices, 1);
+    }
+    // Whether getNodeToParentTransform now answers something other than the
+    // transform of the node fields (a subclass's own matrix): such a sprite
+    // is never moved from the cache. Sprite's answer: false.
+    virtual bool hasCustomTransform() const { return false; }
+    // How many sprites ahead, in atlas order, a batched move asks for: the
+    // full move, and the one from the cache.
     static constexpr int64_t kMoveAhead = 4;
+    static constexpr int64_t kCachedMoveAhead = 16;
     // Writes the quad's corners from the transform to the batch, and the
-    // quad into the atlas slot.
+    // quad into the atlas slot. Keeps the corners through the linear part in
+    // the move cache: a cached move adds the translation to them exactly as
+    // this does.
     void writeBatchQuad();
     // The blend factors the quad is drawn with: none at all when the texture
     // has no alpha, the sprite is fully opaque and the factors would only
     // write the source over whatever is below (same picture, no reads of
     // the target) under the sprite's own program.
     const BlendFunc& blendFuncForDraw() const;
+    // Before a batched sprite takes a child: marks it for the walk when
+    // moves from the cache left its transform to the batch behind.
+    void settleBatchedMoveForChild();
     // A Sprite of the batch node's texture; logs and answers false otherwise.
     bool acceptsBatchChild(Node* child) const;
     // The vertices of the sprite's own quad from the offset position and the

@@ -251,4 +251,13 @@ TEST_F(PhysicsSpriteTest, BatchedSpriteRewritesItsQuadFromTheBodyEveryFrame) {
     app.tick();
     EXPECT_NEAR(batch->getTextureAtlas()->getQuads()[0].bl.vertices.x, 140.0f, 1e-4f);
     EXPECT_NEAR(batch->getTextureAtlas()->getQuads()[0].tr.vertices.y, 85.0f, 1e-4f);
+
+    // Moving the node fields (even onto the body's own place first, where
+    // both give the same quad) must not move the quad away from the body.
+    sprite->setPosition(150.0f, 80.0f);
+    sprite->setPosition(300.0f, 200.0f);
+    sprite->setPosition(310.0f, 210.0f);
+    app.tick();
+    EXPECT_NEAR(batch->getTextureAtlas()->getQuads()[0].bl.vertices.x, 140.0f, 1e-4f);
+    EXPECT_NEAR(batch->getTextureAtlas()->getQuads()[0].tr.vertices.y, 85.0f, 1e-4f);
 }

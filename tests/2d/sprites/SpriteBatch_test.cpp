@@ -2,7 +2,8 @@
 // slots renumbered after removals and reorders (children with negative z
 // before their parent), equal-z siblings keeping their order, hidden
 // sprites collapsed, refused children, sprites leaving the batch, and a
-// moved sprite's quad written at once exactly as the batch's walk writes it.
+// moved sprite's quad written at once exactly as the batch's walk writes it,
+// children added and slots renumbered after such moves.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,9 +265,11 @@ TEST_F(SpriteBatchTest, ASpriteThatOutlivesItsBatchDrawsOnItsOwn) {
 }
 
 // A clean sprite's move writes its quad straight away (and the batch node
-// then skips its walk); a sprite already marked is rewritten by the walk at
-// the draw. Both must give the same quad, bit for bit, whatever the
-// sprite's geometry, and later changes in the same frame must still count.
+// then skips its walk); once it has, its later moves write it from what the
+// first one kept of its transform; a sprite already marked is rewritten by
+// the walk at the draw. All must give the same quad, bit for bit, whatever
+// the sprite's geometry, and later changes in the same frame must still
+// count.
 TEST_F(SpriteBatchTest, AMoveWritesTheQuadTheWalkWouldWrite) {
     struct Case {
         const char* name;
@@ -284,21 +287,68 @@ TEST_F(SpriteBatchTest, AMoveWritesTheQuadTheWalkWouldWrite) {
              s->setRotation(30.0f);
          },
          move},
+        {"mirrored by a negative scale, anchored at a corner",
+         [](Sprite* s) {
+             s->setAnchorPoint(Vec2(0, 0));
+             s->setScaleX(-1.0f);
+         },
+         [](Sprite* s) { s->setPosition(Vec2(-0.0f, 30.0f)); }},
         {"anchor ignored for position", [](Sprite* s) { s->ignoreAnchorPointForPosition(true); }, move},
+        {"skewed", [](Sprite* s) { s->setSkewX(20.0f); }, move},
         {"flipped", [](Sprite* s) { s->setFlippedX(true); }, move},
         {"depth", [](Sprite* s) { s->setPositionZ(3.0f); }, move},
         {"trimmed frame inside a larger box",
          [](Sprite* s) { s->setTextureRect(Rect(32, 0, 20, 12), false, kite::Size(40, 40)); }, move},
         {"moved by x alone", [](Sprite*) {}, [](Sprite* s) { s->setPositionX(201.5f); }},
+        {"moved twice", [](Sprite*) {},
+         [&move](Sprite* s) {
+             move(s);
+             s->setPosition(Vec2(12.25f, 80.5f));
+         }},
         {"moved, then turned", [](Sprite*) {},
          [&move](Sprite* s) {
              move(s);
              s->setRotation(45.0f);
          }},
+        {"turned, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setRotation(45.0f);
+             move(s);
+         }},
+        {"re-anchored, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setAnchorPoint(Vec2(0.9f, 0.1f));
+             move(s);
+         }},
+        {"given a larger box, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setContentSize(kite::Size(64, 48));
+             move(s);
+         }},
+        {"turned about x, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setRotation3D(kite::Vec3(30.0f, 0.0f, 0.0f));
+             move(s);
+         }},
+        {"given a new depth, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setPositionZ(-2.0f);
+             move(s);
+         }},
+        {"given a new frame, then moved", [](Sprite*) {},
+         [&move](Sprite* s) {
+             s->setTextureRect(Rect(0, 0, 16, 24));
+             move(s);
+         }},
         {"moved, then given a new frame", [](Sprite*) {},
          [&move](Sprite* s) {
              move(s);
              s->setTextureRect(Rect(0, 0, 16, 24));
+         }},
+        {"moved, then faded", [](Sprite*) {},
+         [&move](Sprite* s) {
+             move(s);
+             s->setOpacity(100);
          }},
         {"moved, then hidden", [](Sprite*) {},
          [&move](Sprite* s) {
@@ -306,30 +356,113 @@ TEST_F(SpriteBatchTest, AMoveWritesTheQuadTheWalkWouldWrite) {
              s->setVisible(false);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        batch->removeAllChildrenWithCleanup(true);
-        Sprite* eager = red();
-        Sprite* walked = red();
-        for (Sprite* s : {eager, walked}) {
-            s->setPosition(Vec2(40, 40));
-            c.setUp(s);
-            batch->addChild(s);
+    // primed: the eager sprite has moved once since the settled frame, so
+    // its next move is made from what that one kept.
+    for (bool primed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(primed ? "after an earlier move" : "first move");
+            batch->removeAllChildrenWithCleanup(true);
+            Sprite* eager = red();
+            Sprite* walked = red();
+            for (Sprite* s : {eager, walked}) {
+                s->setPosition(Vec2(40, 40));
+                c.setUp(s);
+                batch->addChild(s);
+            }
+            frame();
+            if (primed) {
+                for (Sprite* s : {eager, walked}) s->setPosition(Vec2(52, 47));
+                frame();
+            }
+
+            // A geometric setter that changes nothing still marks the sprite,
+            // so its move is left to the walk.
+            walked->setSkewY(walked->getSkewY());
+            for (Sprite* s : {eager, walked}) c.change(s);
+            frame();
+
+            const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+            const kite::TexturedQuad& a = quads[eager->getAtlasIndex()];
+            const kite::TexturedQuad& b = quads[walked->getAtlasIndex()];
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+            EXPECT_EQ(std::memcmp(&a, &eager->getQuad(), sizeof a), 0) << "the sprite's own copy";
+            EXPECT_FALSE(eager->isDirty());
         }
-        frame();
+    }
+}
 
-        // A geometric setter that changes nothing still marks the sprite,
-        // so its move is left to the walk.
-        walked->setSkewX(walked->getSkewX());
-        for (Sprite* s : {eager, walked}) c.change(s);
-        frame();
+// Moves made from what an earlier move kept leave the sprite's transform to
+// the batch behind; a child added afterwards is placed from the sprite's
+// present position, as it is under a sprite that never moved.
+TEST_F(SpriteBatchTest, AChildAddedAfterMovesIsPlacedFromTheParentsPresentPosition) {
+    Sprite* moved = red();
+    Sprite* placed = red();
+    moved->setPosition(Vec2(40, 40));
+    placed->setPosition(Vec2(150, 90));
+    batch->addChild(moved);
+    batch->addChild(placed);
+    frame();
+    moved->setPosition(Vec2(60, 50));
+    frame();
+    moved->setPosition(Vec2(150, 90));
+    frame();
 
+    Sprite* childOfMoved = green();
+    Sprite* childOfPlaced = green();
+    childOfMoved->setPosition(Vec2(5, 7));
+    childOfPlaced->setPosition(Vec2(5, 7));
+    moved->addChild(childOfMoved);
+    placed->addChild(childOfPlaced);
+    const std::vector<uint8_t> pixels = frame();
+
+    const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+    const kite::TexturedQuad& a = quads[childOfMoved->getAtlasIndex()];
+    const kite::TexturedQuad& b = quads[childOfPlaced->getAtlasIndex()];
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_FLOAT_EQ(a.bl.vertices.x, 150.0f - 16.0f + 5.0f - 16.0f);
+    EXPECT_TRUE(kitetest::rgbNear(at(pixels, 150 - 16 + 5, 90 - 16 + 7), RGB{0, 255, 0}, 2));
+}
+
+// Renumbering (a reorder, a removal before it) gives a sprite a new slot;
+// its next moves must write that one, and leave the old one to its new
+// owner.
+TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
+    std::vector<Sprite*> s;
+    for (int i = 0; i < 4; ++i) {
+        s.push_back(red());
+        s.back()->setPosition(Vec2(20.0f + 40.0f * static_cast<float>(i), 40));
+        batch->addChild(s.back());
+    }
+    frame();
+    for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(1, 1));
+    frame();
+
+    const auto expectEachSlotHoldsItsSprite = [&] {
         const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
-        const kite::TexturedQuad& a = quads[eager->getAtlasIndex()];
-        const kite::TexturedQuad& b = quads[walked->getAtlasIndex()];
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-        EXPECT_EQ(std::memcmp(&a, &eager->getQuad(), sizeof a), 0) << "the sprite's own copy";
-        EXPECT_FALSE(eager->isDirty());
+        for (Sprite* sprite : s) {
+            if (!sprite->getBatchNode()) continue;
+            EXPECT_EQ(std::memcmp(&quads[sprite->getAtlasIndex()], &sprite->getQuad(), sizeof(kite::TexturedQuad)), 0)
+                << "sprite at x " << sprite->getPositionX();
+        }
+    };
+
+    s[0]->setLocalZOrder(5);  // to the end of the atlas at the next draw
+    frame();
+    EXPECT_EQ(s[0]->getAtlasIndex(), 3);
+    for (int round = 0; round < 2; ++round) {
+        for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
+        expectEachSlotHoldsItsSprite();
+        frame();
+    }
+
+    batch->removeChild(s[1], true);
+    s.erase(s.begin() + 1);
+    expectIndexesMatchOrder();
+    for (int round = 0; round < 2; ++round) {
+        for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
+        expectEachSlotHoldsItsSprite();
+        frame();
     }
 }
 

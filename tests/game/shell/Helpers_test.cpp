@@ -12,10 +12,12 @@
 #include "2d/Animation.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/math/Mat4.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 #include "shell/MyAnimate.h"
 #include "shell/MyMenuItem.h"
 #include "shell/MySprite.h"
@@ -103,6 +105,35 @@ TEST_F(Helpers, MySpriteIsPlacedByItsMatrixOnly) {
     EXPECT_FALSE(isRed(pixel(frame, w, h, 302, 202)));
     EXPECT_EQ(&sprite->getNodeToParentTransform(), &sprite->getNodeToParentTransform());
     EXPECT_FLOAT_EQ(sprite->getNodeToParentTransform().m[12], 500.0f);
+}
+
+// In a batch node too: a move writes the quad at once, but from the
+// sprite's own matrix, never from its position. The matrix here is the one
+// the position first given would make, so a move that used the position
+// would go unnoticed until the next one.
+TEST_F(Helpers, MySpriteInABatchIsPlacedByItsMatrixOnly) {
+    Strips strips(1);
+    kite::Scene* scene = kite::Scene::create();
+    kite::SpriteBatchNode* batch = kite::SpriteBatchNode::createWithTexture(strips.texture);
+    ASSERT_NE(batch, nullptr);
+    scene->addChild(batch);
+    MySprite* sprite = MySprite::createWithSpriteFrame(strips.frames.at(0));
+    ASSERT_NE(sprite, nullptr);
+    kite::Mat4 m;
+    m.translate(100, 200, 0);
+    sprite->SetNodeToParentTransform(m);
+    batch->addChild(sprite);
+    app.director()->runWithScene(scene);
+    app.tick(2);
+
+    sprite->setPosition(kite::Vec2(108, 208));  // centred anchor: corner at (100, 200)
+    sprite->setPosition(kite::Vec2(400, 300));
+    sprite->setPosition(kite::Vec2(420, 310));
+    app.tick();
+    const kite::TexturedQuad& quad = batch->getTextureAtlas()->getQuads()[sprite->getAtlasIndex()];
+    EXPECT_FLOAT_EQ(quad.bl.vertices.x, 100.0f);
+    EXPECT_FLOAT_EQ(quad.bl.vertices.y, 200.0f);
+    EXPECT_FLOAT_EQ(quad.tr.vertices.x, 116.0f);
 }
 
 TEST_F(Helpers, MySpriteCreationRefusesMissingFrames) {
