@@ -11,7 +11,9 @@
 //   write it there (updateTransform) in the batch node's space. A change
 //   marks the sprite (and tells its batch node) for that rewrite at the
 //   next draw; a plain move of an unmarked sprite right under the batch
-//   node writes its quad at once instead, the same quad the rewrite would.
+//   node writes its quad at once instead, the same quad the rewrite would,
+//   and keeps what later moves need to write it from the position alone
+//   (the node's move cache, dropped by any other change).
 //
 // Colours follow the texture: a texture with premultiplied alpha draws with
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and colours multiplied by the displayed
