@@ -82,9 +82,13 @@ public:
     // (null): no atlas index, and the sprite's own quad is computed again.
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    // A new atlas also drops the move cache, which names the old one.
+    void setTextureAtlas(TextureAtlas* textureAtlas) {
+        _textureAtlas = textureAtlas;
+        _batchedMoveReady = false;
+    }
     int64_t getAtlasIndex() const { return _atlasIndex; }
-    // A new slot also drops the move cache, which names the old one.
+    // Likewise a new slot.
     void setAtlasIndex(int64_t atlasIndex) {
         _atlasIndex = atlasIndex;
         _batchedMoveReady = false;

@@ -466,6 +466,30 @@ TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
     }
 }
 
+// A sprite handed another atlas writes its moves there, whatever it kept
+// from moves before.
+TEST_F(SpriteBatchTest, MovesAfterANewAtlasWriteTheNewAtlas) {
+    Sprite* s = red();
+    s->setPosition(Vec2(40, 40));
+    batch->addChild(s);
+    frame();
+    s->setPosition(Vec2(50, 45));
+    s->setPosition(Vec2(60, 50));
+
+    kite::TextureAtlas* other = kite::TextureAtlas::createWithTexture(sheet, 4);
+    ASSERT_NE(other, nullptr);
+    other->retain();
+    const kite::TexturedQuad before = batch->getTextureAtlas()->getQuads()[0];
+    s->setTextureAtlas(other);
+    s->setPosition(Vec2(70, 55));
+    s->setPosition(Vec2(80, 60));
+    EXPECT_EQ(std::memcmp(&other->getQuads()[0], &s->getQuad(), sizeof(kite::TexturedQuad)), 0);
+    EXPECT_FLOAT_EQ(other->getQuads()[0].bl.vertices.x, 64.0f);
+    EXPECT_EQ(std::memcmp(&before, &batch->getTextureAtlas()->getQuads()[0], sizeof before), 0);
+    s->setTextureAtlas(batch->getTextureAtlas());
+    other->release();
+}
+
 TEST_F(SpriteBatchTest, AMovedSpriteIsInTheAtlasBeforeTheDrawAndDrawnThere) {
     Sprite* s = red();
     s->setPosition(Vec2(40, 40));
