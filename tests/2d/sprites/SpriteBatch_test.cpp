@@ -441,29 +441,29 @@ TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
     const auto expectEachSlotHoldsItsSprite = [&] {
         const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
         for (Sprite* sprite : s) {
-            if (!sprite->getBatchNode()) continue;
             EXPECT_EQ(std::memcmp(&quads[sprite->getAtlasIndex()], &sprite->getQuad(), sizeof(kite::TexturedQuad)), 0)
                 << "sprite at x " << sprite->getPositionX();
+        }
+    };
+
+    // Twice: the first move after renumbering, then one from what it kept.
+    const auto moveAllTwice = [&] {
+        for (int round = 0; round < 2; ++round) {
+            for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
+            expectEachSlotHoldsItsSprite();
+            frame();
         }
     };
 
     s[0]->setLocalZOrder(5);  // to the end of the atlas at the next draw
     frame();
     EXPECT_EQ(s[0]->getAtlasIndex(), 3);
-    for (int round = 0; round < 2; ++round) {
-        for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
-        expectEachSlotHoldsItsSprite();
-        frame();
-    }
+    moveAllTwice();
 
     batch->removeChild(s[1], true);
     s.erase(s.begin() + 1);
     expectIndexesMatchOrder();
-    for (int round = 0; round < 2; ++round) {
-        for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
-        expectEachSlotHoldsItsSprite();
-        frame();
-    }
+    moveAllTwice();
 }
 
 // A sprite handed another atlas writes its moves there, whatever it kept
