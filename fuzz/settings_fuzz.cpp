@@ -1,7 +1,8 @@
 // The settings store (kite::UserDefault) starting from a file of arbitrary
 // bytes: its own property list, the older XML file, both, or the previous
-// good copy beside a damaged file. Whatever the files held, a value set and
-// flushed must be there after a reload, in a file that is valid UTF-8.
+// good copy beside a damaged or missing file. Whatever the files held, a
+// value set and flushed must be there after a reload, in a file of UTF-8
+// text that XML 1.0 can hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,13 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte says which file the rest becomes: 3 is the previous
-    // good copy, beside a damaged settings file.
+    // good copy, beside a damaged settings file or (odd multiples of 4 in
+    // the byte) where the settings file is missing.
     const int which = data[0] % 4;
     clearFolders();
     if (which == 0 || which == 2) kitefuzz::writeFile(documents() + "UserDefault.plist", data + 1, size - 1);
     if (which == 1 || which == 2) kitefuzz::writeFile(caches() + "UserDefault.xml", data + 1, size - 1);
     if (which == 3) {
-        kitefuzz::writeFile(documents() + "UserDefault.plist", "<plist><dict>", 13);
+        if ((data[0] / 4) % 2 == 0) kitefuzz::writeFile(documents() + "UserDefault.plist", "<plist><dict>", 13);
         kitefuzz::writeFile(documents() + "UserDefault.plist.previous", data + 1, size - 1);
     }
 
@@ -65,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flushed) {
         FUZZ_CHECK(store->getIntegerForKey("score") == 1234);
         FUZZ_CHECK(store->getStringForKey("name") == "survivor");
-        // What the store writes is UTF-8 throughout, whatever it read.
-        FUZZ_CHECK(kite::StringUtils::isValidUTF8(kite::FileUtils::getInstance()->getStringFromFile(
+        // What the store writes is XML text throughout, whatever it read.
+        FUZZ_CHECK(kite::StringUtils::isValidXMLText(kite::FileUtils::getInstance()->getStringFromFile(
             documents() + "UserDefault.plist")));
     }
     kite::UserDefault::destroyInstance();

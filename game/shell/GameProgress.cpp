@@ -246,8 +246,12 @@ void GameProgress::ClampStoredValues() {
     clamp(m_bestWavesSurvived, 0, kMostWave - 1);
     // The player's counts: each maximum as pickups can raise it, each count
     // up to its maximum.
-    clamp(m_savegame[kSavegameMaxLives], 0, Player::kMostLives);
-    clamp(m_savegame[kSavegameLives], 0, m_savegame[kSavegameMaxLives]);
+    // A saved game that can be continued has a living player: only an
+    // edited or damaged store holds one without a life, and continuing that
+    // would play with none (and save fewer than none). It goes on with one.
+    const int leastLives = m_savegame[kSavegameWave] > 0 ? 1 : 0;
+    clamp(m_savegame[kSavegameMaxLives], leastLives, Player::kMostLives);
+    clamp(m_savegame[kSavegameLives], leastLives, m_savegame[kSavegameMaxLives]);
     clamp(m_savegame[kSavegameMaxBullets], 0, Player::kMostShells);
     clamp(m_savegame[kSavegameBullets], 0, m_savegame[kSavegameMaxBullets]);
     clamp(m_savegame[kSavegameMaxGrenades], 0, Player::kMostGrenades);

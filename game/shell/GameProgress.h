@@ -194,8 +194,9 @@ public:
     // Brings the values no play can produce (only an edited or damaged
     // store holds them) into their ranges: counts, scores and statistics to
     // 0..INT_MAX, waves to 0..kMostWave, lives, shells and grenades to their
-    // maxima, the last played track to 0..10. The load calls it after the
-    // digest check, which compares the values as they were stored.
+    // maxima (a saved game that can be continued keeps at least one life),
+    // the last played track to 0..10. The load calls it after the digest
+    // check, which compares the values as they were stored.
     void ClampStoredValues();
     // Whether ReadFromStore has run: until then these values are not the
     // player's and must not be written over the stored ones.

@@ -37,6 +37,12 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
 // True when every byte sequence of the text is well-formed UTF-8.
 bool isValidUTF8(const std::string& utf8);
 
+// True when the text is well-formed UTF-8 and holds only characters that an
+// XML 1.0 document may contain: no U+0000, no control character other than
+// tab, line feed and carriage return, and neither U+FFFE nor U+FFFF. What a
+// file meant for strict XML readers may hold.
+bool isValidXMLText(const std::string& utf8);
+
 // U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
 // U+2029, U+202F, U+205F, U+3000. (U+200B, zero width space, is not one.)
 bool isUnicodeSpace(char16_t ch);

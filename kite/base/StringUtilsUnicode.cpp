@@ -142,6 +142,16 @@ bool isValidUTF8(const std::string& utf8) {
     return decodeAllUTF8(utf8, [](char32_t) {});
 }
 
+bool isValidXMLText(const std::string& utf8) {
+    bool allowed = true;
+    const bool wellFormed = decodeAllUTF8(utf8, [&allowed](char32_t cp) {
+        const bool xmlChar = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+        if (!xmlChar) allowed = false;
+    });
+    return wellFormed && allowed;
+}
+
 bool UTF16ToUTF8(const std::u16string& utf16, std::string& out) {
     out.clear();
     if (utf16.empty()) return true;

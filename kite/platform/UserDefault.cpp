@@ -66,11 +66,12 @@ std::string asideName(const std::string& path) {
 }
 
 // True when every text in the value (strings, at any depth of its
-// containers, and map keys) is valid UTF-8: what a property list may hold.
+// containers, and map keys) is XML text: what a property list that strict
+// readers accept may hold. An embedded NUL fails too, so no text is cut.
 bool holdsOnlyValidText(const Value& value) {
     switch (value.getType()) {
     case Value::Type::STRING:
-        return StringUtils::isValidUTF8(value.asString());
+        return StringUtils::isValidXMLText(value.asString());
     case Value::Type::VECTOR:
         for (const Value& item : value.asValueVector()) {
             if (!holdsOnlyValidText(item)) return false;
@@ -78,7 +79,7 @@ bool holdsOnlyValidText(const Value& value) {
         return true;
     case Value::Type::MAP:
         for (const auto& [key, item] : value.asValueMap()) {
-            if (!StringUtils::isValidUTF8(key) || !holdsOnlyValidText(item)) return false;
+            if (!StringUtils::isValidXMLText(key) || !holdsOnlyValidText(item)) return false;
         }
         return true;
     case Value::Type::INT_KEY_MAP:
@@ -121,7 +122,7 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
     auto listed = root.find(kTakenKey);
     if (listed != root.end() && listed->second.getType() == Value::Type::VECTOR) {
         for (const Value& key : listed->second.asValueVector()) {
-            if (key.getType() == Value::Type::STRING && StringUtils::isValidUTF8(key.asString())) {
+            if (key.getType() == Value::Type::STRING && StringUtils::isValidXMLText(key.asString())) {
                 taken.insert(key.asString());
             }
         }
@@ -191,71 +192,117 @@ const std::string& UserDefault::getXMLFilePath() {
 void UserDefault::load() {
     _values.clear();
     _migratedKeys.clear();
-    _fileUnreadable = false;
+    _unreadablePath.clear();
     _goodBytes.clear();
     _haveGoodBytes = false;
     // Writes that a killed process left unfinished; the files themselves are whole.
     removeLeftoverTemporaryFiles(_filePath);
     removeLeftoverTemporaryFiles(_previousPath);
-    if (!fileExists(_filePath)) return;
 
-    std::string bytes;
-    if (!readWholeFile(_filePath, bytes)) {
-        if (errno == ENOENT) return; // gone since it was looked at
-        kite::log("UserDefault: cannot open or read %s: %s; starting empty, and the file is not replaced",
-                  _filePath.c_str(), std::strerror(errno));
-        _fileUnreadable = true;
+    // Why the settings file could not serve, for the log line of the fallback.
+    std::string lost = "it is missing";
+    bool damaged = false;
+    if (fileExists(_filePath)) {
+        std::string bytes;
+        if (!readWholeFile(_filePath, bytes)) {
+            if (errno != ENOENT) {
+                // It may hold progress newer than the previous copy: it is
+                // never written over, moved or deleted; a later run reads it.
+                _unreadablePath = _filePath;
+                kite::log("UserDefault: cannot open or read %s: %s; it is not replaced, and nothing is "
+                          "saved in this run",
+                          _filePath.c_str(), std::strerror(errno));
+                loadPreviousForReading();
+                return;
+            }
+        } else {
+            std::string error;
+            if (parseSettings(bytes, _values, _migratedKeys, error)) {
+                // Text that is not XML text is not kept, not even in the previous copy.
+                _goodBytes = dropInvalidText(_filePath) ? toFileText() : std::move(bytes);
+                _haveGoodBytes = true;
+                return;
+            }
+            _values.clear();
+            _migratedKeys.clear();
+            // Keep the damaged file for inspection; never delete saved progress.
+            std::string failure;
+            const std::string aside = keepAside(_filePath, failure);
+            lost = "it is damaged (" + error + "); " +
+                   (aside.empty() ? "it could not be moved aside (" + failure + ")" : "kept it as " + aside);
+            damaged = true;
+        }
+    }
+    loadPreviousCopy(lost, damaged);
+}
+
+void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
+    if (!fileExists(_previousPath)) {
+        // A fresh install has neither file: nothing to say.
+        if (damaged) {
+            kite::log("UserDefault: the settings file %s: %s; there is no previous copy, the store starts empty",
+                      _filePath.c_str(), lost.c_str());
+        }
+        return;
+    }
+    std::string previous;
+    if (!readWholeFile(_previousPath, previous)) {
+        // Progress that cannot be read now is never replaced; a later run reads it.
+        _unreadablePath = _previousPath;
+        kite::log("UserDefault: the settings file %s: %s; the previous copy %s cannot be opened or read (%s): "
+                  "the store starts empty, and nothing is saved in this run",
+                  _filePath.c_str(), lost.c_str(), _previousPath.c_str(), std::strerror(errno));
         return;
     }
     std::string error;
-    if (parseSettings(bytes, _values, _migratedKeys, error)) {
-        // Text that is not UTF-8 is not kept, not even in the previous copy.
-        _goodBytes = dropInvalidText(_filePath) ? toFileText() : std::move(bytes);
-        _haveGoodBytes = true;
+    if (!parseSettings(previous, _values, _migratedKeys, error)) {
+        _values.clear();
+        _migratedKeys.clear();
+        // Kept aside as well, before a write replaces it.
+        std::string failure;
+        const std::string aside = keepAside(_previousPath, failure);
+        const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "was kept as " + aside;
+        kite::log("UserDefault: the settings file %s: %s; the previous copy is unusable too (%s): %s %s; "
+                  "the store starts empty",
+                  _filePath.c_str(), lost.c_str(), error.c_str(), _previousPath.c_str(), kept.c_str());
         return;
     }
+    dropInvalidText(_previousPath);
+    // Recovered: the previous copy becomes the settings file again at once,
+    // so that the next run finds a current file and no later write can
+    // replace the only good copy before this one is on disk.
+    _goodBytes = toFileText();
+    _haveGoodBytes = true;
+    _dirty = true;
+    const bool written = flush();
+    kite::log("UserDefault: the settings file %s: %s; loaded the previous good copy %s and %s", _filePath.c_str(),
+              lost.c_str(), _previousPath.c_str(),
+              written ? "wrote it back as the settings file" : "could not write it back yet (it stays pending)");
+}
 
-    // Keep the damaged file for inspection; never delete saved progress.
-    std::string failure;
-    const std::string aside = keepAside(_filePath, failure);
-    const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "kept it as " + aside;
-    _values.clear();
-    _migratedKeys.clear();
+void UserDefault::loadPreviousForReading() {
     std::string previous;
-    std::string previousError;
-    if (fileExists(_previousPath) && readWholeFile(_previousPath, previous) &&
-        parseSettings(previous, _values, _migratedKeys, previousError)) {
-        kite::log("UserDefault: the settings file %s is damaged (%s); %s and loaded the previous good copy %s",
-                  _filePath.c_str(), error.c_str(), kept.c_str(), _previousPath.c_str());
-        _goodBytes = dropInvalidText(_previousPath) ? toFileText() : std::move(previous);
-        _haveGoodBytes = true;
+    std::string error;
+    if (!fileExists(_previousPath) || !readWholeFile(_previousPath, previous) ||
+        !parseSettings(previous, _values, _migratedKeys, error)) {
+        _values.clear();
+        _migratedKeys.clear();
+        kite::log("UserDefault: no usable previous copy %s either; the store starts empty", _previousPath.c_str());
         return;
     }
-    _values.clear();
-    _migratedKeys.clear();
-    std::string previousState = "there is no previous copy";
-    if (fileExists(_previousPath)) {
-        previousState = "the previous copy is unusable too (" +
-                        (previousError.empty() ? std::string("cannot read it") : previousError) + ")";
-        // A damaged previous copy is kept aside as well, before a write replaces it.
-        if (!previousError.empty()) {
-            std::string previousFailure;
-            const std::string previousAside = keepAside(_previousPath, previousFailure);
-            if (!previousAside.empty()) previousState += " and kept as " + previousAside;
-        }
-    }
-    kite::log("UserDefault: the settings file %s is damaged (%s); %s and started empty: %s", _filePath.c_str(),
-              error.c_str(), kept.c_str(), previousState.c_str());
+    dropInvalidText(_previousPath);
+    kite::log("UserDefault: loaded the previous good copy %s for this run", _previousPath.c_str());
 }
 
 bool UserDefault::dropInvalidText(const std::string& source) {
     bool dropped = false;
     for (auto it = _values.begin(); it != _values.end();) {
-        if (StringUtils::isValidUTF8(it->first) && holdsOnlyValidText(it->second)) {
+        if (StringUtils::isValidXMLText(it->first) && holdsOnlyValidText(it->second)) {
             ++it;
             continue;
         }
-        kite::log("UserDefault: dropped an entry of %s whose key or text is not valid UTF-8", source.c_str());
+        kite::log("UserDefault: dropped an entry of %s whose key or text is not valid UTF-8 XML text",
+                  source.c_str());
         it = _values.erase(it);
         // The next write leaves it out.
         _dirty = true;
@@ -277,10 +324,14 @@ std::string UserDefault::toFileText() const {
 bool UserDefault::writeFile() {
     std::string xml = toFileText();
     // The file about to be replaced becomes the previous good copy first, so
-    // whenever the process stops, one of the two is whole and at most one
-    // write old. Failing to keep it does not stop the write.
+    // whenever the process stops, one of the two is whole and the previous
+    // copy is at most one write old. When it cannot be kept, the file is not
+    // replaced either: a previous copy left two or more writes behind is one
+    // that a later fallback would roll the player back to without a word.
     if (_haveGoodBytes && !writeFileAtomically(_previousPath, _goodBytes.data(), _goodBytes.size())) {
-        kite::log("UserDefault: could not keep the previous settings as %s", _previousPath.c_str());
+        kite::log("UserDefault: could not keep the previous settings as %s, so %s is not replaced either",
+                  _previousPath.c_str(), _filePath.c_str());
+        return false;
     }
     if (!writeFileAtomically(_filePath, xml.data(), xml.size())) return false;
     _goodBytes = std::move(xml);
@@ -290,11 +341,11 @@ bool UserDefault::writeFile() {
 
 bool UserDefault::flush() {
     if (!_dirty) return true;
-    if (_fileUnreadable) {
+    if (!_unreadablePath.empty()) {
         // It may hold progress this store never saw; a later run reads it.
         kite::log("UserDefault: %s could not be read when the store started; not replacing it, "
                   "the changes stay pending",
-                  _filePath.c_str());
+                  _unreadablePath.c_str());
         return false;
     }
     if (!writeFile()) {
@@ -317,10 +368,10 @@ void UserDefault::store(const char* key, Value&& value) {
         kite::log("UserDefault: a value without a key is not stored");
         return;
     }
-    // The file is a property list: text that is not UTF-8 would make it one
-    // that strict readers refuse.
-    if (!StringUtils::isValidUTF8(key) || !holdsOnlyValidText(value)) {
-        kite::log("UserDefault: a key or text that is not valid UTF-8 is not stored");
+    // The file is a property list: text that is not UTF-8, or holds
+    // characters XML 1.0 forbids, would make it one that strict readers refuse.
+    if (!StringUtils::isValidXMLText(key) || !holdsOnlyValidText(value)) {
+        kite::log("UserDefault: a key or text that is not valid UTF-8 XML text is not stored");
         return;
     }
     auto it = _values.find(key);
@@ -382,7 +433,7 @@ bool UserDefault::deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* n
 }
 
 bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
-    if (!key || _migratedKeys.count(key) || !StringUtils::isValidUTF8(key)) return false;
+    if (!key || _migratedKeys.count(key) || !StringUtils::isValidXMLText(key)) return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* node = getXMLNodeForKey(key, &doc);
     if (!node) return false;
@@ -407,7 +458,7 @@ bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
     }
     if (!holdsOnlyValidText(value)) {
         // Left in the old file, never taken into the store.
-        kite::log("UserDefault: the old value of a key is not valid UTF-8; it is not taken over");
+        kite::log("UserDefault: the old value of a key is not valid UTF-8 XML text; it is not taken over");
         return false;
     }
     // The old value wins over the store's. It is made durable, with the

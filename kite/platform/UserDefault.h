@@ -14,14 +14,21 @@
 //     still exists.
 // Every write first keeps the file it replaces as "UserDefault.plist.previous"
 // (itself written atomically), so the previous good settings are always on
-// disk beside the current ones. A file that cannot be parsed is moved aside
-// under a new name (never deleted) and logged; the store then loads the
-// previous good copy, or starts empty when there is none that parses.
-// Keys and texts must be valid UTF-8: entries of a file that are not are
-// dropped (logged) as it is loaded, and setters refuse them (logged). A file that is there but
-// cannot be opened or read (permissions, no free file descriptor, an I/O
-// error) may hold progress: the store starts empty and never replaces it,
-// every flush failing with a log line, so that a later run can read it.
+// disk beside the current ones, one write behind at most; when that copy
+// cannot be written, the file is not replaced either and the write fails.
+// When the file is missing, or cannot be parsed (it is then moved aside
+// under a new name, never deleted), the store loads the previous copy, says
+// so in the log and writes it back as the file at once; it starts empty
+// only when there is no previous copy that parses (a damaged one is moved
+// aside too). A file that is there but cannot be opened or read
+// (permissions, no free file descriptor, an I/O error) may hold progress
+// newer than its previous copy: the store reads the previous copy for this
+// run but never replaces the file, every flush failing with a log line, so
+// that a later run can read it.
+// Keys and texts must be valid UTF-8 holding only characters XML 1.0 allows
+// (no NUL, no control characters but tab, line feed and carriage return, no
+// U+FFFE or U+FFFF): entries of a file that are not are dropped (logged) as
+// it is loaded, and setters refuse them (logged).
 //
 // Older versions kept the settings in "UserDefault.xml" in the caches folder
 // (an XML root element with one child element per key, the text being the
@@ -75,8 +82,9 @@ public:
     void setStringForKey(const char* key, const std::string& value);
 
     // Writes the values to the file when something changed since the last
-    // write. False (logged) when the write failed, or when the file could
-    // not be read at start-up; the changes then stay pending.
+    // write. False (logged) when the write failed, or when the file or its
+    // previous copy could not be read at start-up; the changes then stay
+    // pending.
     bool flush();
 
     // The settings file, and the old XML file, of the current instance.
@@ -103,7 +111,14 @@ protected:
 
 private:
     void load();
-    // Drops (logged) the loaded entries whose key or text is not valid UTF-8.
+    // The fallback when the settings file is missing or damaged (`lost` says
+    // which, for the log): loads the previous copy and writes it back as the
+    // file, or starts empty.
+    void loadPreviousCopy(const std::string& lost, bool damaged);
+    // The fallback when the settings file is there but unreadable: the
+    // previous copy's values, for reading only.
+    void loadPreviousForReading();
+    // Drops (logged) the loaded entries whose key or text is not XML text.
     // True when it dropped any.
     bool dropInvalidText(const std::string& source);
     // The settings file's text for the values in memory.
@@ -132,8 +147,10 @@ private:
     // Keys never to be taken from the old file again.
     std::set<std::string> _migratedKeys;
     bool _dirty = false;
-    // The file exists but could not be read: it is never written over.
-    bool _fileUnreadable = false;
+    // A file (the settings or its previous copy) that exists but could not
+    // be read when the store started: nothing is written in this run, so it
+    // is never replaced. Empty when both could be read.
+    std::string _unreadablePath;
 };
 
 } // namespace kite

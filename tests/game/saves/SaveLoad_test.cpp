@@ -243,9 +243,11 @@ TEST_F(SaveLoad, EditedSettingsResetTheCoveredProgressOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Each case starts from an empty store.
+        // Each case starts from an empty store (no previous copy either,
+        // which would stand in for a missing file).
         relaunch();
         std::remove((folder / "docs/UserDefault.plist").c_str());
+        std::remove((folder / "docs/UserDefault.plist.previous").c_str());
         ASSERT_TRUE(manager->LoadSettings());
         savestest::playSomeGames(*manager);
         manager->SaveSettings(true);

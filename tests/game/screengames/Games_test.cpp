@@ -118,6 +118,42 @@ TEST_F(Games, AnEditedSaveAtIntMaxContinuesWithinRangeAndSaturates) {
     EXPECT_EQ(play->GetScore(), INT_MAX);
 }
 
+// A saved game that can be continued has a living player. A store edited to
+// no life (or fewer than none, or no life at most) continues with one life:
+// the continued player is alive, and no save writes lives below 1. Lives
+// within range are kept as saved.
+TEST_F(Games, AContinuedGameHasAtLeastOneLife) {
+    const struct {
+        int storedLives;
+        int storedMaxLives;
+        int lives;
+        int maxLives;
+    } rows[] = {{-5, 3, 1, 3}, {0, 3, 1, 3}, {0, 0, 1, 1}, {-1, -4, 1, 1}, {2, 3, 2, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.storedLives << " of " << row.storedMaxLives);
+        kite::UserDefault* store = kite::UserDefault::getInstance();
+        store->setIntegerForKey("SavegameWave", 7);
+        store->setIntegerForKey("SavegameMaxLives", row.storedMaxLives);
+        store->setIntegerForKey("SavegameLives", row.storedLives);
+        store->flush();
+        Relaunch();
+        EXPECT_EQ(manager->GetSavegameWave(), 7) << "still offered";
+        manager->ChangeScene(GameManagerBase::kSceneGame, -1);
+        play->ContinueSavedGame();
+        Refresh();
+        EXPECT_EQ(play->GetWave(), 7);
+        EXPECT_EQ(player()->GetLives(), row.lives);
+        EXPECT_EQ(player()->GetMaxLives(), row.maxLives);
+        EXPECT_FALSE(player()->IsDead());
+        // The wave's start saved the game as it plays.
+        store = kite::UserDefault::getInstance();
+        EXPECT_EQ(store->getIntegerForKey("SavegameLives"), row.lives);
+        EXPECT_EQ(store->getIntegerForKey("SavegameMaxLives"), row.maxLives);
+        manager->ChangeScene(GameManagerBase::kSceneMenu, -1);
+        Refresh(2);
+    }
+}
+
 TEST_F(Games, AnEarnedLifeRestartsTheWaveWithOneLifeAndACountdown) {
     NewGame();
     QuietField();

@@ -68,10 +68,12 @@ protected:
                       "</userDefaultRoot>\n");
     }
     std::string legacy() { return dir.read("caches/UserDefault.xml"); }
-    // No store, no settings file, and the given old file.
+    // No store, no settings file (nor a previous copy that would stand in
+    // for it), and the given old file.
     void startOver(const std::string& legacyBody) {
         UserDefault::destroyInstance();
         std::remove((dir / "docs/UserDefault.plist").c_str());
+        std::remove((dir / "docs/UserDefault.plist.previous").c_str());
         writeLegacy(legacyBody);
     }
 
@@ -302,28 +304,156 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
         EXPECT_EQ(s->getIntegerForKey("Best"), 100);
         EXPECT_EQ(s->getStringForKey("Save"), "wave 3");
         EXPECT_TRUE(log.contains("damaged"));
-        EXPECT_TRUE(log.contains("loaded the previous good copy " + (dir / "docs/UserDefault.plist.previous")));
-        // The damaged file is kept aside byte for byte; the previous copy stays.
-        EXPECT_FALSE(dir.exists("docs/UserDefault.plist"));
+        EXPECT_TRUE(log.contains("loaded the previous good copy " + (dir / "docs/UserDefault.plist.previous") +
+                                 " and wrote it back as the settings file"));
+        // The damaged file is kept aside byte for byte; the previous copy
+        // stays and is the settings file again.
         std::vector<std::string> names = dir.list("docs/");
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(names[0].rfind("UserDefault.plist.damaged-", 0), 0u);
-        EXPECT_EQ(dir.read("docs/" + names[0]), bytes);
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(names[1].rfind("UserDefault.plist.damaged-", 0), 0u);
+        EXPECT_EQ(dir.read("docs/" + names[1]), bytes);
         EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
-        std::remove((dir / ("docs/" + names[0])).c_str());
+        EXPECT_EQ(dir.read("docs/UserDefault.plist"), older);
+        std::remove((dir / ("docs/" + names[1])).c_str());
         UserDefault::destroyInstance();
     }
     // Every cut, and flipped tags besides.
     EXPECT_GT(refused, static_cast<int>(cuts)) << "too few of the damaged files were refused to show anything";
 
-    // The store goes on from the previous copy: the next write restores a
-    // current file and keeps the copy it loaded as the previous one.
+    // The store goes on from the previous copy: the next write keeps the
+    // copy it loaded as the previous one.
     dir.write("docs/UserDefault.plist", good.substr(0, good.size() / 2));
     s = UserDefault::getInstance();
     s->setIntegerForKey("Best", 300);
     ASSERT_TRUE(s->flush());
     EXPECT_EQ(valuesOnDisk()["Best"], Value(300));
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
+}
+
+// Recovery outlasts the launch that made it: a damaged file (truncated to
+// 100 bytes) launched twice, then played on for two writes, keeps every
+// value of the previous copy; so does a settings file that went missing.
+TEST_F(Settings, ADamagedOrMissingFileRecoversForGoodFromThePreviousCopy) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Best", 100);
+    s->setStringForKey("Save", "wave 3");
+    ASSERT_TRUE(s->flush());
+    s->setIntegerForKey("Best", 200);
+    ASSERT_TRUE(s->flush());
+    UserDefault::destroyInstance();
+    const std::string good = dir.read("docs/UserDefault.plist");
+
+    struct Loss {
+        const char* what;
+        void (*make)(const TempDir&, const std::string& good);
+        const char* logged;
+    };
+    const Loss losses[] = {
+        {"truncated to 100 bytes",
+         [](const TempDir& d, const std::string& g) { d.write("docs/UserDefault.plist", g.substr(0, 100)); },
+         "damaged"},
+        {"missing", [](const TempDir& d, const std::string&) { std::remove((d / "docs/UserDefault.plist").c_str()); },
+         "it is missing"},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        dir.write("docs/UserDefault.plist", good);
+        reopen()->setIntegerForKey("Best", 300); // the good copy becomes the previous one
+        UserDefault::destroyInstance();
+        loss.make(dir, good);
+        for (int launch = 1; launch <= 2; ++launch) {
+            SCOPED_TRACE(launch);
+            LogCapture log;
+            s = reopen();
+            EXPECT_EQ(s->getIntegerForKey("Best"), 200);
+            EXPECT_EQ(s->getStringForKey("Save"), "wave 3");
+            // The first launch recovers and says so; the second finds a
+            // current file again and has nothing to say.
+            EXPECT_EQ(log.contains(loss.logged), launch == 1);
+            EXPECT_EQ(valuesOnDisk()["Best"], Value(200)) << "written back at once";
+        }
+        // Two more writes: the second would replace the only good copy if
+        // the store had started empty.
+        s->setIntegerForKey("Coins", 1);
+        ASSERT_TRUE(s->flush());
+        s->setIntegerForKey("Coins", 2);
+        ASSERT_TRUE(s->flush());
+        s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("Best"), 200);
+        EXPECT_EQ(s->getStringForKey("Save"), "wave 3");
+        EXPECT_EQ(s->getIntegerForKey("Coins"), 2);
+        UserDefault::destroyInstance();
+        for (const std::string& name : dir.list("docs/")) {
+            if (name.find(".damaged-") != std::string::npos) std::remove((dir / ("docs/" + name)).c_str());
+        }
+    }
+}
+
+// The previous copy is what a fallback loads, so it may never fall two
+// writes behind: when it cannot be written (here a folder holds its name),
+// the settings file is not replaced either. The write fails with a log line,
+// the pair on disk stays one write apart, and the changes stay pending until
+// both can be written.
+TEST_F(Settings, WhenThePreviousCopyCannotBeKeptTheFileIsNotReplacedEither) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 1);
+    ASSERT_TRUE(s->flush());
+    s->setIntegerForKey("Coins", 2);
+    ASSERT_TRUE(s->flush());
+    const std::string current = dir.read("docs/UserDefault.plist");
+    const std::string previous = dir.read("docs/UserDefault.plist.previous");
+
+    ASSERT_EQ(std::rename((dir / "docs/UserDefault.plist.previous").c_str(), (dir / "kept.previous").c_str()), 0);
+    dir.write("docs/UserDefault.plist.previous/blocker", "a folder where the copy goes");
+    s->setIntegerForKey("Coins", 3);
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("could not keep the previous settings"));
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 3) << "play goes on with the value";
+
+    std::remove((dir / "docs/UserDefault.plist.previous/blocker").c_str());
+    ::rmdir((dir / "docs/UserDefault.plist.previous").c_str());
+    ASSERT_EQ(std::rename((dir / "kept.previous").c_str(), (dir / "docs/UserDefault.plist.previous").c_str()), 0);
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
+    EXPECT_TRUE(s->flush()) << "still pending, and saved once both can be written";
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), current);
+    EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
+}
+
+// A settings file that is there but cannot be read may hold progress newer
+// than its previous copy: the store shows the previous copy's values for
+// this run, but never replaces, moves or deletes the file.
+TEST_F(Settings, AnUnreadableFileIsKeptAndThePreviousCopyReadForThisRun) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("Best", 100);
+    ASSERT_TRUE(s->flush());
+    s->setIntegerForKey("Best", 200);
+    ASSERT_TRUE(s->flush());
+    UserDefault::destroyInstance();
+    // A folder in the file's place opens but cannot be read.
+    const std::string current = dir.read("docs/UserDefault.plist");
+    std::remove((dir / "docs/UserDefault.plist").c_str());
+    dir.write("docs/UserDefault.plist/inside", current);
+    {
+        LogCapture log;
+        s = UserDefault::getInstance();
+        EXPECT_TRUE(log.contains("cannot open or read"));
+        EXPECT_TRUE(log.contains("loaded the previous good copy " + (dir / "docs/UserDefault.plist.previous") +
+                                 " for this run"));
+    }
+    EXPECT_EQ(s->getIntegerForKey("Best"), 100);
+    s->setIntegerForKey("Best", 300);
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("not replacing it"));
+    }
+    UserDefault::destroyInstance();
+    EXPECT_EQ(dir.read("docs/UserDefault.plist/inside"), current);
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
 }
 
 // When the previous copy is damaged too the store starts empty, and keeps
@@ -438,6 +568,80 @@ TEST_F(Settings, KeysAndTextsThatAreNotUtf8AreDroppedAndNeverWritten) {
     const ValueMap values = valuesOnDisk();
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(values.count("Best"), 1u);
+}
+
+// Valid UTF-8 is not enough: XML 1.0 has no NUL, no control characters but
+// tab, line feed and carriage return, and neither U+FFFE nor U+FFFF, whether
+// written as they are or as character references. Keys and texts holding
+// them are refused by the setters and dropped from a file as it is read, so
+// the file written is one that strict XML readers accept; the three allowed
+// controls read back as written.
+TEST_F(Settings, TextsThatXmlCannotHoldAreDroppedAndNeverWritten) {
+    struct Text {
+        std::string text;
+        bool allowed;
+    };
+    const Text texts[] = {
+        {"a\x01" "b", false},
+        {"tail\x1F", false},
+        {"\x0B", false},
+        {"x\xEF\xBF\xBE", false},  // U+FFFE
+        {"\xEF\xBF\xBF" "y", false}, // U+FFFF
+        {std::string("cut\0here", 8), false},
+        {"\x7F" " and \xC2\x85", true}, // DEL and NEL are XML characters
+        {"\xEF\xBF\xBD", true},              // U+FFFD
+    };
+    UserDefault* s = UserDefault::getInstance();
+    for (const Text& t : texts) {
+        SCOPED_TRACE(::testing::PrintToString(t.text));
+        LogCapture log;
+        s->setStringForKey("Text", t.text);
+        s->setIntegerForKey(t.text.c_str(), 1); // as a key (a key ends at a NUL: "cut" is fine)
+        EXPECT_EQ(s->getStringForKey("Text", "none"), t.allowed ? t.text : "none");
+        EXPECT_EQ(log.contains("not valid UTF-8 XML text"), !t.allowed);
+        s->setStringForKey("Text", "none");
+    }
+    EXPECT_EQ(s->getIntegerForKey("a\x01" "b", -1), -1);
+    EXPECT_EQ(s->getIntegerForKey("x\xEF\xBF\xBE", -1), -1);
+    EXPECT_EQ(s->getIntegerForKey("cut"), 1);
+    const std::string kept = "tab\tline\nreturn\r";
+    s->setStringForKey("Kept", kept);
+    EXPECT_EQ(reopen()->getStringForKey("Kept"), kept);
+
+    // Read: the same characters, raw and as references, in keys and texts.
+    UserDefault::destroyInstance();
+    dir.write("docs/UserDefault.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>values</key><dict>"
+              "<key>Best</key><integer>7</integer>"
+              "<key>Ref</key><string>a&#1;b</string>"
+              "<key>HexRef</key><string>&#x1F;</string>"
+              "<key>Raw</key><string>a\x02" "b</string>"
+              "<key>NonChar</key><string>&#xFFFE;</string>"
+              "<key>k&#3;</key><integer>1</integer>"
+              "<key>List</key><array><string>ok</string><string>&#xFFFF;</string></array>"
+              "<key>Fine</key><string>a&#9;b&#13;</string>"
+              "</dict></dict></plist>");
+    {
+        LogCapture log;
+        s = UserDefault::getInstance();
+        EXPECT_TRUE(log.contains("not valid UTF-8 XML text"));
+    }
+    EXPECT_EQ(s->getIntegerForKey("Best"), 7);
+    EXPECT_EQ(s->getStringForKey("Fine"), "a\tb\r");
+    for (const char* key : {"Ref", "HexRef", "Raw", "NonChar", "List"}) {
+        EXPECT_EQ(s->getStringForKey(key, "none"), "none") << key;
+    }
+    EXPECT_EQ(s->getIntegerForKey("k\x03", -1), -1);
+    UserDefault::destroyInstance();
+    for (const char* file : {"docs/UserDefault.plist", "docs/UserDefault.plist.previous"}) {
+        SCOPED_TRACE(file);
+        const std::string written = dir.read(file);
+        EXPECT_TRUE(kite::StringUtils::isValidXMLText(written));
+        ValueMap root;
+        std::string error;
+        ASSERT_TRUE(kite::PropertyList::parseMap(written.data(), written.size(), root, error)) << error;
+        EXPECT_EQ(root["values"].asValueMap().size(), 2u) << "only Best and Fine are left";
+    }
 }
 
 // A file that is there but cannot be read (here: no file descriptor is
