@@ -6,8 +6,10 @@
 //
 // What every sheet must keep: no crash; frames only for a sheet whose
 // texture loaded, each with that texture; no texture from outside the
-// resource folder, whatever the sheet names.
+// resource folder, whatever the sheet names, not even through the symbolic
+// link planted in it ("link.png", to the outside image).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +41,7 @@ kitetest::HeadlessApp* s_app = nullptr;
 
 std::string resources() { return kitefuzz::scratchFolder() + "res/"; }
 std::string outside() { return kitefuzz::scratchFolder() + "outside.png"; }
+std::string link() { return resources() + "link.png"; }
 
 void readGeometryTexts(const uint8_t* data, size_t size) {
     size_t start = 0;
@@ -61,6 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kitefuzz::writeFile(resources() + "sheet.png", kPng, sizeof kPng);
     kitefuzz::writeFile(resources() + "sub/art.png", kPng, sizeof kPng);
     kitefuzz::writeFile(outside(), kPng, sizeof kPng);
+    ::unlink(link().c_str());
+    if (::symlink(outside().c_str(), link().c_str()) != 0) {
+        std::fprintf(stderr, "fuzz: cannot plant %s\n", link().c_str());
+        std::abort();
+    }
     s_app = kitefuzz::startEngine(16, 16, false);
     kite::FileUtils::getInstance()->setSearchPaths({resources()});
     return 0;
@@ -75,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cache->addSpriteFramesWithFile("sheet.plist");
     kite::TextureCache* textures = s_app->director()->getTextureCache();
     FUZZ_CHECK(textures->getTextureForKey(outside()) == nullptr);
+    FUZZ_CHECK(textures->getTextureForKey(link()) == nullptr);
 
     // Every frame the sheet names that the cache now holds has a texture.
     kite::ValueMap sheet;

@@ -378,6 +378,7 @@ def spritesheet_seeds():
     write("spritesheet", "texture-outside", plist_doc(frames(f1) + meta(2, "../outside.png")))
     write("spritesheet", "texture-passwd", plist_doc(frames(f1) + meta(2, "../../../../etc/passwd")))
     write("spritesheet", "texture-sub-up", plist_doc(frames(f2) + meta(2, "sub/../sheet.png")))
+    write("spritesheet", "texture-link-out", plist_doc(frames(f1) + meta(2, "link.png")))
     write("spritesheet", "format-unknown", plist_doc(frames(f1) + meta(4, "sheet.png")))
     write("spritesheet", "geometry-texts", "{{1,2},{3,4}}\n{5,6}\n{{1e39,-0},{nan,4\n{,}\n")
 

@@ -54,7 +54,11 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
     CharMapSpec spec;
     if (!readCharMapSpec(plistFile, spec)) return nullptr;
-    Texture2D* texture = loadImage(spec.imageFile);
+    // The image's name comes from the list: it is loaded only from where it
+    // really lies inside the resource folders (refusals logged).
+    const std::string image = FileUtils::getInstance()->fullPathOfNameInResourceFile(spec.imageFile, plistFile);
+    if (image.empty()) return nullptr;
+    Texture2D* texture = loadImage(image);
     if (!texture) return nullptr;
     return create(texture, spec.itemWidth, spec.itemHeight, spec.firstChar);
 }

@@ -5,6 +5,7 @@
 #include "2d/FontAtlas.h"
 #include "2d/FontFNTConfiguration.h"
 #include "base/Director.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -16,7 +17,13 @@ namespace {
 Texture2D* pageTexture(const BMFontConfiguration& configuration) {
     if (!Director::hasInstance()) return nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    return cache ? cache->addImage(configuration.getAtlasName()) : nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    if (!cache || !files) return nullptr;
+    // The page's name comes from the descriptor: it is loaded only from
+    // where it really lies inside the resource folders (refusals logged).
+    const std::string page =
+        files->fullPathOfNameInResourceFile(configuration.getAtlasName(), configuration.getDescriptorName());
+    return page.empty() ? nullptr : cache->addImage(page);
 }
 
 } // namespace

@@ -125,6 +125,7 @@ bool BMFontConfiguration::initWithBytes(const unsigned char* bytes, size_t size,
     _commonHeight = 0;
     _padding = FntPadding();
     _atlasName.clear();
+    _descriptorName = fntFile;
     if (!bytes || size == 0) {
         return false;
     }

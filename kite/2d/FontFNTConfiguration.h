@@ -63,6 +63,9 @@ public:
     const FntPadding& getPadding() const { return _padding; }
     // Full path of the page image (the last page line or first binary name).
     const std::string& getAtlasName() const { return _atlasName; }
+    // The descriptor's name as the configuration was made for it: the file
+    // that names the page.
+    const std::string& getDescriptorName() const { return _descriptorName; }
     // The ids of all char records; null until a parse succeeded.
     const std::set<uint32_t>* getCharacterSet() const { return _characterSet.get(); }
 
@@ -96,6 +99,7 @@ private:
     int32_t _commonHeight = 0;
     FntPadding _padding;
     std::string _atlasName;
+    std::string _descriptorName;
     std::unordered_map<uint32_t, int32_t> _kerning;
     std::unique_ptr<std::set<uint32_t>> _characterSet;
 };

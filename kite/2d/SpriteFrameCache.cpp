@@ -94,11 +94,20 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath = valueAt(metadata->second.asValueMap(), "textureFileName").asString();
     }
     if (!texturePath.empty()) {
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+        const std::string named = texturePath;
+        texturePath = files->fullPathFromRelativeFile(named, plist);
         if (texturePath.empty()) {
             // A name leaving the resource folders (logged by the resolution).
             log("SpriteFrameCache: refusing sprite sheet %s: its texture name leaves the resource folders",
                 plist.c_str());
+            return;
+        }
+        // Where the file really is: refused (logged) when a link leads out of
+        // the resource folders or no resource folder holds it. Not recorded,
+        // so a later call tries again.
+        texturePath = files->fullPathOfNameInResourceFile(texturePath, plist);
+        if (texturePath.empty()) {
+            log("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded", named.c_str(), plist.c_str());
             return;
         }
     } else {

@@ -90,6 +90,19 @@ int base64DecodeAlloc(const unsigned char* in, unsigned int length, unsigned cha
     return static_cast<int>(outLength);
 }
 
+bool base64IsStrict(const unsigned char* in, size_t length) {
+    if (length % 4 != 0) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (kDecode.value[in[i]] >= 0) continue;
+        // Fill: only in the last two places of the last group, and a fill
+        // in the third place needs one in the fourth.
+        const bool lastGroup = i + 4 >= length;
+        const size_t place = i % 4;
+        if (in[i] != '=' || !lastGroup || place < 2 || (place == 2 && in[i + 1] != '=')) return false;
+    }
+    return true;
+}
+
 unsigned int base64EncodedLength(unsigned int length) {
     return (length + 2) / 3 * 4;
 }

@@ -11,6 +11,8 @@
 // thread.
 #pragma once
 
+#include <cstddef>
+
 namespace kite {
 
 // Decodes `length` bytes of text into `out`, which must hold at least three
@@ -21,6 +23,12 @@ int base64Decode(const unsigned char* in, unsigned int length, unsigned char* ou
 // Decodes into a new buffer. Returns the decoded length; 0 on error (logged)
 // or for text that holds nothing.
 int base64DecodeAlloc(const unsigned char* in, unsigned int length, unsigned char** out);
+
+// True when the text is base64 in its strict form: alphabet symbols only,
+// in whole groups of four, with one or two "=" closing the last group and
+// nowhere else. The empty text is strict (it encodes nothing). Decoding is
+// lenient; this is for callers that must refuse text that is not base64.
+bool base64IsStrict(const unsigned char* in, size_t length);
 
 // Encodes `length` bytes with fill. `out` must hold base64EncodedLength(length)
 // bytes plus one for the terminating zero that is written after them.

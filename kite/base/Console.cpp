@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -541,37 +542,43 @@ void Console::commandUpload(int fd) {
         sendBytes(fd, kCannotCreate, sizeof(kCannotCreate));
         return;
     }
+    // The body, up to a line feed (a carriage return before it ends the
+    // client's line too) or the end of the stream, is read whole before
+    // anything is created: text that is not base64 is refused and leaves no
+    // file behind.
+    static const char kInvalidData[] = "upload: invalid base64 data!\n";
+    std::string body;
+    char byte = 0;
+    while (readByte(fd, byte, interrupted) && byte != '\n') body.push_back(byte);
+    if (!body.empty() && body.back() == '\r') body.pop_back();
+    const auto* text = reinterpret_cast<const unsigned char*>(body.data());
+    if (body.size() > UINT_MAX || !base64IsStrict(text, body.size())) {
+        sendBytes(fd, kInvalidData, sizeof(kInvalidData));
+        return;
+    }
+    unsigned char* decoded = nullptr;
+    const int length = base64DecodeAlloc(text, static_cast<unsigned int>(body.size()), &decoded);
+    if (!body.empty() && !decoded) {
+        // Strict text always decodes: only memory can have run out (logged).
+        sendBytes(fd, kCannotCreate, sizeof(kCannotCreate));
+        return;
+    }
+
     std::string path = _writablePath;
     if (path.back() != '/') path.push_back('/');
     path += name;
     // A link planted in the writable folder does not lead the data out.
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file < 0) {
+        std::free(decoded);
         sendBytes(fd, kCannotCreate, sizeof(kCannotCreate));
         return;
     }
-    for (;;) {
-        unsigned char group[4] = {'=', '=', '=', '='};
-        bool complete = true;
-        for (int i = 0; i < 4; ++i) {
-            char byte = 0;
-            if (!readByte(fd, byte, interrupted) || byte == '\n') {
-                complete = false;
-                break;
-            }
-            group[i] = static_cast<unsigned char>(byte);
-        }
-        if (!complete) break;
-        unsigned char* decoded = nullptr;
-        const int length = base64DecodeAlloc(group, 4, &decoded);
-        if (decoded) {
-            if (length > 0) {
-                ssize_t unusedWritten = ::write(file, decoded, static_cast<size_t>(length));
-                (void)unusedWritten;
-            }
-            std::free(decoded);
-        }
+    if (length > 0) {
+        ssize_t unusedWritten = ::write(file, decoded, static_cast<size_t>(length));
+        (void)unusedWritten;
     }
+    std::free(decoded);
     ::close(file);
 }
 

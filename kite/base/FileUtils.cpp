@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,12 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 std::string FileUtils::fullPathForReading(const std::string& filename) const {
     const std::string fullPath = fullPathForFilename(filename);
     if (fullPath != filename || isAbsolutePath(filename) || isFileExistInternal(filename)) return fullPath;
-    if (!isPopupNotify() || !_missingNoticed.insert(filename).second) return fullPath;
+    noticeMissing(filename);
+    return fullPath;
+}
+
+void FileUtils::noticeMissing(const std::string& filename) const {
+    if (!isPopupNotify() || !_missingNoticed.insert(filename).second) return;
     // Where a reader would look for it, so that a wrong or incomplete
     // resource folder shows itself in the first line that needs it.
     std::string folders;
@@ -188,7 +195,6 @@ std::string FileUtils::fullPathForReading(const std::string& filename) const {
     }
     kite::log("FileUtils: cannot find \"%s\" in the resource folders searched: %s", filename.c_str(),
               folders.empty() ? "(none)" : folders.c_str());
-    return fullPath;
 }
 
 std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
@@ -251,6 +257,48 @@ bool FileUtils::isNameInsideResources(const std::string& folder, const std::stri
         if (isAbsolutePath(searchPath) && isInside(joined, searchPath)) return true;
     }
     return false;
+}
+
+namespace {
+
+// True when `path` (resolved) lies inside `folder` once the folder's links
+// are resolved too; an empty folder is the working directory.
+bool liesInsideFolder(const std::string& path, const std::string& folder) {
+    const std::string real = withTrailingSlash(FileUtils::realPathOf(folder.empty() ? "." : folder));
+    return !real.empty() && path.compare(0, real.size(), real) == 0;
+}
+
+} // namespace
+
+std::string FileUtils::fullPathOfNameInResourceFile(const std::string& name, const std::string& namingFile) const {
+    if (name.empty()) return std::string();
+    // Found by resolution only: a relative name the search paths do not
+    // hold is never tried in the working directory.
+    std::string fullPath = isAbsolutePath(name) ? name : fullPathForFilename(name);
+    if (fullPath == name && !isFileExistInternal(name)) {
+        if (isAbsolutePath(name)) {
+            log("FileUtils: %s, named in %s, does not exist", name.c_str(), namingFile.c_str());
+        } else {
+            noticeMissing(name);
+        }
+        return std::string();
+    }
+    // The spelling stayed inside; a symbolic link may still lead out.
+    const std::string real = realPathOf(fullPath);
+    if (real.empty()) {
+        log("FileUtils: %s, named in %s, cannot be followed to a file (%s); refused", name.c_str(),
+            namingFile.c_str(), std::strerror(errno));
+        return std::string();
+    }
+    for (const std::string& searchPath : _searchPathArray) {
+        if (liesInsideFolder(real, searchedFolder(searchPath))) return fullPath;
+    }
+    if (isAbsolutePath(namingFile) && liesInsideFolder(real, namingFile.substr(0, namingFile.rfind('/') + 1))) {
+        return fullPath;
+    }
+    log("FileUtils: %s, named in %s, leaves the resource folders through a symbolic link (to %s); refused",
+        name.c_str(), namingFile.c_str(), real.c_str());
+    return std::string();
 }
 
 std::string FileUtils::searchFullPathForFilename(const std::string& filename) const {

@@ -88,6 +88,20 @@ public:
     // resource folders: never absolute, and its ".." segments never climb
     // above the folder, or (from there) above the search path that holds it.
     bool isNameInsideResources(const std::string& folder, const std::string& name) const;
+    // The full path to load a file by that a resource file names (a sheet
+    // its texture, a font its page or image): `name` as joined to the
+    // naming file's folder (fullPathFromRelativeFile's result, which has
+    // passed isNameInsideResources), and `namingFile`, the name the program
+    // loaded the naming file by. The name must be found in a resource folder
+    // (never in the working directory), and the file found must really lie,
+    // once every symbolic link is resolved, inside a search path's folder, or
+    // inside the folder of a naming file the program named by an absolute
+    // path. Otherwise "" and a log line (a missing file as a read notices
+    // one).
+    std::string fullPathOfNameInResourceFile(const std::string& name, const std::string& namingFile) const;
+    // The path with every symbolic link resolved, "" (and errno set) when it
+    // cannot be.
+    static std::string realPathOf(const std::string& path);
 
     // Resolution directories, tried in order within each search path. Each
     // entry ends with "/" or is empty; an empty entry is always kept last
@@ -181,6 +195,9 @@ protected:
     // The name resolved for a read; a relative name found nowhere is
     // noticed (logged once) and comes back unchanged.
     std::string fullPathForReading(const std::string& filename) const;
+    // Logs, once per name while the notice flag is set, that a relative name
+    // is in none of the folders searched.
+    void noticeMissing(const std::string& filename) const;
     // The folder a trial directory (search path plus resolution directory)
     // stands for, as a message names it: the directory itself here; the
     // platform subclass looks relative ones up in the bundle.

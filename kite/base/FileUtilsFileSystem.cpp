@@ -16,16 +16,21 @@
 
 namespace kite {
 
+std::string FileUtils::realPathOf(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 namespace {
 
 // The folder with every symbolic link resolved, ending with "/"; "" (and
 // errno set) when it cannot be resolved.
 std::string resolvedFolder(const std::string& folder) {
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real) return std::string();
-    std::string result(real);
-    std::free(real);
-    if (result.back() != '/') result += '/';
+    std::string result = FileUtils::realPathOf(folder);
+    if (!result.empty() && result.back() != '/') result += '/';
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "base/Data.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/Macros.h"
 #include "base/ZipUtils.h"
 #include "renderer/Configuration.h"
 #include "renderer/Etc1Decoder.h" // pkmHeaderIsValid
@@ -26,11 +27,27 @@ int Image::maxSide() {
 }
 
 bool Image::acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+    KT_ASSERT(bytesPerPixel > 0, "a pixel has at least one byte");
+    const auto w = static_cast<unsigned long long>(width);
+    const auto h = static_cast<unsigned long long>(height);
     const uint64_t side = static_cast<uint64_t>(maxSide());
-    if (width > side || height > side || !fitsPixelLimit(width, height, bytesPerPixel)) {
-        log("Image: a %s of %llu x %llu cannot be loaded (at most %llu x %llu)", kind,
-            static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-            static_cast<unsigned long long>(side), static_cast<unsigned long long>(side));
+    if (width == 0 || height == 0) {
+        log("Image: a %s of %llu x %llu cannot be loaded (it has no pixels)", kind, w, h);
+        return false;
+    }
+    if (width > side || height > side) {
+        log("Image: a %s of %llu x %llu cannot be loaded (a side may be at most %llu pixels)", kind, w, h,
+            static_cast<unsigned long long>(side));
+        return false;
+    }
+    if (!fitsPixelLimit(width, height, bytesPerPixel)) {
+        // Both sides are within the side limit here, so the product fits.
+        constexpr uint64_t mebibyte = 1024 * 1024;
+        const uint64_t bytes = width * height * bytesPerPixel;
+        log("Image: a %s of %llu x %llu cannot be loaded (its pixels take %llu MiB, more than the %llu MiB "
+            "limit)",
+            kind, w, h, static_cast<unsigned long long>((bytes + mebibyte - 1) / mebibyte),
+            static_cast<unsigned long long>(MAX_PIXEL_BYTES / mebibyte));
         return false;
     }
     return true;

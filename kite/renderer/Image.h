@@ -72,8 +72,9 @@ public:
     // configuration has read it (never above MAX_SIDE), else MAX_SIDE.
     static int maxSide();
     // The one size guard of every reader: both sides from 1 to maxSide() and
-    // the pixels within MAX_PIXEL_BYTES. Logs "Image: a <kind> of W x H
-    // cannot be loaded" and returns false otherwise.
+    // the pixels within MAX_PIXEL_BYTES. Otherwise logs "Image: a <kind> of
+    // W x H cannot be loaded (<why>)", naming the limit it broke, and
+    // returns false.
     static bool acceptSize(const char* kind, uint64_t width, uint64_t height, uint64_t bytesPerPixel);
 
     Image();

@@ -182,5 +182,31 @@ run(second ${env} ${program} ${args})
 check("the second run exited with ${second_status}:\n${second_output}" second_status EQUAL 0)
 expect_output(second "counter: frames=60 touches=2 taps=2 total=4 ")
 
+# A changed resource is copied beside the old copy and renamed over it, not
+# written into it: a program still running from the old file (the engine
+# maps PVR textures and uploads them later) keeps it whole. A hard link to
+# the old copy shows which happened. The picture is put back afterwards, so
+# the next run of this test finds the folder as the build left it.
+set(copied ${BUILD_DIR}/Resources/picture.png)
+set(source_picture ${project_copy}/resources/picture.png)
+file(REMOVE ${work}/picture_before.png)
+file(CREATE_LINK ${copied} ${work}/picture_before.png)
+file(SHA256 ${copied} picture_hash)
+file(APPEND ${source_picture} "changed")
+file(SHA256 ${source_picture} changed_hash)
+run(recopy ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${JOBS})
+check("building after a resource changed failed:\n${recopy_output}" recopy_status EQUAL 0)
+file(SHA256 ${copied} copied_hash)
+check("the changed picture was not copied" copied_hash STREQUAL changed_hash)
+file(SHA256 ${work}/picture_before.png kept_hash)
+check("the copy was written into the old picture" kept_hash STREQUAL picture_hash)
+file(GLOB leftovers ${BUILD_DIR}/Resources/*.tmp-*)
+list(LENGTH leftovers leftover_count)
+check("the copy left files behind: ${leftovers}" leftover_count EQUAL 0)
+file(COPY_FILE ${CONSUMER_DIR}/resources/picture.png ${source_picture})
+run(restore ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${JOBS})
+file(SHA256 ${copied} restored_hash)
+check("the picture was not put back:\n${restore_output}" restore_status EQUAL 0 AND restored_hash STREQUAL picture_hash)
+
 file(REMOVE_RECURSE "${project_copy}")
 message(STATUS "ConsumerTest: the consumer (KITE_SANITIZE=${SANITIZE}) builds and answers as documented")

@@ -10,6 +10,8 @@ extern "C" {
 
 #include <cstdio>
 
+#include "FileReplacement.h"
+
 namespace assetgen {
 
 namespace {
@@ -108,11 +110,15 @@ bool encode(const std::string& path, const char* container, AVCodecID codecId, c
 } // namespace
 
 bool writeCaf(const std::string& path, const std::vector<float>& samples, int channels, int sampleRate) {
-    return encode(path, "caf", AV_CODEC_ID_PCM_S16LE, samples, channels, sampleRate, 0);
+    FileReplacement out(path);
+    return out.file() && encode(out.temporaryPath(), "caf", AV_CODEC_ID_PCM_S16LE, samples, channels, sampleRate, 0) &&
+           out.commit();
 }
 
 bool writeM4a(const std::string& path, const std::vector<float>& samples, int channels, int sampleRate, int bitRate) {
-    return encode(path, "ipod", AV_CODEC_ID_AAC, samples, channels, sampleRate, bitRate);
+    FileReplacement out(path);
+    return out.file() && encode(out.temporaryPath(), "ipod", AV_CODEC_ID_AAC, samples, channels, sampleRate, bitRate) &&
+           out.commit();
 }
 
 } // namespace assetgen

@@ -4,22 +4,12 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "FileReplacement.h"
 
 namespace assetgen {
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { if (f) std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File openForWriting(const std::string& path) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
-    return f;
-}
 
 void putU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -44,13 +34,13 @@ unsigned reduce(unsigned value, int bits, int x, int y) {
 } // namespace
 
 bool writeFile(const std::string& path, const void* bytes, size_t size) {
-    File f = openForWriting(path);
-    if (!f) return false;
-    if (size && std::fwrite(bytes, 1, size, f.get()) != size) {
+    FileReplacement out(path);
+    if (!out.file()) return false;
+    if (size && std::fwrite(bytes, 1, size, out.file()) != size) {
         std::fprintf(stderr, "assetgen: short write to %s\n", path.c_str());
         return false;
     }
-    return std::fflush(f.get()) == 0;
+    return out.commit();
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -58,8 +48,8 @@ bool writeFile(const std::string& path, const std::string& text) {
 }
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, bool alpha) {
-    File f = openForWriting(path);
-    if (!f) return false;
+    FileReplacement out(path);
+    if (!out.file()) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -72,7 +62,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", path.c_str());
         return false;
     }
-    png_init_io(png, f.get());
+    png_init_io(png, out.file());
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -93,7 +83,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(f.get()) == 0;
+    return out.commit();
 }
 
 bool writePng(const std::string& path, const Pixels& pixels, bool alpha) {
@@ -185,8 +175,8 @@ void onJpegError(j_common_ptr info) {
 } // namespace
 
 bool writeJpeg(const std::string& path, const Pixels& pixels, int quality) {
-    File f = openForWriting(path);
-    if (!f) return false;
+    FileReplacement out(path);
+    if (!out.file()) return false;
     jpeg_compress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -198,7 +188,7 @@ bool writeJpeg(const std::string& path, const Pixels& pixels, int quality) {
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, f.get());
+    jpeg_stdio_dest(&info, out.file());
     info.image_width = static_cast<JDIMENSION>(pixels.width);
     info.image_height = static_cast<JDIMENSION>(pixels.height);
     info.input_components = 3;
@@ -218,7 +208,7 @@ bool writeJpeg(const std::string& path, const Pixels& pixels, int quality) {
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return std::fflush(f.get()) == 0;
+    return out.commit();
 }
 
 } // namespace assetgen

@@ -1,7 +1,8 @@
 // Writers for the image files the engine loads: PNG (libpng), uncompressed
 // PVR version 3 (pictures and sprite sheets), and JPEG (libjpeg). Every writer produces the same bytes for
 // the same pixels: no time stamps or tool names go into the files. Each
-// returns false (with a message on stderr) when the file cannot be written.
+// replaces its file whole (FileReplacement.h) and returns false (with a
+// message on stderr) when the file cannot be written.
 #pragma once
 
 #include <cstdint>

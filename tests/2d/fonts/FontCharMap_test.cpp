@@ -2,6 +2,8 @@
 // property list whose image lies beside it; cells without size are refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "2d/FontAtlas.h"
 #include "2d/FontCharMap.h"
 #include "FontAtlasTestSupport.h"
@@ -9,6 +11,7 @@
 #include "renderer/TextureCache.h"
 #include "support/ImageFiles.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using kite::AtlasLetter;
 using kite::FontAtlas;
@@ -90,6 +93,33 @@ TEST_F(CharMap, PropertyListsFindTheirImageBesideThem) {
     kite::CharMapSpec spec;
     ASSERT_TRUE(kite::readCharMapSpec("unknown.plist", spec));
     EXPECT_EQ(spec.imageFile, "");
+}
+
+// The image's name comes from the list: an image that is a symbolic link out
+// of the resource folder is refused with a log line, one that links to a
+// file inside it is followed.
+TEST_F(CharMap, AnImageLinkedOutOfTheResourceFolderIsRefused) {
+    kitetest::TempDir outside;
+    ASSERT_TRUE(outside.ok());
+    const kitetest::Bytes png = kitetest::encodeRgbaPng(64, 32, kitetest::Bytes(size_t(64 * 32 * 4), 200));
+    outside.write("digits.png", std::string(png.begin(), png.end()));
+    writeImage("maps/real.png", 64, 32);
+    ASSERT_EQ(::symlink((outside / "digits.png").c_str(), (dir / "maps/out.png").c_str()), 0);
+    ASSERT_EQ(::symlink("real.png", (dir / "maps/in.png").c_str()), 0);
+    const struct {
+        const char* image;
+        bool loads;
+    } rows[] = {{"out.png", false}, {"in.png", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.image);
+        const std::string list = std::string("maps/") + row.image + ".plist";
+        dir.write(list, plist(row.image, 32, 32, '0'));
+        kitetest::LogCapture log;
+        FontAtlas* atlas = FontAtlasPool::acquireCharMap(list);
+        EXPECT_EQ(atlas != nullptr, row.loads);
+        EXPECT_EQ(log.contains("leaves the resource folders through a symbolic link"), !row.loads);
+        if (atlas) FontAtlasPool::giveBack(atlas);
+    }
 }
 
 TEST_F(CharMap, CellsWithoutSizeAreRefused) {

@@ -3,10 +3,14 @@
 // offsets; fonts without letters or without their page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "2d/FontAtlas.h"
 #include "2d/FontFNT.h"
 #include "FontAtlasTestSupport.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using kite::AtlasLetter;
 using kite::FontAtlas;
@@ -130,3 +134,31 @@ TEST_F(BitmapFont, FontsWithoutLettersOrPageMakeNoAtlas) {
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->createFontAtlas(), nullptr);
 }
+
+// The page's name comes from the descriptor: a page that is a symbolic link
+// out of the resource folder is refused with a log line, one that links to a
+// file inside it is followed.
+TEST_F(BitmapFont, APageLinkedOutOfTheResourceFolderIsRefused) {
+    kitetest::TempDir outside;
+    ASSERT_TRUE(outside.ok());
+    const fonttest::TestFont font = fonttest::smallFont();
+    outside.write("page.png", fonttest::pagePng(font));
+    dir.write("pages/real.png", fonttest::pagePng(font));
+    ASSERT_EQ(::symlink((outside / "page.png").c_str(), (dir / "out.png").c_str()), 0);
+    ASSERT_EQ(::symlink("pages/real.png", (dir / "in.png").c_str()), 0);
+    const struct {
+        const char* page;
+        bool loads;
+    } rows[] = {{"out.png", false}, {"in.png", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        fonttest::TestFont linked = font;
+        linked.page = row.page;
+        const std::string descriptor = std::string("linked-") + row.page + ".fnt";
+        dir.write(descriptor, linked.text());
+        kitetest::LogCapture log;
+        EXPECT_EQ(FontFNT::create(descriptor) != nullptr, row.loads);
+        EXPECT_EQ(log.contains("leaves the resource folders through a symbolic link"), !row.loads);
+    }
+}
+

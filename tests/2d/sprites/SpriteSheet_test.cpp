@@ -4,6 +4,9 @@
 // malformed sheets refused, and frames that name their texture by file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "2d/SpriteFrame.h"
@@ -131,10 +134,17 @@ TEST_F(SpriteSheetTest, TheTextureIsLookedForBesideTheList) {
 
 // A sheet's texture name comes from the file: one that leaves the resource
 // folder (here "res/") is refused with a log line, even when the file it
-// names exists and is a valid image.
+// names exists and is a valid image, whether by its spelling or through a
+// symbolic link planted in the folder. A link to another file inside the
+// folder is followed.
 TEST_F(SpriteSheetTest, ATextureNameLeavingTheResourceFoldersIsRefused) {
     writeBytes("outside.png", quadrantPng());
     writeBytes("res/inside.png", quadrantPng());
+    dir.makeFolders("res/sub/");
+    ASSERT_EQ(::symlink((dir / "outside.png").c_str(), (dir / "res/font.png").c_str()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd", (dir / "res/passwd.png").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "res/sub/up").c_str()), 0);
+    ASSERT_EQ(::symlink("../inside.png", (dir / "res/sub/alias.png").c_str()), 0);
     kite::FileUtils::getInstance()->setSearchPaths({dir / "res"});
     const struct {
         const char* list;
@@ -144,7 +154,11 @@ TEST_F(SpriteSheetTest, ATextureNameLeavingTheResourceFoldersIsRefused) {
         {"res/escape.plist", "../outside.png", false},
         {"res/passwd.plist", "../../../../etc/passwd", false},
         {"res/absolute.plist", "", false}, // filled in below: the outside file's full path
+        {"res/link.plist", "font.png", false},
+        {"res/etc.plist", "passwd.png", false},
+        {"res/sub/folder.plist", "up/outside.png", false},
         {"res/sub/fine.plist", "../inside.png", true},
+        {"res/sub/alias.plist", "alias.png", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.list);
@@ -158,6 +172,26 @@ TEST_F(SpriteSheetTest, ATextureNameLeavingTheResourceFoldersIsRefused) {
         EXPECT_EQ(cache()->isSpriteFramesWithFileLoaded(row.list + 4), row.loads);
         EXPECT_EQ(log.contains("leaves the resource folders"), !row.loads);
     }
+}
+
+// A texture name that no resource folder holds is not looked for in the
+// working directory, even when a file of that name is there.
+TEST_F(SpriteSheetTest, ATextureInNoResourceFolderIsNotReadFromTheWorkingDirectory) {
+    kitetest::TempDir working;
+    ASSERT_TRUE(working.ok());
+    ASSERT_TRUE(kitetest::writeFile(working / "stray.png", quadrantPng()));
+    writeText("stray.plist", sheet(frame2("stray", "{{0,0},{4,4}}", false), 2, "stray.png"));
+    char* before = ::getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(::chdir(working.path().c_str()), 0);
+    kitetest::LogCapture log;
+    cache()->addSpriteFramesWithFile("stray.plist");
+    const bool loaded = cache()->getSpriteFrameByName("stray") != nullptr;
+    EXPECT_EQ(::chdir(before), 0);
+    std::free(before);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("stray.plist"));
+    EXPECT_TRUE(log.contains("cannot find \"stray.png\" in the resource folders searched"));
 }
 
 TEST_F(SpriteSheetTest, ASheetWhoseTextureIsMissingAddsNothingAndLoadsLater) {

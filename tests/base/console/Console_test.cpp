@@ -338,6 +338,41 @@ TEST_F(ConsoleTest, UploadsStayInsideTheWritableFolder) {
     EXPECT_FALSE(dir.exists("outside.txt"));
 }
 
+// The body must be base64 in its strict form: anything else is refused with
+// the upload's error line before a file is created, and a file of that name
+// keeps what it held. A valid body, with or without the client's carriage
+// return, is written as before.
+TEST_F(ConsoleTest, AnUploadWhoseBodyIsNotBase64CreatesNothing) {
+    const std::string invalidData("upload: invalid base64 data!\n\0", 30);
+    dir.write("docs/kept.txt", "old contents");
+    const char* invalid[] = {"!!!!", "aGk", "aGVsbG8", "a===", "aG=k", "aGk=aGk=", "aGVs bG8=", "aGk=\r\r", "===="};
+    for (const char* body : invalid) {
+        SCOPED_TRACE(body);
+        for (const char* name : {"fresh.txt", "kept.txt"}) {
+            const std::string sent = std::string(name) + " " + body + "\n";
+            ASSERT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+            console->commandUpload(server);
+            EXPECT_EQ(reply(), invalidData);
+        }
+        EXPECT_FALSE(dir.exists("docs/fresh.txt"));
+        EXPECT_EQ(dir.read("docs/kept.txt"), "old contents");
+    }
+
+    const struct {
+        const char* body;
+        const char* written;
+    } valid[] = {{"aGk=", "hi"}, {"aGVsbG8=\r", "hello"}, {"TWFu", "Man"}, {"TQ==", "M"}, {"", ""}};
+    for (const auto& row : valid) {
+        SCOPED_TRACE(row.body);
+        const std::string sent = std::string("fresh.txt ") + row.body + "\n";
+        ASSERT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+        console->commandUpload(server);
+        EXPECT_EQ(reply(), "");
+        EXPECT_TRUE(dir.exists("docs/fresh.txt"));
+        EXPECT_EQ(dir.read("docs/fresh.txt"), row.written);
+    }
+}
+
 TEST_F(ConsoleTest, CommandsAreReadFromTheSocket) {
     const std::string script = "version\nupload read.txt aGk=\nfps\nexit\n";
     ASSERT_EQ(::send(client, script.data(), script.size(), 0), static_cast<ssize_t>(script.size()));

@@ -3,6 +3,8 @@
 // cache and when it is emptied, and the lookups built on resolution.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -205,6 +207,72 @@ TEST_F(Resolution, NamesFromResourceFilesNeverLeaveTheResourceFolders) {
         kitetest::LogCapture log;
         EXPECT_EQ(files.fullPathFromRelativeFile(row.name, row.relativeFile), row.expected);
         EXPECT_EQ(log.contains("leaves the resource folders"), row.expected.empty());
+    }
+}
+
+// Where a name from a resource file really leads: the joined name must be
+// found by resolution, and the file found must lie inside a search path's
+// folder (or the folder of a naming file the program named by its full
+// path) once every symbolic link is resolved. A link to a file in a resource
+// folder is fine; one leading anywhere else, or nowhere, is refused.
+TEST_F(Resolution, NamesFromResourceFilesAreFollowedToWhereTheFilesReallyLie) {
+    const std::string res = dir / "res/";
+    const std::string shared = dir / "shared/";
+    const std::string elsewhere = dir / "elsewhere/";
+    ProbeFileUtils rooted(dir / "writable/", res);
+    rooted.setSearchPaths({shared});
+    dir.write("res/tex.png", "inside");
+    dir.write("res/sheets/own.png", "beside the sheet");
+    dir.write("shared/common.png", "another resource folder");
+    dir.write("outside/secret.txt", "not a resource");
+    dir.write("elsewhere/tex.png", "beside a sheet named by its full path");
+    const struct {
+        const char* link;
+        std::string target;
+    } links[] = {
+        {"res/sheets/font.png", dir / "outside/secret.txt"},
+        {"res/sheets/alias.png", "../tex.png"},
+        {"res/sheets/absolute.png", res + "tex.png"},
+        {"res/sheets/common.png", shared + "common.png"},
+        {"res/sheets/dangling.png", dir / "outside/none.png"},
+        {"res/outlinks", dir / "outside"},
+        {"elsewhere/link.png", dir / "outside/secret.txt"},
+        {"elsewhere/back.png", res + "tex.png"},
+    };
+    for (const auto& l : links) {
+        dir.makeFolders(l.link);
+        ASSERT_EQ(::symlink(l.target.c_str(), (dir / l.link).c_str()), 0) << l.link;
+    }
+    const struct {
+        const char* name;
+        std::string namingFile;
+        std::string expected; // "" for refused
+        const char* logged;
+    } rows[] = {
+        {"own.png", "sheets/sheet.plist", res + "sheets/own.png", ""},
+        {"../tex.png", "sheets/sheet.plist", res + "sheets/../tex.png", ""},
+        {"alias.png", "sheets/sheet.plist", res + "sheets/alias.png", ""},
+        {"absolute.png", "sheets/sheet.plist", res + "sheets/absolute.png", ""},
+        {"common.png", "sheets/sheet.plist", res + "sheets/common.png", ""},
+        {"font.png", "sheets/sheet.plist", "", "leaves the resource folders through a symbolic link"},
+        {"outlinks/secret.txt", "sheet.plist", "", "leaves the resource folders through a symbolic link"},
+        {"dangling.png", "sheets/sheet.plist", "", "cannot find \"sheets/dangling.png\""},
+        {"missing.png", "sheets/sheet.plist", "", "cannot find \"sheets/missing.png\""},
+        {"tex.png", elsewhere + "sheet.plist", elsewhere + "tex.png", ""},
+        {"back.png", elsewhere + "sheet.plist", elsewhere + "back.png", ""},
+        {"link.png", elsewhere + "sheet.plist", "", "leaves the resource folders through a symbolic link"},
+        {"gone.png", elsewhere + "sheet.plist", "", "does not exist"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " from " + row.namingFile);
+        kitetest::LogCapture log;
+        const std::string joined = rooted.fullPathFromRelativeFile(row.name, row.namingFile);
+        EXPECT_EQ(rooted.fullPathOfNameInResourceFile(joined, row.namingFile), row.expected);
+        if (row.expected.empty()) {
+            EXPECT_TRUE(log.contains(row.logged));
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
     }
 }
 

@@ -98,6 +98,42 @@ TEST_F(ImageSizeGuard, TheGpuLimitLowersTheSideLimitButNeverRaisesIt) {
     EXPECT_FALSE(Image::acceptSize("test", Image::MAX_SIDE, Image::MAX_SIDE, 4)) << "a GiB of pixels";
 }
 
+// The refusal says which limit the header broke: an empty image has no
+// pixels, a side above the texture limit names that limit, and an image
+// whose sides are allowed but whose pixels are too many says how many MiB
+// they would take (rounded up) against the 256 MiB limit.
+TEST_F(ImageSizeGuard, TheRefusalGivesTheLimitThatWasBroken) {
+    const uint64_t kRgba8888 = 0x0808080861626772ull;
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string reason;
+    } rows[] = {
+        {"KTX of 0 x 0", imgtest::ktx(0, 0, 0x8C92, {Bytes(8, 0)}),
+         "a KTX of 0 x 0 cannot be loaded (it has no pixels)"},
+        {"KTX of 0 x 8", imgtest::ktx(0, 8, 0x8C92, {Bytes(8, 0)}),
+         "a KTX of 0 x 8 cannot be loaded (it has no pixels)"},
+        {"DDS of 8 x 0", imgtest::dds(8, 0, 1, "DXT1", Bytes(8, 0)),
+         "a DDS of 8 x 0 cannot be loaded (it has no pixels)"},
+        {"PVR of 16384 x 16384", imgtest::pvr3(16384, 16384, kRgba8888, 1, Bytes(64, 0)),
+         "a PVR of 16384 x 16384 cannot be loaded (its pixels take 1024 MiB, more than the 256 MiB limit)"},
+        {"TGA of 8192 x 8193", imgtest::tga(2, 8192, 8193, 32, 0x20, Bytes(64, 0)),
+         "a TGA of 8192 x 8193 cannot be loaded (its pixels take 257 MiB, more than the 256 MiB limit)"},
+        {"TGA of 16385 x 1", imgtest::tga(2, 16385, 1, 32, 0x20, Bytes(size_t(16385) * 4, 9)),
+         "a TGA of 16385 x 1 cannot be loaded (a side may be at most 16384 pixels)"},
+        {"JPEG of 65000 x 4000", hugeEmptyJpeg(),
+         "a JPEG of 65000 x 4000 cannot be loaded (a side may be at most 16384 pixels)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        kitetest::LogCapture log;
+        ImageRef image;
+        EXPECT_FALSE(imgtest::decode(row.file, image));
+        EXPECT_TRUE(log.contains("Image: " + row.reason));
+        EXPECT_FALSE(log.contains("at most 16384 x 16384")) << "a limit no image can reach";
+    }
+}
+
 // A JPEG cut anywhere inside its scan data, or with its entropy-coded bytes
 // overwritten, fails to decode: before, libjpeg filled the rest with grey
 // and the image was reported as decoded.

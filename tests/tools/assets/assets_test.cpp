@@ -14,7 +14,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <AL/al.h> // the OpenAL sample formats the effect reader gives
 
 #include <algorithm>
@@ -957,6 +961,55 @@ TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
         EXPECT_FALSE(again.empty()) << n;
         EXPECT_TRUE(again == readFile(kResources + n)) << n << " differs between runs";
     }
+}
+
+// A run writes each file anew and renames it over the old one, never into
+// the old file: a program that mapped the old file (the engine maps sheet
+// textures and uploads them on a later frame) keeps reading what it mapped,
+// where a rewrite in place would change its pages or cut them off (SIGBUS).
+// One file of each writer (plain bytes, PNG, JPEG, FFmpeg), and nothing of
+// the writing is left behind.
+TEST(GeneratedAssets, ARunReplacesOldFilesAndLeavesTheirMappingsAlone) {
+    kitetest::TempDir dir;
+    const std::vector<std::string> names = {"misc.pvr", "misc.plist", "font_ru.png", "share_stage1.jpg",
+                                            "zombie03.caf"};
+    struct Old {
+        std::string bytes;
+        ino_t inode = 0;
+        void* mapping = nullptr;
+    };
+    std::map<std::string, Old> old;
+    for (const std::string& n : names) {
+        Old& o = old[n];
+        o.bytes = "old contents of " + n;
+        dir.write(n, o.bytes);
+        const int fd = ::open((dir.path() + n).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << n;
+        struct stat st;
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        o.inode = st.st_ino;
+        o.mapping = ::mmap(nullptr, o.bytes.size(), PROT_READ, MAP_SHARED, fd, 0);
+        ::close(fd);
+        ASSERT_NE(o.mapping, MAP_FAILED) << n;
+    }
+    std::string only;
+    for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
+                                "' --jobs=2 --output='" + dir.path() + "' --only=" + only;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const std::string& n : names) {
+        SCOPED_TRACE(n);
+        const Old& o = old.at(n);
+        EXPECT_EQ(std::string(static_cast<const char*>(o.mapping), o.bytes.size()), o.bytes);
+        struct stat st;
+        ASSERT_EQ(::stat((dir.path() + n).c_str(), &st), 0);
+        EXPECT_NE(st.st_ino, o.inode) << "written into the old file";
+        EXPECT_TRUE(readFile(dir.path() + n) == readFile(kResources + n)) << "not the generated file";
+        ::munmap(o.mapping, o.bytes.size());
+    }
+    // The font's descriptor, written with its page, and nothing else.
+    EXPECT_EQ(dir.list(""), (std::vector<std::string>{"font_ru.fnt", "font_ru.png", "misc.plist", "misc.pvr",
+                                                      "share_stage1.jpg", "zombie03.caf"}));
 }
 
 } // namespace
