@@ -160,6 +160,7 @@ void addInterfaceFrames(FrameList& frames) {
     // Tutorial hints. The game sets their edges on the screen's edges and
     // on the icons they point at; each keeps a clear margin around its
     // drawing (see CanvasFit.h).
+
     // At the height of the shells it points at, the text right of the arrow
     // and short of the score's plate on the 4:3 tablet.
     hint(frames, "hud_tutorial_ammo.psd", 300, 84, [](cairo_t* cr) {
