@@ -28,6 +28,10 @@ using menu_layout::whole;
 const char* const kFont = "font.fnt";
 const kite::Color3B kGreen(0, 255, 26);
 constexpr float kWobbleInterval = 0.075f;
+// Where a locked track's number spot sits: right of the screen's middle and
+// below the row's middle.
+constexpr float kSpotRight = 436.0f;
+constexpr float kSpotDrop = 19.0f;
 
 std::string format(const char* pattern, int a) {
     char text[64];
@@ -176,7 +180,10 @@ bool SelectStageMenuLayer::init() {
             if (label != nullptr) label->setAnchorPoint(kite::Vec2(0.0f, 0.5f));
         }
         row.lockedIcon = addFrameSprite(this, "ui_unlockablemusics_locked.psd", kite::Vec2(whole(w / 2), y), 94);
-        const kite::Vec2 spot(whole(w / 2) + 476, y - 38);
+        // Inside the row's strip, below the condition and right of the
+        // to-go line: further right or lower, the spot's badge would reach
+        // the tablet's right edge and the bottom row the screen's bottom.
+        const kite::Vec2 spot(whole(w / 2) + kSpotRight, y - kSpotDrop);
         row.numberSpot = addFrameSprite(this, "ui_unlockablemusics_numberspot.psd", spot, 95);
         row.numberLabel = addLabel(this, "0", kite::Vec2(whole(spot.x + 4), whole(spot.y - 10)), 0.8f, 95);
         if (row.numberLabel != nullptr) row.numberLabel->setColor(kite::Color3B(0, 0, 0));

@@ -135,7 +135,7 @@ Shift shiftIntoCanvas(const FrameSpec& frame) {
 }
 
 CanvasRule canvasRuleFor(const std::string& frameName) {
-    if (startsWith(frameName, "hud_tutorial_")) return {CanvasFit::ToDrawing, 0, 0, true, frameName, ""};
+    if (startsWith(frameName, "hud_tutorial_")) return {CanvasFit::ToDrawing, 0, 0, true, frameName, "", kHintMargin};
     // Pieces, blasts and marks the game never measures grow with their art.
     if (contains(frameName, "_part") || startsWith(frameName, "grenade_explosion") || frameName == "molehill.psd" ||
         frameName == "crosshair.psd") {
@@ -240,16 +240,17 @@ void fitCanvases(FrameList& frames, unsigned threads) {
             if (box.empty) break;
             // The drawing's box plus the border, keeping the parity of the
             // old size so that the move is by whole pixels.
-            int width = box.right - box.left + 1 + 2 * kClearBorder;
-            int height = box.bottom - box.top + 1 + 2 * kClearBorder;
+            const int border = rules[i].border;
+            int width = box.right - box.left + 1 + 2 * border;
+            int height = box.bottom - box.top + 1 + 2 * border;
             width += (width - frame.width) & 1;
             height += (height - frame.height) & 1;
-            // The drawing's box starts kClearBorder pixels in: the old
-            // centre lands there, the new canvas puts its centre in its
-            // middle; the sizes share their parity, so the halves subtract
-            // to whole pixels.
-            const int dx = (frame.width - width) / 2 - box.left + kClearBorder;
-            const int dyDown = (frame.height - height) / 2 - box.top + kClearBorder;
+            // The drawing's box starts `border` pixels in: the old centre
+            // lands there, the new canvas puts its centre in its middle;
+            // the sizes share their parity, so the halves subtract to whole
+            // pixels.
+            const int dx = (frame.width - width) / 2 - box.left + border;
+            const int dyDown = (frame.height - height) / 2 - box.top + border;
             frame.draw = moved(std::move(frame.draw), dx, -dyDown);
             frame.width = width;
             frame.height = height;

@@ -15,9 +15,11 @@
 //   never measures keep their laid-out size where the art fits and grow,
 //   evenly on both sides of the centre they are anchored by, as far as the
 //   drawings of their whole animation reach.
-// - Pictures of text (the tutorial hints) take the size of what is drawn,
-//   the drawing moved to sit in the middle: the game places them by their
-//   edges, which are then the art's own.
+// - Pictures of text (the tutorial hints) take the size of what is drawn
+//   and a clear margin of kHintMargin around it, the drawing moved to sit
+//   in the middle: the game places them by their edges, on the screen's
+//   edges and beside the icons they point at, and the margin keeps their
+//   ink off both.
 // - Frames meant to be cut by their edges keep their size (none so far).
 // Every fitted frame keeps at least kClearBorder clear pixels on each side.
 #pragma once
@@ -29,6 +31,7 @@
 namespace assetgen {
 
 constexpr int kClearBorder = 1;
+constexpr int kHintMargin = 10;
 
 // What the pixels of a drawing cover, in pixel columns and rows of the
 // frame's canvas as it stands (from the top left, both ends included; they
@@ -72,6 +75,8 @@ struct CanvasRule {
     // Frames drawn at one scale, the largest at which the figure's frames
     // that keep their size fit them (empty: drawn as they are).
     std::string figure;
+    // Clear pixels kept around a drawing that sizes its canvas.
+    int border = kClearBorder;
 };
 CanvasRule canvasRuleFor(const std::string& frameName);
 

@@ -157,10 +157,15 @@ void addInterfaceFrames(FrameList& frames) {
                           fillAndStroke(cr, hex(0xffffff), kInk, 1.5);
                       }});
 
-    // Tutorial hints.
+    // Tutorial hints. The game sets their edges on the screen's edges and
+    // on the icons they point at; each keeps a clear margin around its
+    // drawing (see CanvasFit.h).
+
+    // At the height of the shells it points at, the text right of the arrow
+    // and short of the score's plate on the 4:3 tablet.
     hint(frames, "hud_tutorial_ammo.psd", 300, 84, [](cairo_t* cr) {
-        arrow(cr, {-40, -10}, {-140, 28}, kGold);
-        label(cr, "YOUR SHELLS", 34, {40, -22});
+        arrow(cr, {-76, 0}, {-120, 0}, kGold);
+        label(cr, "YOUR SHELLS", 28, {-66, -10}, 0);
     });
     hint(frames, "hud_tutorial_score.psd", 240, 110, [](cairo_t* cr) {
         arrow(cr, {0, -4}, {0, 52}, kGold);
@@ -186,10 +191,11 @@ void addInterfaceFrames(FrameList& frames) {
         arrow(cr, {-100, 0}, {-206, 0}, kGold);
         label(cr, "TAP YOURSELF TO RELOAD", 30, {-92, -11}, 0);
     });
-    // Its top left corner sits under the grenade icon's left edge: the
-    // arrow, 50 in from the text's left edge, points up at the icon.
+    // Its top left corner sits level with the grenade icon's middle, as far
+    // left as the icon is wide: the arrow, 45 in from the text's left edge,
+    // points up at the icon's middle.
     hint(frames, "hud_tutorial_grenade.psd", 400, 130, [](cairo_t* cr) {
-        arrow(cr, {-100, 4}, {-100, 62}, kGold);
+        arrow(cr, {-105, 4}, {-105, 62}, kGold);
         label(cr, "TAP HERE TO THROW", 30, {-150, -26}, 0);
         label(cr, "A GRENADE", 30, {-150, -58}, 0);
     });
@@ -230,9 +236,9 @@ void addInterfaceFrames(FrameList& frames) {
                           limb(cr, {{4, -18}, {4, 24}, {20, 14}}, 5, hex(0xffffff), 0);
                           circle(cr, {-4, -20}, 10, hex(0xffffff), kInk, 0);
                       }});
-    frames.push_back({"ui_unlockablemusics_locked.psd", 1000, 128, kMenuSheet, [](cairo_t* cr) {
+    frames.push_back({"ui_unlockablemusics_locked.psd", 1000, 132, kMenuSheet, [](cairo_t* cr) {
                           // The strip behind a locked track's row, a padlock on its left.
-                          panel(cr, 992, 116, hex(0x241a2c, 0.88), hex(0x9575cd), 24);
+                          panel(cr, 992, 124, hex(0x241a2c, 0.88), hex(0x9575cd), 24);
                           const Vec lock{-440, -4};
                           roundedRectPath(cr, lock.x - 26, lock.y - 26, 52, 42, 6);
                           fillAndStroke(cr, kGold, kInk, 3);
@@ -246,9 +252,15 @@ void addInterfaceFrames(FrameList& frames) {
                           cairo_stroke(cr);
                           circle(cr, lock + Vec{0, -6}, 5, kInk, kInk, 0);
                       }});
-    frames.push_back({"ui_unlockablemusics_numberspot.psd", 76, 76, kMenuSheet, [](cairo_t* cr) {
-                          circle(cr, {0, 0}, 32, kGold, kInk, 4);
-                          circle(cr, {0, 0}, 25, shade(kGold, 1.3), shade(kGold, 0.7), 2);
+    // The menu writes the track's number 4 right of and 10 below the spot's
+    // centre, at 0.8 of the font's size ("10" is 47 x 29 there): the badge
+    // is centred on the number and holds two digits with room to spare.
+    frames.push_back({"ui_unlockablemusics_numberspot.psd", 92, 80, kMenuSheet, [](cairo_t* cr) {
+                          const Vec c{4, -10};
+                          roundedRectPath(cr, c.x - 36, c.y - 25, 72, 50, 20);
+                          fillAndStroke(cr, kGold, kInk, 4);
+                          roundedRectPath(cr, c.x - 31, c.y - 20, 62, 40, 15);
+                          fillAndStroke(cr, shade(kGold, 1.3), shade(kGold, 0.7), 2);
                       }});
 }
 

@@ -317,15 +317,46 @@ Pixels titlePicture() {
     // to 4 units: it covers up to x 835 to 1215 and y 367 to 647 of this
     // picture. The options gear takes the top right corner. Name and line
     // stay left of both, inside the safe area.
-    const Area words = {kSafeArea.left + 24, 815, 530, kPictureH - 24};
-    const Area name = {words.left, words.right, 600, words.top};
-    titleInArea(cr, name, 150);
-    lineInArea(cr, "HOLD THE LINE. SAVE YOUR SHELLS.", words, 30, words.bottom + 16, hex(0xffffff), 0.1);
+    //
+    // The options, the credits and the continue question are drawn over
+    // this picture under a veil; their lines and buttons reach up to y 606
+    // (the question's top line) and 684 (the credits' first line). The
+    // white line, the brightest thing under the veil, sits above all of
+    // them at the top, the name under it and above the question.
+    const Area words = {kSafeArea.left + 24, 815, 612, kPictureH - 16};
+    const std::string line = "HOLD THE LINE. SAVE YOUR SHELLS.";
+    constexpr double kLineOutline = 0.1;
+    const double lineSize = textSizeToFit(cr, line, 26, words.width(), kLineOutline);
+    const TextBox lineBox = textBox(cr, line, lineSize, {0, 0}, 0.5);
+    const double lineBaseline = words.top - lineSize * kLineOutline - lineBox.top;
+    lineInArea(cr, line, words, lineSize, lineBaseline, hex(0xffffff), kLineOutline);
+    const double lineBottom = lineBaseline + lineBox.bottom - lineSize * kLineOutline;
+    titleInArea(cr, {words.left, words.right, words.bottom, lineBottom - 12}, 150);
     return canvas.pixels();
 }
 
+// A padlock, `scale` times its full size, centred on `centre`: it reaches
+// 42 x scale below the centre and 45 x scale above it.
+void padlock(cairo_t* cr, Vec centre, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, centre.x, centre.y);
+    cairo_scale(cr, scale, scale);
+    roundedRectPath(cr, -34, -40, 68, 56, 8);
+    fillAndStroke(cr, hex(0xf2c230), kInk, 4);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 16, 22, 0, kPi);
+    cairo_set_line_width(cr, 14);
+    setColour(cr, kInk);
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, 8);
+    setColour(cr, hex(0xb0bec5));
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 // The stage menu: three framed pictures of the fields in the regions that
-// the menu's touches test, locked ones dark with a padlock.
+// the menu's touches test, each under a band with its name, locked ones
+// dark with a padlock.
 Pixels stageMenuPicture(int unlocked) {
     Canvas canvas(kPictureW, kPictureH);
     cairo_t* cr = canvas.cr();
@@ -336,39 +367,49 @@ Pixels stageMenuPicture(int unlocked) {
         double x0, x1, y0, y1;
     };
     const Region regions[3] = {{25, 500, 315, 670}, {530, 990, 400, 740}, {555, 1005, 20, 365}};
+    // The menu writes a locked stage's condition in three lines centred at
+    // x 760 (stage 2) or 785 (stage 3), the first line's middle at y 548 or
+    // 193, each line 16 units from its middle to its top. The padlock sits
+    // between that first line and the band. (Stage 1 is never locked.)
+    const Vec conditions[3] = {{0, 0}, {760, 548}, {785, 193}};
+    constexpr double kConditionHalfLine = 16, kBand = 52, kLockScale = 0.8;
     for (int s = 0; s < 3; ++s) {
         const Region r = regions[s];
         const double x = kLeft + r.x0 + 8, y = r.y0 + 8, w = r.x1 - r.x0 - 16, h = r.y1 - r.y0 - 16;
+        const double bandBottom = y + h - kBand;
         cairo_save(cr);
         roundedRectPath(cr, x, y, w, h, 18);
         cairo_clip(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, w / kPictureW * 1.25, h / kPictureH * 1.25);
+        // The field below the band: all of its height, the middle 4/5 of
+        // its width.
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w, bandBottom - y);
+        cairo_clip(cr);
+        cairo_translate(cr, x - w * 0.125, y);
+        cairo_scale(cr, w / kPictureW * 1.25, (bandBottom - y) / kPictureH);
         drawField(cr, s, kPictureW, kPictureH);
+        cairo_restore(cr);
+        rect(cr, x, bandBottom, w, kBand, hex(0x140c1a));
         cairo_restore(cr);
         const bool open = s < unlocked;
         if (!open) {
             roundedRectPath(cr, x, y, w, h, 18);
             setColour(cr, hex(0x0a0610, 0.72));
             cairo_fill(cr);
-            const Vec lock{x + 70, y + h / 2};
-            roundedRectPath(cr, lock.x - 34, lock.y - 40, 68, 56, 8);
-            fillAndStroke(cr, hex(0xf2c230), kInk, 4);
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, lock.x, lock.y + 16, 22, 0, kPi);
-            cairo_set_line_width(cr, 14);
-            setColour(cr, kInk);
-            cairo_stroke_preserve(cr);
-            cairo_set_line_width(cr, 8);
-            setColour(cr, hex(0xb0bec5));
-            cairo_stroke(cr);
+            const double below = conditions[s].y + kConditionHalfLine;
+            // Halfway between the lines and the band (the padlock reaches 3
+            // x scale further up than down).
+            padlock(cr, {kLeft + conditions[s].x, (below + bandBottom) / 2 - 1.5 * kLockScale}, kLockScale);
         }
         roundedRectPath(cr, x, y, w, h, 18);
         cairo_set_line_width(cr, 8);
         setColour(cr, open ? hex(0xf2c230) : hex(0x6a5a70));
         cairo_stroke(cr);
+        // The name in the middle of the band: capitals 0.73 of the size tall.
         const std::string title = "STAGE " + std::to_string(s + 1) + " - " + kStageNames[s];
-        drawText(cr, title, 30, {x + w / 2, y + h - 44}, 0.5, open ? hex(0xffffff) : hex(0x9a8aa0), kInk, 3);
+        constexpr double kTitleSize = 30;
+        drawText(cr, title, kTitleSize, {x + w / 2, bandBottom + (kBand - 0.73 * kTitleSize) / 2}, 0.5,
+                 open ? hex(0xffffff) : hex(0x9a8aa0), kInk, 3);
     }
     drawText(cr, "SELECT STAGE", 52, {kLeft + 262, 705}, 0.5, hex(0xf2c230), kInk, 4);
     // Back arrow in the back region.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/GameManager.h"
+#include "support/FrameMasks.h"
 #include "support/HeadlessApp.h"
+#include "support/ImageFiles.h"
 #include "support/TempDir.h"
 
 namespace launchtest {
@@ -58,6 +61,16 @@ protected:
     LaunchManager() = default;
     KiteSound::SimpleAudioEngine* GetAudioEngine() override { return &audio; }
 };
+
+// The devices the pictures of the screens are checked on: the phone and the
+// 4:3 tablet, the latter at one pixel per point (the same design area as
+// its 2048 x 1536 screen, a quarter of the pixels to read).
+struct Device {
+    const char* name;
+    int width, height;
+    bool tablet;
+};
+inline constexpr Device kPictureDevices[] = {{"phone", 1136, 640, false}, {"tablet", 1024, 768, true}};
 
 class GameRun : public ::testing::Test {
 protected:
@@ -111,6 +124,8 @@ protected:
         manager = LaunchManager::Create();
     }
 
+    void Start(const Device& device) { Start(device.width, device.height, device.tablet); }
+
     // The platform delegate's launch steps, then the engine's launch.
     void Launch() {
         controller = std::make_unique<AppController>();
@@ -130,6 +145,33 @@ protected:
         for (int i = 0; i < maxRefreshes && pixels.empty(); ++i) Refresh();
         app->surface().setBeforePresent(nullptr);
         return pixels;
+    }
+
+    // The next frame presented, as a picture to find things in.
+    kitetest::Frame Picture() {
+        kitetest::Frame f;
+        f.width = app->surface().pixelWidth();
+        f.height = app->surface().pixelHeight();
+        f.rgba = NextFrame();
+        return f;
+    }
+
+    // With KITE_TEST_SNAPSHOTS naming a folder, the picture is also written
+    // there as <name>.png for people to look at.
+    static void KeepPicture(const kitetest::Frame& f, const std::string& name) {
+        if (const char* folder = std::getenv("KITE_TEST_SNAPSHOTS")) {
+            kitetest::writeFile(std::string(folder) + "/" + name + ".png",
+                                kitetest::encodeRgbaPng(f.width, f.height, f.rgba));
+        }
+    }
+
+    // The pixels a rectangle of the design area covers (the layers' units,
+    // from the bottom left; pictures' rows run from the top).
+    kitetest::Box DesignBox(float left, float bottom, float right, float top) const {
+        const float s = manager->GetScale();
+        const int height = app->surface().pixelHeight();
+        return kitetest::Box::spanning(static_cast<int>(left * s), height - 1 - static_cast<int>(top * s),
+                                       static_cast<int>(right * s), height - 1 - static_cast<int>(bottom * s));
     }
 
     double Now() const { return app->clock().now(); }
