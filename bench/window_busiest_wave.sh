@@ -18,7 +18,7 @@ bench="$build/bench/bench_game_frame"
 [[ -x "$bench" ]] || { echo "window_busiest_wave: $bench is not built" >&2; exit 1; }
 command -v xvfb-run > /dev/null || { echo "window_busiest_wave: xvfb-run is missing (package xvfb)" >&2; exit 1; }
 case "$way" in
-  fastest | egl) filter="BM_GameFrameInWindow/$way\$" ;;
+  fastest | egl) filter="BM_GameFrameInWindow/$way/" ;;
   both) filter="BM_GameFrameInWindow/" ;;
   *) echo "window_busiest_wave: the way is fastest, egl or both, not \"$way\"" >&2; exit 1 ;;
 esac

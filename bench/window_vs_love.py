@@ -15,8 +15,8 @@ on two rasterizer threads:
 
 The LOVE program draws the game's stage background, opaque, then FILL
 moving frames of the game's play sheet (the busiest frames' mix: 15 zombie
-bodies, 3 player parts and small frames such as blood, pellets, shells, body
-parts, heads and HUD icons) with premultiplied alpha, without vsync, and
+bodies, 3 player parts and 542 small frames: 460 of blood, 30 pellets, 10
+shells, 24 body parts, 3 heads, 15 HUD icons) with premultiplied alpha, without vsync, and
 reports its frame rate over the measured frames. The game reports its frame
 rate over its busiest frames (fps_busiest; paced at 60 a second).
 
@@ -69,13 +69,23 @@ def frame_mix(plist_path):
             sys.exit("window_vs_love.py: the play sheet has no frame like %s" % pattern)
         return found
 
-    bodies = named(r"zombie\d_walk_upper_\d\d\.psd")
-    player = [named(r"player_idle_%s_01\.psd" % part)[0] for part in ("body", "legs", "righthand")]
-    small = (named(r"fx_blood(drop|streak)\.psd") * 6 + named(r"(fx_)?bullet\.psd") * 4 +
-             named(r"shotgun_shell\.psd") * 4 + named(r"zombie\d_part\d\.psd") + named(r"zombie\d_head\.psd") +
-             named(r"hud_(bullets|lives|grenades|score|pause)\.psd"))
-    chosen = bodies[:15] + player
-    chosen += [small[i % len(small)] for i in range(FILL - len(chosen))]
+    def spread_over(candidates, count):
+        return [candidates[i % len(candidates)] for i in range(count)]
+
+    # As the busiest frames hold them: 15 zombie bodies, 3 player parts,
+    # then 542 small frames, most of them blood.
+    chosen = named(r"zombie\d_walk_upper_\d\d\.psd")[:15]
+    chosen += [named(r"player_idle_%s_01\.psd" % part)[0] for part in ("body", "legs", "righthand")]
+    small = (spread_over(named(r"fx_blood(drop|streak)\.psd"), 460) +
+             spread_over(named(r"(fx_)?bullet\.psd"), 30) +
+             spread_over(named(r"shotgun_shell\.psd"), 10) +
+             spread_over(named(r"zombie\d_part\d\.psd"), 24) +
+             spread_over(named(r"zombie\d_head\.psd"), 3) +
+             spread_over(named(r"hud_bullets\.psd"), 10) + spread_over(named(r"hud_lives\.psd"), 3) +
+             named(r"hud_grenades\.psd") + named(r"hud_pause\.psd"))
+    chosen += small
+    if len(chosen) != FILL:
+        sys.exit("window_vs_love.py: the mix has %d frames, not %d" % (len(chosen), FILL))
 
     def rect(name):
         numbers = [int(float(v)) for v in re.findall(r"-?[0-9.]+", frames[name]["frame"])]

@@ -99,7 +99,8 @@ public:
         // firing only measures time and shows nothing); 0 for unlimited in a
         // window and 600 off-screen.
         int64_t frames = 0;
-        // A file of timed touches and keys to play (empty: none).
+        // A file of timed touches and keys to play (empty: none), its times
+        // counted from the start of run(), after the launch.
         std::string touchScript;
         // A folder to write every screenshotInterval-th frame shown into as
         // PNG, "frame_000060.png" for the 60th (empty: none); the interval is

@@ -120,6 +120,23 @@ protected:
         return out;
     }
 
+    // The command line of a run off-screen and of one in a window, both
+    // 320 x 200 pixels at one pixel per point, for what must hold on both;
+    // without a window to open only the first, with a line saying so.
+    struct SurfaceRun {
+        std::string name;
+        std::vector<std::string> args;
+    };
+    std::vector<SurfaceRun> onBothSurfaces(const kitetest::WindowDisplay& display) const {
+        std::vector<SurfaceRun> runs{{"off-screen", offscreen({})}};
+        if (display.shouldSkip()) {
+            std::printf("no window: %s\n", display.message().c_str());
+        } else {
+            runs.push_back({"window", {"--window", "--size=320x200", "--scale=1", "--data=" + dir / "data"}});
+        }
+        return runs;
+    }
+
     kitetest::TempDir dir;
     kitetest::TestApplication application; // outlives every host
 };
@@ -297,21 +314,9 @@ void expectOpaqueWithColours(const std::vector<uint8_t>& shown, const std::vecto
 
 TEST_F(ApplicationHostTest, PicturesOfATranslucentFrameAreOpaque) {
     kitetest::WindowDisplay display; // made before the window, gone after it
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
-        {"off-screen", offscreen({})},
-        {"window", {"--window", "--size=320x200", "--scale=1", "--data=" + dir / "data"}},
-    };
-    for (const Case& c : cases) {
+    for (const SurfaceRun& c : onBothSurfaces(display)) {
         SCOPED_TRACE(c.name);
-        if (c.args.front() == "--window" && display.shouldSkip()) {
-            std::printf("no window: %s\n", display.message().c_str());
-            continue;
-        }
-        const std::string shots = dir / (std::string("shots-") + c.name);
+        const std::string shots = dir / ("shots-" + c.name);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--frames=4", "--screenshot-every=4", "--screenshots=" + shots});
         std::unique_ptr<ApplicationHost> host = createFrom(args);
@@ -373,8 +378,8 @@ TEST_F(ApplicationHostTest, ScriptedInputReachesTheSceneAndTheApplication) {
 
 // A launch that takes its time (a game's launch loads and builds before its
 // first frame) must not eat the start of the touch script: its times count
-// from the run's first refresh, in a window as off-screen, so every tap
-// reaches the scene in both.
+// from the start of the run, after the launch, in a window as off-screen, so
+// every tap reaches the scene in both.
 TEST_F(ApplicationHostTest, EveryTapOfTheScriptArrivesAfterASlowLaunch) {
     kitetest::WindowDisplay display; // made before the window, gone after it
     dir.write("taps.txt",
@@ -382,20 +387,8 @@ TEST_F(ApplicationHostTest, EveryTapOfTheScriptArrivesAfterASlowLaunch) {
               "0.20 began 2 60 50\n0.25 ended 2 60 50\n"
               "0.30 began 3 80 50\n0.35 ended 3 80 50\n"
               "0.60 quit\n");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-    };
-    const Case cases[] = {
-        {"off-screen", offscreen({})},
-        {"window", {"--window", "--size=320x200", "--scale=1", "--data=" + dir / "data"}},
-    };
-    for (const Case& c : cases) {
+    for (const SurfaceRun& c : onBothSurfaces(display)) {
         SCOPED_TRACE(c.name);
-        if (c.args.front() == "--window" && display.shouldSkip()) {
-            std::printf("no window: %s\n", display.message().c_str());
-            continue;
-        }
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--frames=600", "--touch-script=" + dir / "taps.txt"});
         std::unique_ptr<ApplicationHost> host = createFrom(args);
