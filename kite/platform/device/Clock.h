@@ -2,9 +2,9 @@
 // of the display refresh.
 //
 // Two kinds: RealClock follows the wall clock and sleeps until each refresh
-// of a steady 60 Hz cadence (windowed runs); VirtualClock moves only when told, exactly one
-// refresh (1/60 s) per waitForNextRefresh() and never sleeps (off-screen runs
-// and tests), so runs are fast and repeatable.
+// of a steady 60 Hz cadence (windowed runs); VirtualClock moves only when
+// told, exactly one refresh (1/60 s) per waitForNextRefresh() and never
+// sleeps (off-screen runs and tests), so runs are fast and repeatable.
 //
 // One clock is installed process-wide (clock()); setClock() swaps it. The
 // installed clock is not owned: the caller keeps it alive while installed.
