@@ -14,21 +14,30 @@ local background, sheet, sprites
 local warmUp, measured = 120, 600
 local frames, started = 0, nil
 
--- LÖVE 11 loads straight alpha; the game's sheets are premultiplied.
-local function premultiplied(path)
-    local data = love.image.newImageData(love.filesystem.newFileData(assert(io.open(path, "rb")):read("a"), path))
-    data:mapPixel(function(_, _, r, g, b, a) return r * a, g * a, b * a, a end)
-    return love.graphics.newImage(data)
+-- LÖVE's own file functions see only the program's folder: files named on
+-- the command line are read with Lua's.
+local function readFile(path)
+    local file = assert(io.open(path, "rb"))
+    local bytes = file:read("a")
+    file:close()
+    return bytes
 end
 
 local function loadImage(path)
-    return love.graphics.newImage(love.filesystem.newFileData(assert(io.open(path, "rb")):read("a"), path))
+    return love.graphics.newImage(love.filesystem.newFileData(readFile(path), path))
+end
+
+-- LÖVE 11 loads straight alpha; the game's sheets are premultiplied.
+local function premultiplied(path)
+    local data = love.image.newImageData(love.filesystem.newFileData(readFile(path), path))
+    data:mapPixel(function(_, _, r, g, b, a) return r * a, g * a, b * a, a end)
+    return love.graphics.newImage(data)
 end
 
 function love.load(args)
     background = loadImage(args[1])
     sheet = premultiplied(args[2])
-    local rects = assert(load(assert(io.open(args[3], "rb")):read("a")))()
+    local rects = assert(load(readFile(args[3])))()
     warmUp = tonumber(args[4]) or warmUp
     measured = tonumber(args[5]) or measured
     local name, version = love.graphics.getRendererInfo()
