@@ -31,21 +31,16 @@ private:
     TimePoint _now{};
 };
 
-struct Frame {
-    double workMs;      // how long the frame runs after the wait
-    bool swapWaited;    // whether its swap then says it waited for a refresh
-};
-
-// Waits before each frame and returns the times (ms) the waits ended.
-std::vector<double> pace(const std::vector<Frame>& frames) {
+// Waits before each frame, which then runs for its time (ms); returns the
+// times (ms) the waits ended.
+std::vector<double> pace(const std::vector<double>& workMs) {
     ScriptedTimer timer;
     RealClock clock(&timer);
     std::vector<double> starts;
-    for (const Frame& frame : frames) {
+    for (double work : workMs) {
         clock.waitForNextRefresh();
         starts.push_back(timer.elapsedMs());
-        timer.run(frame.workMs);
-        if (frame.swapWaited) clock.swapWaitedForRefresh();
+        timer.run(work);
     }
     return starts;
 }
@@ -63,25 +58,24 @@ void expectStarts(const std::vector<double>& got, const std::vector<double>& ref
 TEST(RealClockPace, FramesStartOnOneSteadyCadenceWhateverTheyCost) {
     struct Case {
         const char* name;
-        std::vector<Frame> frames;
+        std::vector<double> workMs;
         std::vector<double> refreshes; // the refresh each frame starts at
     };
     const std::vector<Case> cases = {
-        {"short frames: every refresh", {{5, false}, {5, false}, {5, false}, {5, false}}, {1, 2, 3, 4}},
+        {"short frames: every refresh", {5, 5, 5, 5}, {1, 2, 3, 4}},
         // 20 ms from refresh 2 (33.3 ms) end at 53.3 ms, past refresh 3: the
         // next is refresh 4 (66.7 ms), not a whole period after the frame
         // ended (70 ms).
-        {"a late frame waits for the next refresh only", {{5, false}, {20, false}, {5, false}}, {1, 2, 4}},
-        {"every frame late: every second refresh", {{20, false}, {20, false}, {20, false}, {20, false}},
-         {1, 3, 5, 7}},
+        {"a late frame waits for the next refresh only", {5, 20, 5}, {1, 2, 4}},
+        {"every frame late: every second refresh", {20, 20, 20, 20}, {1, 3, 5, 7}},
         // 40 ms from refresh 2 ends between refreshes 4 and 5.
-        {"a long frame skips the refreshes it ran past", {{5, false}, {40, false}, {5, false}}, {1, 2, 5}},
+        {"a long frame skips the refreshes it ran past", {5, 40, 5}, {1, 2, 5}},
         // Exactly one period of work ends on the next refresh: no refresh is lost.
-        {"a frame of one period is on time", {{kPeriodMs, false}, {kPeriodMs, false}, {5, false}}, {1, 2, 3}},
+        {"a frame of one period is on time", {kPeriodMs, kPeriodMs, 5}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectStarts(pace(c.frames), c.refreshes);
+        expectStarts(pace(c.workMs), c.refreshes);
     }
 }
 
