@@ -24,7 +24,9 @@
 //
 // With a display (DISPLAY set, for example under xvfb-run: see
 // bench/window_busiest_wave.sh) a second benchmark plays one episode in a
-// real window on the real clock and reports the frame rate it showed.
+// real window on the real clock and reports the frame rate it showed, once
+// with the window's context made the fastest way (GLX where the X server
+// makes OpenGL ES 2.0 contexts) and once through EGL.
 //
 // Each of the three iterations pairs a game with the bouncing-sprites
 // measurement (BouncingSpritesRun, as bench_sprites) at that episode's quad
@@ -66,6 +68,7 @@
 #include "platform/device/PngFile.h"
 #include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
+#include "platform/device/WindowSurface.h"
 #include "play/Grenade.h"
 #include "play/PlayLayer.h"
 #include "play/Player.h"
@@ -157,7 +160,8 @@ public:
     // Starts the game (off-screen on the virtual clock, or in a window on
     // the real clock) and takes it to the title menu, then to the play
     // screen; see error().
-    explicit HeavyWave(bool windowed = false) {
+    using WindowContext = kite::ApplicationHost::Options::WindowContext;
+    explicit HeavyWave(bool windowed = false, WindowContext context = WindowContext::Fastest) {
         if (!_folder.ok()) {
             _error = "no temporary folder";
             return;
@@ -166,6 +170,7 @@ public:
             gamebench::hostOptions(_folder.path(), kite::ApplicationHost::Options::Device::Tablet, kWidth, kHeight);
         options.scale = 1.0f;
         if (windowed) options.surface = kite::ApplicationHost::Options::Surface::Window;
+        options.windowContext = context;
         options.frames = int64_t{1} << 40;  // the run loop's own limit never ends an episode
         _host = kite::ApplicationHost::create(options);
         if (!_host) {
@@ -241,7 +246,7 @@ public:
                 const int quads = quadsDrawn();
                 if (quads > capturedQuads) {
                     capturedQuads = quads;
-                    *capture = s.readPixels();
+                    *capture = s.readScreenPixels();
                 }
             });
         }
@@ -518,9 +523,10 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
 
 // One episode in a real window (after a warm-up one): the frame rate shown
 // over the busiest frames and over all measured frames, with the main
-// thread's and the whole process's CPU per busiest frame.
-void BM_GameFrameInWindow(benchmark::State& state) {
-    HeavyWave game(true);
+// thread's and the whole process's CPU per busiest frame, and whether the
+// window's context came through GLX.
+void BM_GameFrameInWindow(benchmark::State& state, HeavyWave::WindowContext context) {
+    HeavyWave game(true, context);
     if (!game.error().empty()) {
         state.SkipWithError(game.error().c_str());
         return;
@@ -547,6 +553,8 @@ void BM_GameFrameInWindow(benchmark::State& state) {
     state.counters["draws"] = result.draws;
     state.counters["game_ms"] = result.cpuMs;
     state.counters["process_ms"] = result.processMs;
+    const auto* window = dynamic_cast<kite::device::WindowSurface*>(kite::device::RunLoop::main().surface());
+    state.counters["context_glx"] = window != nullptr && std::string(window->contextApi()) == "GLX" ? 1 : 0;
 }
 
 } // namespace
@@ -556,9 +564,14 @@ BENCHMARK(BM_GameFrameOverSprites)->UseManualTime()->Unit(benchmark::kMillisecon
 namespace {
 // Only where a window can open (bench/window_busiest_wave.sh provides one),
 // and never in the short smoke run.
-[[maybe_unused]] const bool kWindowRegistered = std::getenv("DISPLAY") != nullptr && !benchsupport::smokeRun() &&
-                                                benchmark::RegisterBenchmark("BM_GameFrameInWindow", BM_GameFrameInWindow)
-                                                        ->UseManualTime()
-                                                        ->Unit(benchmark::kMillisecond)
-                                                        ->Iterations(1) != nullptr;
+bool registerWindowRun(const char* name, HeavyWave::WindowContext context) {
+    return benchmark::RegisterBenchmark(name, BM_GameFrameInWindow, context)
+               ->UseManualTime()
+               ->Unit(benchmark::kMillisecond)
+               ->Iterations(1) != nullptr;
+}
+[[maybe_unused]] const bool kWindowRegistered =
+    std::getenv("DISPLAY") != nullptr && !benchsupport::smokeRun() &&
+    registerWindowRun("BM_GameFrameInWindow/fastest", HeavyWave::WindowContext::Fastest) &&
+    registerWindowRun("BM_GameFrameInWindow/egl", HeavyWave::WindowContext::Egl);
 } // namespace

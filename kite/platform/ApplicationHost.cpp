@@ -55,6 +55,9 @@ ApplicationHost::Options::Surface fromDevice(device::SurfaceKind surface) {
 device::Options toDevice(const ApplicationHost::Options& options) {
     device::Options out;
     out.surface = toDevice(options.surface);
+    out.windowContext = options.windowContext == ApplicationHost::Options::WindowContext::Egl
+                            ? device::WindowContext::Egl
+                            : device::WindowContext::Fastest;
     out.model = options.device == ApplicationHost::Options::Device::Tablet ? device::DeviceModel::Tablet
                                                                            : device::DeviceModel::Phone;
     out.pixelWidth = options.pixelWidth;
@@ -253,7 +256,7 @@ std::unique_ptr<ApplicationHost> ApplicationHost::start(const Options& options, 
         frame.number = s.presentedFrames() + 1;
         frame.width = s.pixelWidth();
         frame.height = s.pixelHeight();
-        frame.rgba = s.readPixels();
+        frame.rgba = s.readScreenPixels();
         if (frame.rgba.empty()) {
             return; // logged by the surface
         }

@@ -79,7 +79,15 @@ public:
         };
         enum class Device { Phone, Tablet };
 
+        // How a window makes its OpenGL ES 2.0 context (off-screen is
+        // always EGL). Set in code, never from the command line.
+        enum class WindowContext {
+            Fastest, // on X11 through GLX where the server makes ES 2 contexts, else EGL
+            Egl,     // through EGL everywhere (the slower way, to compare with)
+        };
+
         Surface surface = Surface::Auto;
+        WindowContext windowContext = WindowContext::Fastest;
         Device device = Device::Phone;
         // Screen size in pixels, landscape; both 0 for the device's own,
         // else both 1..16384.
@@ -91,7 +99,8 @@ public:
         // firing only measures time and shows nothing); 0 for unlimited in a
         // window and 600 off-screen.
         int64_t frames = 0;
-        // A file of timed touches and keys to play (empty: none).
+        // A file of timed touches and keys to play (empty: none), its times
+        // counted from the start of run(), after the launch.
         std::string touchScript;
         // A folder to write every screenshotInterval-th frame shown into as
         // PNG, "frame_000060.png" for the 60th (empty: none); the interval is
@@ -130,7 +139,8 @@ public:
         uint64_t number = 0;
         int width = 0;
         int height = 0;
-        // width x height RGBA8 pixels, rows top to bottom.
+        // width x height RGBA8 pixels, rows top to bottom, as the screen
+        // shows them: every alpha 255.
         std::vector<uint8_t> rgba;
     };
     // Receives each presented frame; the frame is valid during the call only.

@@ -19,10 +19,14 @@ namespace {
 struct LoaderState {
     bool attempted = false;
     bool loaded = false;
+    void* glesLibrary = nullptr;
     // Everything the driver offered, kept so that a later context can
     // re-enable extension entries an earlier one lacked.
     DispatchTable offered;
     std::set<std::string> extensions;
+    // Whether the GL entries came through another API than EGL (a window's
+    // context): an EGL surface made later resolves them through EGL again.
+    bool resolvedElsewhere = false;
 };
 
 LoaderState& loader() {
@@ -46,11 +50,56 @@ Fn symbolFrom(void* library, const char* name) {
     return library ? reinterpret_cast<Fn>(dlsym(library, name)) : nullptr;
 }
 
+// Fills the GL entries of `table` through `resolve`. False, with the missing
+// core entries' names in `missing`, when a core entry is not there;
+// extension entries may be missing.
+template <typename Resolve>
+bool resolveGLEntries(DispatchTable& table, Resolve resolve, std::string& missing) {
+    bool complete = true;
+#define KITE_LOAD_GL(name, pfn)                                           \
+    table.name = reinterpret_cast<PFNGL##pfn##PROC>(resolve("gl" #name)); \
+    if (!table.name) {                                                    \
+        complete = false;                                                 \
+        missing += " gl" #name;                                           \
+    }
+    KITE_GL_CORE_FUNCTIONS(KITE_LOAD_GL)
+#undef KITE_LOAD_GL
+#define KITE_LOAD_GL_EXT(name, pfn, ext) table.name = reinterpret_cast<PFNGL##pfn##PROC>(resolve("gl" #name));
+    KITE_GL_EXTENSION_FUNCTIONS(KITE_LOAD_GL_EXT)
+#undef KITE_LOAD_GL_EXT
+    return complete;
+}
+
+// The GL entries through eglGetProcAddress, falling back to the GLES
+// library's own symbols.
+bool resolveThroughEgl(LoaderState& state, DispatchTable& table, std::string& missing) {
+    void* glesLibrary = state.glesLibrary;
+    PFNEGLGETPROCADDRESSPROC getProcAddress = table.egl.GetProcAddress;
+    return resolveGLEntries(
+        table,
+        [getProcAddress, glesLibrary](const char* name) -> ProcAddress {
+            ProcAddress fn = getProcAddress(name);
+            return fn ? fn : symbolFrom<ProcAddress>(glesLibrary, name);
+        },
+        missing);
+}
+
 } // namespace
 
 bool loadDispatchTable() {
     LoaderState& state = loader();
     if (state.attempted) {
+        if (state.loaded && state.resolvedElsewhere) {
+            DispatchTable table = state.offered;
+            std::string missing;
+            if (!resolveThroughEgl(state, table, missing)) {
+                log("GL: the EGL driver lacks required entry points:%s", missing.c_str());
+                return false;
+            }
+            state.offered = table;
+            state.resolvedElsewhere = false;
+            detail::g_dispatch = table;
+        }
         return state.loaded;
     }
     state.attempted = true;
@@ -60,7 +109,7 @@ bool loadDispatchTable() {
         log("GL: cannot load the EGL library: %s", dlerror());
         return false;
     }
-    void* glesLibrary = openFirst({"libGLESv2.so.2", "libGLESv2.so"});
+    state.glesLibrary = openFirst({"libGLESv2.so.2", "libGLESv2.so"});
 
     DispatchTable table;
 #define KITE_LOAD_EGL(name, pfn) table.egl.name = symbolFrom<PFNEGL##pfn##PROC>(eglLibrary, "egl" #name);
@@ -79,28 +128,9 @@ bool loadDispatchTable() {
     KITE_EGL_FUNCTIONS(KITE_CHECK_EGL)
 #undef KITE_CHECK_EGL
 
-    auto resolve = [&](const char* name) -> void (*)() {
-        void (*fn)() = table.egl.GetProcAddress ? table.egl.GetProcAddress(name) : nullptr;
-        if (!fn) {
-            fn = symbolFrom<void (*)()>(glesLibrary, name);
-        }
-        return fn;
-    };
-#define KITE_LOAD_GL(name, pfn)                                                     \
-    table.name = reinterpret_cast<PFNGL##pfn##PROC>(resolve("gl" #name));           \
-    if (!table.name) {                                                              \
-        complete = false;                                                           \
-        missing += " gl" #name;                                                     \
+    if (table.egl.GetProcAddress && !resolveThroughEgl(state, table, missing)) {
+        complete = false;
     }
-    if (table.egl.GetProcAddress) {
-        KITE_GL_CORE_FUNCTIONS(KITE_LOAD_GL)
-    }
-#undef KITE_LOAD_GL
-#define KITE_LOAD_GL_EXT(name, pfn, ext) table.name = reinterpret_cast<PFNGL##pfn##PROC>(resolve("gl" #name));
-    if (table.egl.GetProcAddress) {
-        KITE_GL_EXTENSION_FUNCTIONS(KITE_LOAD_GL_EXT)
-    }
-#undef KITE_LOAD_GL_EXT
 
     if (!complete) {
         log("GL: the driver lacks required entry points:%s", missing.c_str());
@@ -109,6 +139,24 @@ bool loadDispatchTable() {
     state.offered = table;
     detail::g_dispatch = table;
     state.loaded = true;
+    return true;
+}
+
+bool useContextEntries(ProcAddress (*resolve)(const char* name), const char* api) {
+    LoaderState& state = loader();
+    if (!state.loaded) {
+        log("GL: the %s context's entry points asked for before the table was loaded", api);
+        return false;
+    }
+    DispatchTable table = state.offered;
+    std::string missing;
+    if (!resolveGLEntries(table, resolve, missing)) {
+        log("GL: the %s context lacks required entry points:%s", api, missing.c_str());
+        return false;
+    }
+    state.offered = table;
+    state.resolvedElsewhere = true;
+    detail::g_dispatch = table;
     return true;
 }
 

@@ -243,10 +243,22 @@ inline DispatchTable& table() { return detail::g_dispatch; }
 
 // Fills the table from the system's EGL and GLES 2.0 libraries (core entry
 // points and extensions through eglGetProcAddress, falling back to the
-// libraries' own symbols). Safe to call again: later calls only report the
-// first result. False, with a log line, when a library or a core entry point
-// is missing; the table is then left empty.
+// libraries' own symbols). Safe to call again: later calls report the first
+// result, and where useContextEntries() took the GL entries from elsewhere
+// since, resolve them through EGL again (for an EGL context made now).
+// False, with a log line, when a library or a core entry point is missing;
+// the table is then left empty.
 bool loadDispatchTable();
+
+// An entry point's address by name, as a context's API gives it.
+using ProcAddress = void (*)();
+
+// Takes the GL entries (core and extensions) from the API that made the
+// current context, for a context that EGL did not make (a window's GLX
+// context): calls then reach that context's driver. The EGL entries stay.
+// Needs loadDispatchTable() first. False, with a log line naming `api`,
+// when a core entry is missing; the table is then unchanged.
+bool useContextEntries(ProcAddress (*resolve)(const char* name), const char* api);
 
 // True once loadDispatchTable() has succeeded.
 bool isDispatchTableLoaded();

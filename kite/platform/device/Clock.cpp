@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -19,6 +20,17 @@ Clock* g_installed = nullptr;
 
 constexpr std::chrono::nanoseconds refreshPeriod() {
     return std::chrono::nanoseconds(1000000000LL / REFRESH_RATE);
+}
+
+class SteadyPaceTimer : public PaceTimer {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(TimePoint deadline) override { std::this_thread::sleep_until(deadline); }
+};
+
+PaceTimer& steadyPaceTimer() {
+    static SteadyPaceTimer timer;
+    return timer;
 }
 
 } // namespace
@@ -53,15 +65,32 @@ bool RealClock::timeOfDay(TimeOfDay& out) const {
     return true;
 }
 
+RealClock::RealClock(PaceTimer* timer) : _timer(timer ? *timer : steadyPaceTimer()) {}
+
 void RealClock::waitForNextRefresh() {
-    auto current = std::chrono::steady_clock::now();
-    if (!_started || current - _nextRefresh > refreshPeriod()) {
-        _started = true;
-        _nextRefresh = current + refreshPeriod();
-    } else {
-        _nextRefresh += refreshPeriod();
+    const PaceTimer::TimePoint current = _timer.now();
+    if (_swapWaited) {
+        _swapWaited = false;
+        _lastRefresh = _swapRefresh;
+        return;
     }
-    std::this_thread::sleep_until(_nextRefresh);
+    if (!_started) {
+        _started = true;
+        _lastRefresh = current;
+    }
+    // The first refresh of the cadence from now on (one that falls exactly
+    // on now has come), at least the one after the frame's own; refreshes
+    // that went by while the frame ran are skipped, not caught up with.
+    const std::chrono::nanoseconds elapsed = current - _lastRefresh;
+    const auto refreshes = std::max<std::chrono::nanoseconds::rep>(
+        1, (elapsed + refreshPeriod() - std::chrono::nanoseconds(1)) / refreshPeriod());
+    _lastRefresh += refreshes * refreshPeriod();
+    _timer.sleepUntil(_lastRefresh);
+}
+
+void RealClock::swapWaitedForRefresh() {
+    _swapWaited = true;
+    _swapRefresh = _timer.now();
 }
 
 double VirtualClock::now() const {

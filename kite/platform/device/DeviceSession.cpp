@@ -77,8 +77,7 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options, Star
     }
     std::unique_ptr<DeviceSession> session(new DeviceSession(options));
 
-    std::vector<InputEvent> script;
-    if (!options.touchScript.empty() && !loadTouchScript(options.touchScript, script)) {
+    if (!options.touchScript.empty() && !loadTouchScript(options.touchScript, session->_script)) {
         log("DeviceSession: the touch script cannot be used");
         return nullptr;
     }
@@ -100,6 +99,7 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options, Star
     config.pixelHeight = facts.pixelHeight();
     config.pointScale = facts.scale;
     config.title = options.windowTitle.empty() ? options.gameName : options.windowTitle;
+    config.windowContext = options.windowContext;
     session->_surface = createSurface(config, options.surface);
     if (!session->_surface) {
         if (options.surface == SurfaceKind::Window) {
@@ -123,7 +123,6 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options, Star
     loop.setSurface(session->_surface.get());
     loop.setFrameCount(FrameCount::Presentations);
     loop.setFrameLimit(options.frameLimit(session->_surface->isWindowed()));
-    scheduleTouchScript(script, clock().now(), loop.events());
 
     if (session->_screenshots) {
         session->_screenshots->attach(*session->_surface);
@@ -151,6 +150,13 @@ RunLoop& DeviceSession::runLoop() {
 }
 
 int64_t DeviceSession::run() {
+    // The script's times count from here, not from the start of the
+    // session: on the real clock the launch in between (a game loads and
+    // builds its first scene) would otherwise use up the script's first
+    // events before anything is there to take them. The virtual clock
+    // stands still in between, so off-screen runs see no difference.
+    scheduleTouchScript(_script, clock().now(), RunLoop::main().events());
+    _script.clear();
     // Ctrl-C or a kill ends the run like a closed window.
     TerminationSignals signals;
     return RunLoop::main().run();

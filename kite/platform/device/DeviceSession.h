@@ -2,7 +2,7 @@
 // options: device facts, the program's name and folders applied, the
 // resource folder checked, the clock chosen (virtual off-screen, real in a
 // window), the surface made (a window titled with the program's title) and
-// connected to the main run loop, the touch script queued and screenshots
+// connected to the main run loop, the touch script read and screenshots
 // attached. The run's frames are the frames the surface presents.
 //
 // kite::ApplicationHost (platform/ApplicationHost.h) is what a program's
@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/device/Clock.h"
+#include "platform/device/Input.h"
 #include "platform/device/Options.h"
 #include "platform/device/ScreenshotRecorder.h"
 #include "platform/device/Surface.h"
@@ -60,8 +62,9 @@ public:
     // The screenshot recorder, or null without a screenshot folder.
     ScreenshotRecorder* screenshots() { return _screenshots.get(); }
 
-    // Runs the main run loop until quit (SIGINT and SIGTERM included) or
-    // the options' frame limit; returns the frames presented.
+    // Queues the touch script, its times counted from now, and runs the main
+    // run loop until quit (SIGINT and SIGTERM included) or the options'
+    // frame limit; returns the frames presented.
     int64_t run();
 
 private:
@@ -73,6 +76,8 @@ private:
     bool _clockInstalled = false;
     std::unique_ptr<Surface> _surface;
     std::unique_ptr<ScreenshotRecorder> _screenshots;
+    // The touch script, until run() queues it.
+    std::vector<InputEvent> _script;
 };
 
 } // namespace device

@@ -41,6 +41,8 @@ constexpr int64_t DEFAULT_OFFSCREEN_FRAMES = 600;
 
 struct Options {
     SurfaceKind surface = SurfaceKind::Auto;
+    // How a window makes its GL context. Set in code, never from the command line.
+    WindowContext windowContext = WindowContext::Fastest;
     DeviceModel model = DeviceModel::Phone;
     int pixelWidth = 0;  // 0: the model's default
     int pixelHeight = 0;

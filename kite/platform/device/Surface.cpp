@@ -67,8 +67,16 @@ std::vector<uint8_t> Surface::readPixels() {
     return pixels;
 }
 
-bool Surface::saveFrame(const std::string& path) {
+std::vector<uint8_t> Surface::readScreenPixels() {
     std::vector<uint8_t> pixels = readPixels();
+    for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+        pixels[alpha] = 255;
+    }
+    return pixels;
+}
+
+bool Surface::saveFrame(const std::string& path) {
+    std::vector<uint8_t> pixels = readScreenPixels();
     if (pixels.empty()) {
         log("Surface: no frame to save to %s", path.c_str());
         return false;

@@ -1,5 +1,5 @@
 // A drawable screen with an OpenGL ES 2.0 context: an off-screen EGL pbuffer
-// or an SDL2 window, behind one interface.
+// or an SDL2 window (GLX or EGL), behind one interface.
 //
 // The context is RGBA8888 with a 24-bit depth and 8-bit stencil buffer. After
 // creation the context is current on the calling thread and the GL dispatch
@@ -23,12 +23,20 @@ namespace device {
 
 class EventQueue;
 
+// How a window makes its OpenGL ES 2.0 context. Off-screen surfaces are
+// always EGL pbuffers.
+enum class WindowContext {
+    Fastest, // on X11 through GLX where the server makes ES 2 contexts, else EGL
+    Egl,     // through EGL everywhere
+};
+
 struct SurfaceConfig {
     int pixelWidth = 1136;
     int pixelHeight = 640;
     // Surface pixels per screen point; window input is converted with it.
     float pointScale = 2.0f;
     std::string title = "kite";
+    WindowContext windowContext = WindowContext::Fastest;
 };
 
 class Surface {
@@ -73,7 +81,12 @@ public:
     // current (and leaves it so) and restores the framebuffer binding it
     // found there. Empty, with a log line, when the surface cannot be read.
     std::vector<uint8_t> readPixels();
-    // readPixels() written as a PNG file; false with a log line on failure.
+    // The picture as the screen shows it: readPixels() with every pixel's
+    // alpha 255. The screen is opaque; what blending leaves in the
+    // framebuffer's alpha (191 under a translucent veil) is not shown.
+    std::vector<uint8_t> readScreenPixels();
+    // readScreenPixels() written as a PNG file (a screenshot); false with a
+    // log line on failure.
     bool saveFrame(const std::string& path);
 
 protected:

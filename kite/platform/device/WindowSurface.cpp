@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -27,9 +28,25 @@ std::unique_ptr<WindowSurface> WindowSurface::create(const SurfaceConfig& config
     return surface;
 }
 
+namespace {
+
+// GL entry points as SDL finds them for the context it made: glXGetProcAddress
+// for a GLX context, eglGetProcAddress for an EGL one.
+gl::ProcAddress contextProcAddress(const char* name) {
+    return reinterpret_cast<gl::ProcAddress>(SDL_GL_GetProcAddress(name));
+}
+
+} // namespace
+
 bool WindowSurface::init() {
-    // GL goes through EGL in every backend, so the dispatch table serves both.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 the OpenGL ES 2.0 context comes through GLX where the server's
+    // GLX makes ES 2 contexts (Mesa's does): there a frame is shown far
+    // faster than through EGL, whose software swap waits on the X server
+    // for tens of milliseconds. EGL stays where GLX cannot, and when asked
+    // for. The program chooses, whatever the environment says.
+    const bool egl = _config.windowContext == WindowContext::Egl;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, egl ? "1" : "0", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, egl ? "1" : "0", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("Surface: SDL video cannot start: %s", SDL_GetError());
         return false;
@@ -67,16 +84,22 @@ bool WindowSurface::init() {
         log("Surface: cannot create an OpenGL ES 2.0 context for the window: %s", SDL_GetError());
         return false;
     }
+    // SDL made the context current. A context made through EGL is EGL's
+    // current one; otherwise GLX made it.
     if (!gl::loadDispatchTable()) {
         log("Surface: OpenGL ES is not available");
+        return false;
+    }
+    _contextApi = eglGetCurrentContext() == EGL_NO_CONTEXT ? "GLX" : "EGL";
+    if (!gl::useContextEntries(&contextProcAddress, _contextApi)) {
         return false;
     }
     if (!makeCurrent()) {
         return false;
     }
-    // Wait for the screen's refresh when it has one; the run loop paces
-    // itself as well, so a failure here only costs tearing.
-    SDL_GL_SetSwapInterval(1);
+    // Wait for the screen's refresh where the driver can; the run loop
+    // paces frames itself and only skips its own wait after such a swap.
+    _swapWaitsForRefresh = SDL_GL_SetSwapInterval(1) == 0;
     gl::resolveExtensions();
     // Closing the window's display would unload the driver (GLDriver.h).
     keepGLDriverLoaded();
@@ -122,7 +145,15 @@ int WindowSurface::pixelHeight() const {
 }
 
 bool WindowSurface::swap() {
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(_window);
+    // A driver may take a swap interval it does not keep (Mesa's EGL on a
+    // software X server only copies the frame): a swap back within a
+    // millisecond did not wait for a refresh, and the clock paces the next
+    // frame.
+    if (_swapWaitsForRefresh && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1)) {
+        clock().swapWaitedForRefresh();
+    }
     return true;
 }
 

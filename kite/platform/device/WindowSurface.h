@@ -1,5 +1,7 @@
-// The windowed surface: an SDL2 window with an OpenGL ES 2.0 context (over
-// EGL), sized in pixels like the device's screen. Mouse button 1 and touch
+// The windowed surface: an SDL2 window with an OpenGL ES 2.0 context (on
+// X11 through GLX where the server offers ES 2 contexts, else through EGL;
+// SurfaceConfig::windowContext), sized in pixels like the device's screen.
+// GL calls go to the context's own driver entries (gl::useContextEntries). Mouse button 1 and touch
 // fingers become touches in points, keys become key events, closing the
 // window becomes a quit request; game controllers and the accelerometer's
 // samples come through SdlDeviceInput. Made by createWindowSurface()
@@ -36,6 +38,8 @@ public:
     // SDL's text input, with the editing rectangle for the input method.
     void startTextInput(float x, float y, float width, float height) override;
     void stopTextInput() override;
+    // "GLX" or "EGL": the API that made the window's context.
+    const char* contextApi() const { return _contextApi; }
 
 protected:
     bool swap() override;
@@ -52,6 +56,9 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
     bool _videoStarted = false;
+    const char* _contextApi = "";
+    // The driver took a swap interval of 1: swaps say so to the clock.
+    bool _swapWaitsForRefresh = false;
     SdlDeviceInput _deviceInput; // stopped before the video subsystem goes
     bool _mouseDown = false;
     bool _minimized = false;

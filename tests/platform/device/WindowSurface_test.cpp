@@ -20,6 +20,7 @@
 #include "platform/device/Surface.h"
 #include "platform/device/WindowSurface.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 
 using namespace kite::device;
 
@@ -167,6 +168,59 @@ TEST_F(WindowSurfaceTest, KeysAndQuitReachTheQueue) {
     } keys;
     EXPECT_TRUE(queue.deliverDue(kite::device::clock().now() + 1.0, &keys));
     EXPECT_EQ(keys.seen, (std::vector<std::pair<bool, KeyCode>>{{true, 27}, {false, 27}}));
+}
+
+// The window's OpenGL ES 2.0 context comes the way the program asks for,
+// whatever SDL's environment variables say: through GLX where the server
+// makes ES 2 contexts (Mesa's Xvfb does), or through EGL. Either way GL
+// calls reach the context that was made: a frame is drawn and read back.
+// An off-screen surface made afterwards draws through EGL again.
+TEST(WindowContexts, EachWayDrawsThroughTheContextItMade) {
+    kitetest::WindowDisplay display;
+    if (display.shouldSkip()) GTEST_SKIP() << display.message();
+    ASSERT_TRUE(display.ready()) << display.message();
+    struct Case {
+        WindowContext asked;
+        const char* forceEgl; // what the environment would have SDL do
+        const char* made;
+        float red;
+    };
+    const Case cases[] = {
+        {WindowContext::Fastest, "1", "GLX", 0.8f},
+        {WindowContext::Egl, "0", "EGL", 0.4f},
+        {WindowContext::Fastest, nullptr, "GLX", 0.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        kitetest::ScopedEnv env("SDL_VIDEO_X11_FORCE_EGL", c.forceEgl);
+        SurfaceConfig config;
+        config.pixelWidth = 64;
+        config.pixelHeight = 32;
+        config.windowContext = c.asked;
+        std::unique_ptr<WindowSurface> window = WindowSurface::create(config);
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->contextApi(), c.made);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind("OpenGL ES", 0), 0u);
+        glClearColor(c.red, 0.5f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> pixels = window->readPixels();
+        ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+        EXPECT_NEAR(pixels[0], c.red * 255, 2);
+        EXPECT_NEAR(pixels[1], 0.5f * 255, 2);
+        EXPECT_TRUE(window->present());
+        EXPECT_FALSE(kite::gl::checkError("window frame"));
+    }
+
+    SurfaceConfig config;
+    config.pixelWidth = 8;
+    config.pixelHeight = 8;
+    std::unique_ptr<Surface> offscreen = createOffscreenSurface(config);
+    ASSERT_NE(offscreen, nullptr);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels = offscreen->readPixels();
+    ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
+    EXPECT_EQ(pixels[2], 255);
 }
 
 TEST(WindowSurfaceCreation, AnUnreachableDisplayGivesNullAndALogLine) {

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Layer.h"
@@ -116,6 +118,23 @@ protected:
         host.reset();
         expectNothingLeft();
         return out;
+    }
+
+    // The command line of a run off-screen and of one in a window, both
+    // 320 x 200 pixels at one pixel per point, for what must hold on both;
+    // without a window to open only the first, with a line saying so.
+    struct SurfaceRun {
+        std::string name;
+        std::vector<std::string> args;
+    };
+    std::vector<SurfaceRun> onBothSurfaces(const kitetest::WindowDisplay& display) const {
+        std::vector<SurfaceRun> runs{{"off-screen", offscreen({})}};
+        if (display.shouldSkip()) {
+            std::printf("no window: %s\n", display.message().c_str());
+        } else {
+            runs.push_back({"window", {"--window", "--size=320x200", "--scale=1", "--data=" + dir / "data"}});
+        }
+        return runs;
     }
 
     kitetest::TempDir dir;
@@ -262,6 +281,64 @@ TEST_F(ApplicationHostTest, TheLastFrameIsWrittenAsAPngBesideTheScreenshots) {
     EXPECT_EQ(shot.height, 200);
 }
 
+// Under a translucent veil, as the game's pause and option pages draw it,
+// blending leaves the framebuffer's alpha below 255; the screen is opaque,
+// so every picture taken of it is too: the screenshots written and the
+// frames handed to the callback, off-screen and in a window, with the
+// colours the framebuffer holds.
+const kite::Color4B kVeil(0, 0, 0, 191);
+bool launchVeiledScene() {
+    kite::Scene* scene = kite::Scene::create();
+    scene->addChild(kite::LayerColor::create(kFill));
+    scene->addChild(kite::LayerColor::create(kVeil));
+    kite::Director::getInstance()->runWithScene(scene);
+    return true;
+}
+
+void expectOpaqueWithColours(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& framebuffer,
+                             const char* what) {
+    ASSERT_EQ(shown.size(), framebuffer.size()) << what;
+    size_t translucent = 0;
+    for (size_t i = 0; i < shown.size(); i += 4) {
+        if (framebuffer[i + 3] != 255) ++translucent;
+        ASSERT_EQ(shown[i + 3], 255) << what << ": pixel " << i / 4 << " is not opaque";
+        ASSERT_EQ(shown[i], framebuffer[i]) << what << ": pixel " << i / 4;
+        ASSERT_EQ(shown[i + 1], framebuffer[i + 1]) << what << ": pixel " << i / 4;
+        ASSERT_EQ(shown[i + 2], framebuffer[i + 2]) << what << ": pixel " << i / 4;
+    }
+    // The veil darkened the fill and left the framebuffer translucent: the
+    // case the pictures must not show.
+    EXPECT_EQ(translucent, framebuffer.size() / 4) << what;
+    EXPECT_LT(framebuffer[0], kFill.r) << what;
+}
+
+TEST_F(ApplicationHostTest, PicturesOfATranslucentFrameAreOpaque) {
+    kitetest::WindowDisplay display; // made before the window, gone after it
+    for (const SurfaceRun& c : onBothSurfaces(display)) {
+        SCOPED_TRACE(c.name);
+        const std::string shots = dir / ("shots-" + c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--frames=4", "--screenshot-every=4", "--screenshots=" + shots});
+        std::unique_ptr<ApplicationHost> host = createFrom(args);
+        ASSERT_NE(host, nullptr);
+        application.onLaunch = &launchVeiledScene;
+        ApplicationHost::Frame last;
+        std::vector<uint8_t> framebuffer;
+        host->setFrameCallback([&](const ApplicationHost::Frame& frame) {
+            last = frame;
+            framebuffer = kite::device::RunLoop::main().surface()->readPixels();
+        });
+        ASSERT_EQ(host->run(application), 0);
+        host.reset();
+
+        expectOpaqueWithColours(last.rgba, framebuffer, "the frame callback's frame");
+        kitetest::PngImage png;
+        ASSERT_TRUE(kitetest::readPng(shots + "/frame_000004.png", &png));
+        expectOpaqueWithColours(png.rgba, framebuffer, "the screenshot");
+    }
+    expectNothingLeft();
+}
+
 TEST_F(ApplicationHostTest, ScriptedInputReachesTheSceneAndTheApplication) {
     dir.write("script.txt",
               "0.10 began 7 40 50\n"
@@ -297,6 +374,47 @@ TEST_F(ApplicationHostTest, ScriptedInputReachesTheSceneAndTheApplication) {
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "ended 0"}));
     EXPECT_EQ(application.backgrounds, 1);
     EXPECT_EQ(application.foregrounds, 1);
+}
+
+// A launch that takes its time (a game's launch loads and builds before its
+// first frame) must not eat the start of the touch script: its times count
+// from the start of the run, after the launch, in a window as off-screen, so
+// every tap reaches the scene in both.
+TEST_F(ApplicationHostTest, EveryTapOfTheScriptArrivesAfterASlowLaunch) {
+    kitetest::WindowDisplay display; // made before the window, gone after it
+    dir.write("taps.txt",
+              "0.10 began 1 40 50\n0.15 ended 1 40 50\n"
+              "0.20 began 2 60 50\n0.25 ended 2 60 50\n"
+              "0.30 began 3 80 50\n0.35 ended 3 80 50\n"
+              "0.60 quit\n");
+    for (const SurfaceRun& c : onBothSurfaces(display)) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--frames=600", "--touch-script=" + dir / "taps.txt"});
+        std::unique_ptr<ApplicationHost> host = createFrom(args);
+        ASSERT_NE(host, nullptr);
+        std::vector<std::string> seen;
+        application.onLaunch = [&seen] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            kite::Scene* scene = kite::Scene::create();
+            auto* listener = kite::EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
+                seen.push_back("began at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+                return true;
+            };
+            listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
+                seen.push_back("ended at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+            };
+            scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+            kite::Director::getInstance()->runWithScene(scene);
+            return true;
+        };
+        EXPECT_EQ(host->run(application), 0);
+        host.reset();
+        EXPECT_EQ(seen, (std::vector<std::string>{"began at 40", "ended at 40", "began at 60", "ended at 60",
+                                                  "began at 80", "ended at 80"}));
+    }
+    expectNothingLeft();
 }
 
 TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
