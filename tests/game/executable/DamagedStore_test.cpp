@@ -24,18 +24,6 @@ using namespace savedgame;
 // title.
 constexpr int kFramesToTheTitle = 240;
 
-void launchToTheTitle(const kitetest::TempDir& folder, const std::string& data) {
-    exetest::Child child;
-    ASSERT_TRUE(child.start({"--offscreen", "--scale=1", "--frames=" + std::to_string(kFramesToTheTitle),
-                             "--data=" + data, "--resources=" + exetest::resourcePath()},
-                            folder / "output.txt"))
-        << child.error();
-    const int status = child.wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << exetest::describeStatus(status) << "; the program's last lines:\n"
-        << child.logTail();
-}
-
 TEST(DamagedStore, ATruncatedStoreLaunchedAgainAndAgainKeepsTheSavedGame) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
@@ -52,7 +40,10 @@ TEST(DamagedStore, ATruncatedStoreLaunchedAgainAndAgainKeepsTheSavedGame) {
 
     for (int launch = 1; launch <= 4; ++launch) {
         SCOPED_TRACE(launch);
-        launchToTheTitle(folder, data);
+        ASSERT_NO_FATAL_FAILURE(exetest::runToACleanEnd(
+            {"--offscreen", "--scale=1", "--frames=" + std::to_string(kFramesToTheTitle), "--data=" + data,
+             "--resources=" + exetest::resourcePath()},
+            folder / "output.txt"));
         if (launch == 1) {
             std::ifstream in(folder / "output.txt");
             const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

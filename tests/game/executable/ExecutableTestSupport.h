@@ -2,7 +2,8 @@
 // child process: the command line (a data folder, the build's generated
 // resources, a touch script from tests/data/executable), the child started
 // with posix_spawn (this process may have threads) and its output kept in a
-// log file, a kill and a reap, and a screenshot's colour count.
+// log file, a kill and a reap, a run to a clean end, and a screenshot's
+// colour count.
 //
 // A Child owns its process: destroying it kills and reaps a child still
 // running, so no test leaves one behind.
@@ -143,6 +144,18 @@ inline std::string describeStatus(int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "wait status " + std::to_string(status);
+}
+
+// Runs the program with these arguments (after its name) to its end, its
+// output going to `logPath`, and expects it to end by itself with exit
+// status 0; a failure shows the last lines of its output.
+inline void runToACleanEnd(const std::vector<std::string>& arguments, const std::string& logPath) {
+    Child child;
+    ASSERT_TRUE(child.start(arguments, logPath)) << child.error();
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << describeStatus(status) << "; the program's last lines:\n"
+        << child.logTail();
 }
 
 } // namespace exetest

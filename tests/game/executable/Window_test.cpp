@@ -26,18 +26,13 @@ TEST(Window, TheProgramPlaysAScriptInAWindowAndEndsCleanly) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
 
-    exetest::Child child;
     // Scale 1: a 568 x 320 window, which fits the server's screen.
-    ASSERT_TRUE(child.start({"--window", "--scale=1", "--frames=" + std::to_string(kFrames),
-                             "--touch-script=" + exetest::scriptPath("window_play.txt"),
-                             "--screenshots=" + folder / "shots", "--screenshot-every=" + std::to_string(kFrames),
-                             "--data=" + folder / "data", "--resources=" + exetest::resourcePath()},
-                            folder / "output.txt"))
-        << child.error();
-    const int status = child.wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << exetest::describeStatus(status) << "; the program's last lines:\n"
-        << child.logTail();
+    ASSERT_NO_FATAL_FAILURE(exetest::runToACleanEnd(
+        {"--window", "--scale=1", "--frames=" + std::to_string(kFrames),
+         "--touch-script=" + exetest::scriptPath("window_play.txt"), "--screenshots=" + folder / "shots",
+         "--screenshot-every=" + std::to_string(kFrames), "--data=" + folder / "data",
+         "--resources=" + exetest::resourcePath()},
+        folder / "output.txt"));
 
     char name[32];
     std::snprintf(name, sizeof name, "shots/frame_%06d.png", kFrames);

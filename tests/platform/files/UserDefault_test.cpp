@@ -68,6 +68,16 @@ protected:
                       "</userDefaultRoot>\n");
     }
     std::string legacy() { return dir.read("caches/UserDefault.xml"); }
+    // Two writes of an integer, so that both files are on disk: `first` in
+    // the previous copy, `second` in the settings file.
+    UserDefault* writeTwice(const char* key, int first, int second) {
+        UserDefault* s = UserDefault::getInstance();
+        s->setIntegerForKey(key, first);
+        EXPECT_TRUE(s->flush());
+        s->setIntegerForKey(key, second);
+        EXPECT_TRUE(s->flush());
+        return s;
+    }
     // No store, no settings file (nor a previous copy that would stand in
     // for it), and the given old file.
     void startOver(const std::string& legacyBody) {
@@ -395,11 +405,7 @@ TEST_F(Settings, ADamagedOrMissingFileRecoversForGoodFromThePreviousCopy) {
 // the pair on disk stays one write apart, and the changes stay pending until
 // both can be written.
 TEST_F(Settings, WhenThePreviousCopyCannotBeKeptTheFileIsNotReplacedEither) {
-    UserDefault* s = UserDefault::getInstance();
-    s->setIntegerForKey("Coins", 1);
-    ASSERT_TRUE(s->flush());
-    s->setIntegerForKey("Coins", 2);
-    ASSERT_TRUE(s->flush());
+    UserDefault* s = writeTwice("Coins", 1, 2);
     const std::string current = dir.read("docs/UserDefault.plist");
     const std::string previous = dir.read("docs/UserDefault.plist.previous");
 
@@ -427,11 +433,7 @@ TEST_F(Settings, WhenThePreviousCopyCannotBeKeptTheFileIsNotReplacedEither) {
 // than its previous copy: the store shows the previous copy's values for
 // this run, but never replaces, moves or deletes the file.
 TEST_F(Settings, AnUnreadableFileIsKeptAndThePreviousCopyReadForThisRun) {
-    UserDefault* s = UserDefault::getInstance();
-    s->setIntegerForKey("Best", 100);
-    ASSERT_TRUE(s->flush());
-    s->setIntegerForKey("Best", 200);
-    ASSERT_TRUE(s->flush());
+    UserDefault* s = writeTwice("Best", 100, 200);
     UserDefault::destroyInstance();
     // A folder in the file's place opens but cannot be read.
     const std::string current = dir.read("docs/UserDefault.plist");
@@ -477,11 +479,7 @@ TEST_F(Settings, WithBothCopiesDamagedBothAreKeptAsideAndTheStoreStartsEmpty) {
 // the file and its previous copy exactly as they were; the values stay in
 // memory and the next write that fits saves them.
 TEST_F(Settings, AFullDiskOrAnUnwritableFolderLeavesBothFilesUnchanged) {
-    UserDefault* s = UserDefault::getInstance();
-    s->setIntegerForKey("Coins", 1);
-    ASSERT_TRUE(s->flush());
-    s->setIntegerForKey("Coins", 2);
-    ASSERT_TRUE(s->flush());
+    UserDefault* s = writeTwice("Coins", 1, 2);
     const std::string current = dir.read("docs/UserDefault.plist");
     const std::string previous = dir.read("docs/UserDefault.plist.previous");
 
