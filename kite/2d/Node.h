@@ -51,7 +51,6 @@ class PhysicsBody;
 class Renderer;
 class Scene;
 class Scheduler;
-class TextureAtlas;
 
 class Node;
 
@@ -409,36 +408,18 @@ public:
     // for a node a few places ahead, so its fields arrive while the ones
     // before it are worked on.
     void prefetchFrameFields() const;
-    static constexpr int kFramePrefetchLines = 9;
 
 protected:
     // Removes one ordinary child found at index: exit (when running), cleanup
     // (when asked), parent cleared, then erased from the vector (released).
     virtual void detachChild(Node* child, long index, bool cleanup);
 
-    // Sets transform dirty, inverse dirty and transform updated together.
-    // Any change to the transform but a move also drops a batched sprite's
-    // move cache (see BatchedMove): it holds the rest of the transform.
-    void markTransformDirty() const {
-        _transformDirty = _inverseDirty = _transformUpdated = true;
-        _batchedMoveReady = false;
-    }
+    // Asks for every cache line from the byte at `first` to the byte at
+    // `last`, both within one object, with intent to write.
+    static void prefetchLines(const void* first, const void* last);
 
-    // The sines and cosines of the rotation about z (the identity's when
-    // there is none), and the offset the node-to-parent transform adds to
-    // the position to place the anchor point with them (scaled, rotated).
-    // The transform adds it only when hasAnchorShift(): not for a skewed
-    // node, which places its anchor after the skew, nor for a zero anchor.
-    struct RotationTerms {
-        float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
-    };
-    RotationTerms rotationTerms() const;
-    bool hasAnchorShift() const;
-    Vec2 anchorShift(const RotationTerms& r) const {
-        const float bx = _anchorPointInPoints.x * _scaleX;
-        const float by = _anchorPointInPoints.y * _scaleY;
-        return Vec2(r.sx * by - r.cy * bx, -r.sy * bx - r.cx * by);
-    }
+    // Sets transform dirty, inverse dirty and transform updated together.
+    void markTransformDirty() const { _transformDirty = _inverseDirty = _transformUpdated = true; }
 
     // The shared body of the two three-argument addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -494,7 +475,6 @@ protected:
     // of them is in the cache) writes only the first group, which shares
     // the object's first cache line with the virtual table pointer and the
     // reference count: nodes are 64-byte aligned so that this is one line.
-    // A batched sprite's move also reads the move cache, the second line.
     // Then what only some frames or calls need, then, at the end, what every
     // frame's transform, visit and draw of a moving node read or write, side
     // by side so that a frame over thousands of nodes pulls a few
@@ -507,33 +487,11 @@ protected:
     mutable bool _inverseDirty = true;
     mutable bool _transformUpdated = true;
     bool _usingNormalizedPosition = false;
-    // Set by Sprite while a batch node draws it (its move then also writes
-    // the batch's quad): read by every move, so kept here rather than
-    // with the sprite's own fields.
-    bool _inSpriteBatch = false;
-    // Whether _batchedMove holds the rest of a batched sprite's quad. Only
-    // Sprite sets it; markTransformDirty clears it, and so does Sprite on
-    // every other change the cache does not follow.
-    mutable bool _batchedMoveReady = false;
 
     // Tree and identity
     int _localZOrder = 0;
     Node* _parent = nullptr;
     int _tag = INVALID_TAG;
-    // What a batched sprite's move writes its quad from besides the
-    // position: the object's second cache line, so that the move reads
-    // nothing else of the node. Kept here for that reason only; other nodes
-    // leave it unused.
-    struct alignas(64) BatchedMove {
-        bool shiftsByAnchor = false;  // whether the transform adds anchorShift
-        Vec2 anchorShift;
-        // Each corner (bl, br, tl, tr) through the transform's linear part:
-        // the quad's vertex is this plus the transform's translation.
-        Vec2 corners[4];
-        float z = 0.0f;
-        TextureAtlas* atlas = nullptr;  // weak: the batch node's
-        int64_t slot = -1;
-    } _batchedMove;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;
@@ -606,9 +564,7 @@ inline void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y) return;
     _position.x = x;
     _position.y = y;
-    // Not markTransformDirty(): a batched sprite's move cache holds all of
-    // the transform but the position, which stays true.
-    _transformDirty = _inverseDirty = _transformUpdated = true;
+    markTransformDirty();
     _usingNormalizedPosition = false;
 }
 

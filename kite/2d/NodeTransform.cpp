@@ -200,24 +200,6 @@ void Node::setCameraMask(uint16_t mask, bool applyChildren) {
 
 // ---- transforms ----
 
-Node::RotationTerms Node::rotationTerms() const {
-    RotationTerms r;
-    // Clockwise rotation: the X axis maps to (cos r, -sin r).
-    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
-        const float radiansX = -_rotationZ_X * kDegreesToRadians;
-        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
-        r.cx = std::cos(radiansX);
-        r.sx = std::sin(radiansX);
-        r.cy = std::cos(radiansY);
-        r.sy = std::sin(radiansY);
-    }
-    return r;
-}
-
-bool Node::hasAnchorShift() const {
-    return _skewX == 0.0f && _skewY == 0.0f && !_anchorPointInPoints.equals(Vec2::ZERO);
-}
-
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
 
@@ -231,17 +213,25 @@ const Mat4& Node::getNodeToParentTransform() const {
         y += ay;
     }
 
-    const RotationTerms r = rotationTerms();
-    const float cx = r.cx, sx = r.sx, cy = r.cy, sy = r.sy;
+    // Clockwise rotation: the X axis maps to (cos r, -sin r).
+    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
+    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
+        const float radiansX = -_rotationZ_X * kDegreesToRadians;
+        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(radiansY);
+    }
+
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float bx = ax * _scaleX;
     const float by = ay * _scaleY;
 
     // Place the anchor point (scaled and rotated) at the position.
-    if (hasAnchorShift()) {
-        const Vec2 shift = anchorShift(r);
-        x += shift.x;
-        y += shift.y;
+    if (!needsSkew && !_anchorPointInPoints.equals(Vec2::ZERO)) {
+        x += sx * by - cy * bx;
+        y += -sy * bx - cx * by;
     }
 
     Mat4& t = _transform;
@@ -437,15 +427,20 @@ void Node::endVisit() {
     release();
 }
 
+void Node::prefetchLines(const void* first, const void* last) {
+    const char* from = static_cast<const char*>(first);
+    const size_t length = static_cast<size_t>(static_cast<const char*>(last) - from);
+    for (size_t offset = 0; offset < length; offset += 64) __builtin_prefetch(from + offset, 1);
+    __builtin_prefetch(last, 1);
+}
+
 void Node::prefetchFrameFields() const {
     // The object's first line (its virtual table pointer, count, position
-    // and the position's marks) and the hot block at the end of the node,
-    // with what a subclass such as Sprite keeps right after it.
-    const char* hot = reinterpret_cast<const char*>(&_modelViewTransform);
-    // The hot block is written (transforms, the queued command): asked for
-    // with intent to write.
+    // and the position's marks) and the hot block at the end of the node's
+    // own fields, which is written (transforms): asked for with intent to
+    // write. Nothing past the node is asked for: the object may end there.
     __builtin_prefetch(this);
-    for (int line = 0; line < kFramePrefetchLines; ++line) __builtin_prefetch(hot + line * 64, 1);
+    prefetchLines(&_modelViewTransform, reinterpret_cast<const char*>(this) + sizeof(Node) - 1);
 }
 
 long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,

@@ -85,9 +85,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    // With a body, the transform is the body's, not the node fields'.
-    bool hasCustomTransform() const override { return _CPBody != nullptr; }
-
     bool _ignoreBodyRotation = false;
     cpBody* _CPBody = nullptr;
     // The body's position as the last getPosition() read it.
