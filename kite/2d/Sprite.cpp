@@ -350,8 +350,9 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
-    const Texture2D* texture = frame->getTexture();
-    return frame->getRect().equals(_rect) && texture && _texture && texture->getName() == _texture->getName() &&
+    Texture2D* texture = frame->getTexture();
+    return frame->getRect().equals(_rect) && texture && _texture &&
+           texture->getNameForDrawing() == _texture->getNameForDrawing() &&
            frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
 }
 
@@ -694,7 +695,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _quadCommand.init(_globalZOrder, _texture ? _texture->getName() : 0, getGLProgramState(), blendFuncForDraw(),
+    _quadCommand.init(_globalZOrder, _texture ? _texture->getNameForDrawing() : 0, getGLProgramState(), blendFuncForDraw(),
                       &_quad, 1, transform);
     // Only the sprite's own program samples once per pixel at the
     // interpolated coordinates; another may read around them.

@@ -279,7 +279,7 @@ TEST(TextureOpacity, ADeferredUploadIsJudgedByItsImagesFormat) {
         EXPECT_TRUE(texture->initWithImageDeferred(image));
         EXPECT_TRUE(texture->isUploadPending());
         EXPECT_EQ(texture->isOpaque(), c.opaque) << "before the upload";
-        EXPECT_NE(texture->getName(), 0u);
+        EXPECT_NE(texture->getNameForDrawing(), 0u);
         EXPECT_EQ(texture->isOpaque(), c.opaque) << "after it";
         texture->release();
         image->release();
