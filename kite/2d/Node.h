@@ -62,7 +62,7 @@ bool nodeComparisonLess(Node* a, Node* b);
 // one pass; the result is the same as sorting with nodeComparisonLess.
 void sortNodesForDrawing(std::vector<Node*>& nodes);
 
-class alignas(64) Node : public Ref {
+class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -402,21 +402,36 @@ public:
     // The installed script engine's type at construction (0: none, always here).
     int getScriptType() const { return _scriptType; }
 
-    // Asks the memory system for the lines a frame's update and visit of
-    // this node touch (its first line and the hot block at the end of its
-    // fields). No effect on results: loops over thousands of nodes call it
-    // for a node a few places ahead, so its fields arrive while the ones
-    // before it are worked on.
-    void prefetchFrameFields() const;
-
 protected:
     // Removes one ordinary child found at index: exit (when running), cleanup
     // (when asked), parent cleared, then erased from the vector (released).
     virtual void detachChild(Node* child, long index, bool cleanup);
 
+    // The look-ahead of walks over thousands of nodes, whose fields are
+    // rarely still in the cache: a node's frame fields (the hot block at the
+    // end of its fields, and a subclass's draw state after it) are asked for
+    // kLookAhead places before its turn, and the line that says where those
+    // fields end, twice as far ahead. No effect on results.
+    static constexpr size_t kLookAhead = 4;
+    void prefetchFieldsEnd() const { __builtin_prefetch(&_frameFieldsEnd); }
+    // Asks for the frame fields (reads where they end).
+    void prefetchFrameFields() const;
     // Asks for every cache line from the byte at `first` to the byte at
     // `last`, both within one object, with intent to write.
     static void prefetchLines(const void* first, const void* last);
+    // The look-ahead of a walk over `nodes` begun at `from`, before the
+    // node at `at` is worked on: the line saying where the frame fields of
+    // the node 2 x kLookAhead places on end, and `frameFields` called for
+    // the one kLookAhead places on (at the walk's start, for every place up
+    // to those). Only live nodes of the vector are reached.
+    template <typename FrameFields>
+    static void lookAhead(const std::vector<Node*>& nodes, size_t from, size_t at, FrameFields frameFields) {
+        const size_t size = nodes.size();
+        const size_t fieldsEnd = at + 2 * kLookAhead;
+        const size_t fields = at + kLookAhead;
+        for (size_t k = at == from ? at : fieldsEnd; k <= fieldsEnd && k < size; ++k) nodes[k]->prefetchFieldsEnd();
+        for (size_t k = at == from ? at : fields; k <= fields && k < size; ++k) frameFields(nodes[k]);
+    }
 
     // Sets transform dirty, inverse dirty and transform updated together.
     void markTransformDirty() const { _transformDirty = _inverseDirty = _transformUpdated = true; }
@@ -459,10 +474,15 @@ protected:
     // the draw. beginVisit keeps this node alive to the end of its visit (a
     // draw or a child's visit may drop its parent's last reference),
     // computes its model-view from the parent's, loads it on the director's
-    // stack for nodes that draw at once and returns the children's flags;
-    // endVisit pops the stack and lets go (this node may be gone after it).
-    uint32_t beginVisit(const Mat4& parentTransform, uint32_t parentFlags);
-    void endVisit();
+    // stack for nodes that draw at once (unless `loadDirectorMatrix` is
+    // false) and returns the children's flags; endVisit, given the same
+    // answer, pops the stack and lets go (this node may be gone after it).
+    uint32_t beginVisit(const Mat4& parentTransform, uint32_t parentFlags, bool loadDirectorMatrix = true);
+    void endVisit(bool loadedDirectorMatrix = true);
+    // Node::visit's steps; with `loadDirectorMatrix` false the director's
+    // model-view stack is left alone, for a node whose draw never reads it.
+    void visitSubtree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags,
+                      bool loadDirectorMatrix);
     // Visits `list` from `from` in order, stopping before the first node
     // with a z-order of 0 or more when `belowZeroOnly`; returns where it
     // stopped. The size is read again after every visit, which may change
@@ -472,14 +492,14 @@ protected:
 
     // Members are laid out by how often a frame touches them. A move (the
     // one call a frame makes on thousands of nodes, often when nothing else
-    // of them is in the cache) writes only the first group, which shares
-    // the object's first cache line with the virtual table pointer and the
-    // reference count: nodes are 64-byte aligned so that this is one line.
-    // Then what only some frames or calls need, then, at the end, what every
-    // frame's transform, visit and draw of a moving node read or write, side
-    // by side so that a frame over thousands of nodes pulls a few
-    // neighbouring cache lines per node, not one per field. Sprite continues
-    // the hot block with its own draw state.
+    // of them is in the cache) writes only the first group, right after the
+    // virtual table pointer and the reference count that its call reads
+    // anyway. Then what only some frames or calls need, then, at the end,
+    // what every frame's transform, visit and draw of a moving node read or
+    // write, side by side so that a frame over thousands of nodes pulls a
+    // few neighbouring cache lines per node, not one per field (the
+    // look-ahead, prefetchFrameFields, asks for that block). Sprite
+    // continues the hot block with its own draw state.
 
     // ---- a move's whole write ----
     Vec2 _position;
@@ -487,6 +507,10 @@ protected:
     mutable bool _inverseDirty = true;
     mutable bool _transformUpdated = true;
     bool _usingNormalizedPosition = false;
+    // Where the fields a frame touches end, in bytes from the object's
+    // start: the node's own end, or a subclass's (Sprite's draw state). The
+    // look-ahead asks for nothing past it.
+    uint16_t _frameFieldsEnd = sizeof(Node);
 
     // Tree and identity
     int _localZOrder = 0;
@@ -549,10 +573,6 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     bool _normalizedPositionDirty = false;
     bool _contentSizeDirty = true;
-    // False for nodes whose draw queues commands with the transform it is
-    // given and never reads the director's model-view stack: their visit
-    // then leaves the stack alone.
-    bool _drawReadsDirectorMatrix = true;
 
 private:
     static int s_globalOrderOfArrival;

@@ -1,6 +1,7 @@
 // Node: geometric setters, the cached local transform and its inverse, world
 // transforms and conversions, the visit flags and the visit itself.
 #include <cmath>
+#include <cstddef> // offsetof
 #include <cstring>
 
 #include "2d/Camera.h"
@@ -406,15 +407,14 @@ bool Node::isVisitableByVisitingCamera() const {
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
 }
 
-uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
+uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags, bool loadDirectorMatrix) {
     // A draw, or a child's visit, may take this node out of the tree, and its
     // parent's reference may be the last one: the node lives to the end of
     // its own visit, so the walk over its children stays valid.
     retain();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    // Nodes that draw immediately read the model-view from the director;
-    // the others (sprites) are spared the stack.
-    if (_drawReadsDirectorMatrix) {
+    // Nodes that draw immediately read the model-view from the director.
+    if (loadDirectorMatrix) {
         Director* director = Director::getInstance();
         director->pushMatrix(MatrixStackType::MODELVIEW);
         director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
@@ -422,8 +422,8 @@ uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
     return flags;
 }
 
-void Node::endVisit() {
-    if (_drawReadsDirectorMatrix) Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
+void Node::endVisit(bool loadedDirectorMatrix) {
+    if (loadedDirectorMatrix) Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
     release();
 }
 
@@ -435,27 +435,32 @@ void Node::prefetchLines(const void* first, const void* last) {
 }
 
 void Node::prefetchFrameFields() const {
-    // The object's first line (its virtual table pointer, count, position
-    // and the position's marks) and the hot block at the end of the node's
-    // own fields, which is written (transforms): asked for with intent to
-    // write. Nothing past the node is asked for: the object may end there.
-    __builtin_prefetch(this);
-    prefetchLines(&_modelViewTransform, reinterpret_cast<const char*>(this) + sizeof(Node) - 1);
+    // The hot block at the end of the node's own fields, and a subclass's
+    // draw state after it, which are written (transforms, the command):
+    // asked for with intent to write.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Node, _modelViewTransform) < offsetof(Node, _transform) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _children) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _globalZOrder) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _scaleX) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _anchorPointInPoints) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSize) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _cameraMask) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _visible) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSizeDirty),
+                  "what a frame's transform, visit and draw read lies from the model-view to the node's end");
+#pragma GCC diagnostic pop
+    prefetchLines(&_modelViewTransform, reinterpret_cast<const char*>(this) + _frameFieldsEnd - 1);
 }
 
 long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
                           const Mat4& transform, uint32_t flags) {
-    // A child's fields are rarely still in the cache from the frame's update
-    // when thousands of nodes are walked: asking for a child a few places
-    // ahead lets memory work while the ones before it are visited.
-    constexpr long kAhead = 4;
     const std::vector<Node*>& nodes = list.data();
-    for (long k = from; k < from + kAhead && k < static_cast<long>(nodes.size()); ++k) {
-        nodes[k]->prefetchFrameFields();
-    }
     long i = from;
     for (; i < list.size(); ++i) {
-        if (i + kAhead < static_cast<long>(nodes.size())) nodes[i + kAhead]->prefetchFrameFields();
+        lookAhead(nodes, static_cast<size_t>(from), static_cast<size_t>(i),
+                  [](const Node* node) { node->prefetchFrameFields(); });
         Node* child = list.at(i);
         if (belowZeroOnly && child->_localZOrder >= 0) break;
         child->visit(renderer, transform, flags);
@@ -464,8 +469,13 @@ long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Re
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    visitSubtree(renderer, parentTransform, parentFlags, true);
+}
+
+void Node::visitSubtree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags,
+                        bool loadDirectorMatrix) {
     if (!_visible) return;
-    const uint32_t flags = beginVisit(parentTransform, parentFlags);
+    const uint32_t flags = beginVisit(parentTransform, parentFlags, loadDirectorMatrix);
     const bool seen = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
@@ -475,7 +485,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     } else if (seen) {
         draw(renderer, _modelViewTransform, flags);
     }
-    endVisit();
+    endVisit(loadDirectorMatrix);
 }
 
 void Node::visit() {

@@ -62,9 +62,6 @@ public:
     // With a body, always: a batched physics sprite rewrites its quad every
     // frame.
     bool isDirty() const override;
-    // Batch mode: Sprite's rewrite; with a body, also asks the batch node
-    // to walk again next frame (the body moves without telling the node).
-    void updateTransform() override;
 
     const Vec2& getPosition() const override;
     void getPosition(float* x, float* y) const override;

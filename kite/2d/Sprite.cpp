@@ -1,6 +1,7 @@
 #include "2d/Sprite.h"
 
 #include <algorithm>
+#include <cstddef> // offsetof
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -100,7 +101,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return sprite ? finishCreate(sprite, sprite->initWithSpriteFrameName(spriteFrameName)) : nullptr;
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() {
+    static_assert(sizeof(Sprite) <= UINT16_MAX, "the end of the frame fields is counted in 16 bits");
+    _frameFieldsEnd =
+        static_cast<uint16_t>(reinterpret_cast<const char*>(&_quadCommand + 1) - reinterpret_cast<const char*>(this));
+}
 
 Sprite::~Sprite() {
     KT_SAFE_RELEASE(_texture);
@@ -397,12 +402,6 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     }
 }
 
-void Sprite::setDirty(bool dirty) {
-    _dirty = dirty;
-    // The batch node walks its sprites only in frames where one is marked.
-    if (dirty && _batchNode) _batchNode->markQuadsDirty();
-}
-
 void Sprite::setDirtyRecursively(bool value) {
     _recursiveDirty = value;
     setDirty(value);
@@ -463,9 +462,22 @@ void Sprite::updateTransform() {
 }
 
 void Sprite::prefetchBatchFields() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Sprite, _batchNode) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _dirty) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _insideBounds) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _texture) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _quad) < offsetof(Sprite, _quadCommand),
+                  "the draw state and the batch marks lie before the end of the frame fields, the command");
+    static_assert(offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _atlasIndex) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _shouldBeHidden) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _rect) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _offsetPosition) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _transformToBatch),
+                  "the batch state lies from the atlas pointer to the transform to the batch");
+#pragma GCC diagnostic pop
     prefetchFrameFields();
-    // The marks and the quad, then the batch state after the command.
-    prefetchLines(&_batchNode, reinterpret_cast<const char*>(&_quad + 1) - 1);
     prefetchLines(&_textureAtlas, reinterpret_cast<const char*>(&_transformToBatch + 1) - 1);
 }
 
@@ -690,6 +702,10 @@ const BlendFunc& Sprite::blendFuncForDraw() const {
     return _blendFunc;
 }
 
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    visitSubtree(renderer, parentTransform, parentFlags, _drawReadsDirectorMatrix);
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (flags & FLAGS_TRANSFORM_DIRTY) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
@@ -697,11 +713,6 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_insideBounds) return;
     _quadCommand.init(_globalZOrder, _texture ? _texture->getNameForDrawing() : 0, getGLProgramState(), blendFuncForDraw(),
                       &_quad, 1, transform);
-    // Only the sprite's own program samples once per pixel at the
-    // interpolated coordinates; another may read around them.
-    if (_texture != nullptr && getGLProgramState() == _ownProgramState) {
-        _quadCommand.setSamplesTexelCentres(renderer->samplesTexelCentres(transform, _quad, *_texture));
-    }
     renderer->addCommand(&_quadCommand);
 }
 

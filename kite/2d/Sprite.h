@@ -126,9 +126,7 @@ public:
 
     // ---- dirty marks (meaningful in batch mode) ----
     virtual bool isDirty() const { return _dirty; }
-    // Marking also tells the batch node (when there is one) to walk its
-    // sprites at its next draw.
-    virtual void setDirty(bool dirty);
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
 
     // ---- blending ----
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
@@ -188,6 +186,9 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void sortAllChildren() override;
 
+    // Node's visit; a plain Sprite's leaves the director's model-view stack
+    // alone (see the top of this file).
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Queues the sprite's quad unless it lies outside the window.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     // Batch mode: rewrites the quad in the atlas when dirty, then passes the
@@ -199,10 +200,10 @@ public:
     void updateColor() override;
 
     // ---- used by the batch node ----
-    // Batch mode's prefetchFrameFields: also asks for the lines the batch
-    // node's rewrite of the quad reads and writes (the marks, the quad, the
-    // atlas, slot, rectangle and transform to the batch). No effect on
-    // results.
+    // The batch node's look-ahead: the frame fields (the marks and the quad
+    // among them) and the lines of the batch state the rewrite of the quad
+    // reads and writes (atlas, slot, rectangle, transform to the batch). No
+    // effect on results.
     void prefetchBatchFields() const;
     virtual void setTextureCoords(const Rect& rect);
     virtual void updateBlendFunc();
@@ -237,6 +238,9 @@ protected:
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _insideBounds = true;
+    // Whether the draw may read the director's model-view stack: false only
+    // for a plain Sprite, whose draw is Sprite::draw.
+    bool _drawReadsDirectorMatrix = true;
     BlendFunc _blendFunc;
     Texture2D* _texture = nullptr;  // retained
     // The program state initSprite gave the sprite (retained): only under it
