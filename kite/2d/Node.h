@@ -474,15 +474,10 @@ protected:
     // the draw. beginVisit keeps this node alive to the end of its visit (a
     // draw or a child's visit may drop its parent's last reference),
     // computes its model-view from the parent's, loads it on the director's
-    // stack for nodes that draw at once (unless `loadDirectorMatrix` is
-    // false) and returns the children's flags; endVisit, given the same
-    // answer, pops the stack and lets go (this node may be gone after it).
-    uint32_t beginVisit(const Mat4& parentTransform, uint32_t parentFlags, bool loadDirectorMatrix = true);
-    void endVisit(bool loadedDirectorMatrix = true);
-    // Node::visit's steps; with `loadDirectorMatrix` false the director's
-    // model-view stack is left alone, for a node whose draw never reads it.
-    void visitSubtree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags,
-                      bool loadDirectorMatrix);
+    // stack for nodes that draw at once and returns the children's flags;
+    // endVisit pops the stack and lets go (this node may be gone after it).
+    uint32_t beginVisit(const Mat4& parentTransform, uint32_t parentFlags);
+    void endVisit();
     // Visits `list` from `from` in order, stopping before the first node
     // with a z-order of 0 or more when `belowZeroOnly`; returns where it
     // stopped. The size is read again after every visit, which may change

@@ -407,23 +407,21 @@ bool Node::isVisitableByVisitingCamera() const {
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
 }
 
-uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags, bool loadDirectorMatrix) {
+uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
     // A draw, or a child's visit, may take this node out of the tree, and its
     // parent's reference may be the last one: the node lives to the end of
     // its own visit, so the walk over its children stays valid.
     retain();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     // Nodes that draw immediately read the model-view from the director.
-    if (loadDirectorMatrix) {
-        Director* director = Director::getInstance();
-        director->pushMatrix(MatrixStackType::MODELVIEW);
-        director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
     return flags;
 }
 
-void Node::endVisit(bool loadedDirectorMatrix) {
-    if (loadedDirectorMatrix) Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
+void Node::endVisit() {
+    Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
     release();
 }
 
@@ -469,13 +467,8 @@ long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Re
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    visitSubtree(renderer, parentTransform, parentFlags, true);
-}
-
-void Node::visitSubtree(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags,
-                        bool loadDirectorMatrix) {
     if (!_visible) return;
-    const uint32_t flags = beginVisit(parentTransform, parentFlags, loadDirectorMatrix);
+    const uint32_t flags = beginVisit(parentTransform, parentFlags);
     const bool seen = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
@@ -485,7 +478,7 @@ void Node::visitSubtree(Renderer* renderer, const Mat4& parentTransform, uint32_
     } else if (seen) {
         draw(renderer, _modelViewTransform, flags);
     }
-    endVisit(loadDirectorMatrix);
+    endVisit();
 }
 
 void Node::visit() {

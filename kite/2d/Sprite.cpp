@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
@@ -185,9 +184,6 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 bool Sprite::initSprite(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
-        // Sprite::draw queues a quad command with the transform it is
-        // given; a subclass's draw may read the director's stack instead.
-        _drawReadsDirectorMatrix = typeid(*this) != typeid(Sprite);
         _batchNode = nullptr;
         _recursiveDirty = false;
         setDirty(false);
@@ -700,10 +696,6 @@ const BlendFunc& Sprite::blendFuncForDraw() const {
         return BlendFunc::OFF;
     }
     return _blendFunc;
-}
-
-void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    visitSubtree(renderer, parentTransform, parentFlags, _drawReadsDirectorMatrix);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

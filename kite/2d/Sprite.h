@@ -12,11 +12,6 @@
 //   marks the sprite (and tells its batch node) for that rewrite at the
 //   next draw; the mark stays (isDirty) until then.
 //
-// The visit of a plain Sprite leaves the director's model-view stack alone:
-// Sprite::draw queues its command with the transform it is given and never
-// reads the stack. A subclass's visit loads its model-view there as any
-// node's does, since its draw may read it (Director::getMatrix).
-//
 // Colours follow the texture: a texture with premultiplied alpha draws with
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and colours multiplied by the displayed
 // opacity; one with straight alpha with (GL_SRC_ALPHA,
@@ -186,9 +181,6 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void sortAllChildren() override;
 
-    // Node's visit; a plain Sprite's leaves the director's model-view stack
-    // alone (see the top of this file).
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     // Queues the sprite's quad unless it lies outside the window.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     // Batch mode: rewrites the quad in the atlas when dirty, then passes the
@@ -238,9 +230,6 @@ protected:
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _insideBounds = true;
-    // Whether the draw may read the director's model-view stack: false only
-    // for a plain Sprite, whose draw is Sprite::draw.
-    bool _drawReadsDirectorMatrix = true;
     BlendFunc _blendFunc;
     Texture2D* _texture = nullptr;  // retained
     // The program state initSprite gave the sprite (retained): only under it

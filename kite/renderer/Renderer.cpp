@@ -418,7 +418,6 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
     // because a command's execution may add queues (moving the storage).
     const size_t count = _renderGroups[id].size();
     for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(_renderGroups[id], i, count);
         RenderCommand* command = _renderGroups[id][i];
         if (command == nullptr) break; // emptied while being drawn
         switch (command->getType()) {
@@ -458,35 +457,6 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
         }
     }
     _visiting[id] = false;
-}
-
-void Renderer::prefetchAhead(const RenderQueue& queue, size_t at, size_t count) {
-    // Thousands of commands live inside their nodes, far apart: each is
-    // asked for a few places ahead (its header, which every kind of command
-    // has), and a quad command's material, model-view and quads once its
-    // header has had time to arrive and show what it is.
-    constexpr size_t kCommandAhead = 6;
-    constexpr size_t kQuadsAhead = 3;
-    if (at + kCommandAhead < count) {
-        const char* next = reinterpret_cast<const char*>(queue[at + kCommandAhead]);
-        if (next != nullptr) {
-            for (size_t offset = 0; offset < sizeof(RenderCommand); offset += 64) __builtin_prefetch(next + offset);
-            __builtin_prefetch(next + sizeof(RenderCommand) - 1);
-        }
-    }
-    if (at + kQuadsAhead < count) {
-        const RenderCommand* soon = queue[at + kQuadsAhead];
-        if (soon != nullptr && soon->getType() == RenderCommand::Type::QUAD_COMMAND) {
-            const char* command = reinterpret_cast<const char*>(soon);
-            for (size_t offset = 64; offset < sizeof(QuadCommand); offset += 64) __builtin_prefetch(command + offset);
-            __builtin_prefetch(command + sizeof(QuadCommand) - 1);
-            const char* quads = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(soon)->getQuads());
-            if (quads != nullptr) {
-                __builtin_prefetch(quads);
-                __builtin_prefetch(quads + sizeof(TexturedQuad) - 1);
-            }
-        }
-    }
 }
 
 void Renderer::visitTransparentRenderQueue() {

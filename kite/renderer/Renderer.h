@@ -182,9 +182,6 @@ protected:
     };
 
     void visitRenderQueue(int32_t renderQueueId);
-    // Asks the memory system for the commands (and quads) the walk over
-    // `queue` will reach soon after position `at`; no effect on results.
-    static void prefetchAhead(const RenderQueue& queue, size_t at, size_t count);
     void visitTransparentRenderQueue();
     // Runs the primitive command and counts its draw call and vertices when
     // it made one.
