@@ -18,9 +18,8 @@
 // each frame: before the visit (input, timers, the game's update), the visit,
 // and the rendering after it. Beside the main thread's time, each frame's CPU
 // time of the whole process is taken (CLOCK_PROCESS_CPUTIME_ID, so Mesa's
-// rasterizer threads count too): with LP_NUM_THREADS=2 a window can show 60
-// frames a second while that stays within two refresh periods (2 x 16.7 ms),
-// which gives the frame rate reported for a window.
+// rasterizer threads count too). No frame rate is derived from CPU times:
+// what a window shows is measured by the window benchmark below.
 //
 // With a display (DISPLAY set, for example under xvfb-run: see
 // bench/window_busiest_wave.sh) a second benchmark plays one episode in a
@@ -89,7 +88,6 @@ constexpr int kMeasuredFrames = 300;
 constexpr int kBusiestFrames = 30;
 constexpr int kSpriteFrames = 300;  // of the bouncing sprites at N
 constexpr unsigned kSeed = 2026;
-constexpr double kRefreshMs = 1000.0 / 60.0;
 
 double processCpuMs() {
     timespec t{};
@@ -99,14 +97,6 @@ double processCpuMs() {
 
 double wallMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The frame rate a window could hold with frames costing `processMs` of CPU
-// over the main thread and two rasterizer threads: the work spread over two
-// cores per refresh, at most the display's 60.
-double windowFps(double processMs) {
-    if (processMs <= 0) return 60.0;
-    return std::min(60.0, 1000.0 / (processMs / 2.0));
 }
 
 using benchsupport::BouncingSpritesRun;
@@ -504,8 +494,6 @@ void BM_GameFrameOverSprites(benchmark::State& state) {
     state.counters["draws"] = game.draws;
     state.counters["game_ms"] = game.cpuMs;
     state.counters["process_ms"] = game.processMs;
-    state.counters["window_fps"] = windowFps(game.processMs);
-    state.counters["holds_60fps"] = game.processMs <= 2 * kRefreshMs ? 1 : 0;
     state.counters["game_before_visit_ms"] = game.beforeVisitMs;
     state.counters["game_visit_ms"] = game.visitMs;
     state.counters["game_rest_ms"] = game.cpuMs - game.beforeVisitMs - game.visitMs;

@@ -123,13 +123,7 @@ void ObjectUpdateRun::Run(float dt) {
     // dropped ones are exactly what the scheduler's own list would hold.
     Compact();
     m_running = true;
-    // Hundreds of objects, each touched once a frame: their fields are
-    // asked for a few places ahead of their update.
-    constexpr size_t kAhead = 4;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (i + kAhead < m_entries.size() && m_entries[i + kAhead].node != nullptr) {
-            m_entries[i + kAhead].node->prefetchFrameFields();
-        }
         const Entry entry = m_entries[i];
         if (entry.node == nullptr) continue;  // dropped: not in the list at all
         // The scheduler takes an entry's successor before calling it: what

@@ -37,7 +37,6 @@ public:
 
 protected:
     MySprite() = default;
-    bool hasCustomTransform() const override { return m_ownTransform; }
 
     kite::Mat4 m_nodeToParentTransform;  // the identity until set
     bool m_ownTransform = false;

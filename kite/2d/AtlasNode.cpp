@@ -124,8 +124,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags
     if (texture == nullptr) {
         return; // not initialised
     }
-    _quadCommand.init(_globalZOrder, texture->getName(), getGLProgramState(), _blendFunc, _textureAtlas->getQuads(),
-                      _quadsToDraw, transform);
+    _quadCommand.init(_globalZOrder, texture->getNameForDrawing(), getGLProgramState(), _blendFunc,
+                      _textureAtlas->getQuads(), _quadsToDraw, transform);
     renderer->addCommand(&_quadCommand);
 }
 

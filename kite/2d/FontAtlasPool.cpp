@@ -92,7 +92,7 @@ FontAtlas* FontAtlasPool::acquireCharMap(const std::string& plistFile) {
 FontAtlas* FontAtlasPool::acquireCharMap(Texture2D* texture, int itemWidth, int itemHeight, int firstChar) {
     if (!texture) return nullptr;
     char name[256];
-    std::snprintf(name, sizeof name, "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, firstChar);
+    std::snprintf(name, sizeof name, "name:%u_%d_%d_%d", texture->getNameForDrawing(), itemWidth, itemHeight, firstChar);
     const std::string key = atlasKey(name, 0, GlyphSetKind::CUSTOM, false);
     if (FontAtlas* atlas = lookUp(key)) return atlas;
     FontCharMap* font = FontCharMap::create(texture, itemWidth, itemHeight, firstChar);

@@ -762,8 +762,8 @@ void Label::queuePageQuads(Renderer* renderer, const Mat4& transform) {
         if (!atlas || atlas->getTotalQuads() == 0) continue;
         while (_pageCommands.size() <= page) _pageCommands.push_back(std::make_unique<QuadCommand>());
         QuadCommand& command = *_pageCommands[page];
-        const Texture2D* texture = atlas->getTexture();
-        command.init(_globalZOrder, texture ? texture->getName() : 0, _quadProgramState, _blendFunc,
+        Texture2D* texture = atlas->getTexture();
+        command.init(_globalZOrder, texture ? texture->getNameForDrawing() : 0, _quadProgramState, _blendFunc,
                      atlas->getQuads(), atlas->getTotalQuads(), transform);
         renderer->addCommand(&command);
     }
@@ -776,10 +776,10 @@ void Label::pointPageCommandsAtCurrentQuads() {
         QuadCommand& command = *_pageCommands[page];
         TextureAtlas* atlas = page < _batchNodes.size() ? _batchNodes[page]->getTextureAtlas() : nullptr;
         if (!drawable) atlas = nullptr; // drawn by the custom command from the next frame on
-        const Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+        Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
         const BlendFunc blend = command.getBlendType();
         const Mat4 modelView = command.getModelView();
-        command.init(command.getGlobalOrder(), texture ? texture->getName() : 0, command.getGLProgramState(), blend,
+        command.init(command.getGlobalOrder(), texture ? texture->getNameForDrawing() : 0, command.getGLProgramState(), blend,
                      atlas ? atlas->getQuads() : nullptr, atlas ? atlas->getTotalQuads() : 0, modelView);
     }
 }

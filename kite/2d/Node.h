@@ -51,7 +51,6 @@ class PhysicsBody;
 class Renderer;
 class Scene;
 class Scheduler;
-class TextureAtlas;
 
 class Node;
 
@@ -63,7 +62,7 @@ bool nodeComparisonLess(Node* a, Node* b);
 // one pass; the result is the same as sorting with nodeComparisonLess.
 void sortNodesForDrawing(std::vector<Node*>& nodes);
 
-class alignas(64) Node : public Ref {
+class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -403,42 +402,39 @@ public:
     // The installed script engine's type at construction (0: none, always here).
     int getScriptType() const { return _scriptType; }
 
-    // Asks the memory system for the lines a frame's update and visit of
-    // this node touch (its first line and the hot block at the end of its
-    // fields). No effect on results: loops over thousands of nodes call it
-    // for a node a few places ahead, so its fields arrive while the ones
-    // before it are worked on.
-    void prefetchFrameFields() const;
-    static constexpr int kFramePrefetchLines = 9;
-
 protected:
     // Removes one ordinary child found at index: exit (when running), cleanup
     // (when asked), parent cleared, then erased from the vector (released).
     virtual void detachChild(Node* child, long index, bool cleanup);
 
-    // Sets transform dirty, inverse dirty and transform updated together.
-    // Any change to the transform but a move also drops a batched sprite's
-    // move cache (see BatchedMove): it holds the rest of the transform.
-    void markTransformDirty() const {
-        _transformDirty = _inverseDirty = _transformUpdated = true;
-        _batchedMoveReady = false;
+    // The look-ahead of walks over thousands of nodes, whose fields are
+    // rarely still in the cache: a node's frame fields (the hot block at the
+    // end of its fields, and a subclass's draw state after it) are asked for
+    // kLookAhead places before its turn, and the line that says where those
+    // fields end, twice as far ahead. No effect on results.
+    static constexpr size_t kLookAhead = 4;
+    void prefetchFieldsEnd() const { __builtin_prefetch(&_frameFieldsEnd); }
+    // Asks for the frame fields (reads where they end).
+    void prefetchFrameFields() const;
+    // Asks for every cache line from the byte at `first` to the byte at
+    // `last`, both within one object, with intent to write.
+    static void prefetchLines(const void* first, const void* last);
+    // The look-ahead of a walk over `nodes` begun at `from`, before the
+    // node at `at` is worked on: the line saying where the frame fields of
+    // the node 2 x kLookAhead places on end, and `frameFields` called for
+    // the one kLookAhead places on (at the walk's start, for every place up
+    // to those). Only live nodes of the vector are reached.
+    template <typename FrameFields>
+    static void lookAhead(const std::vector<Node*>& nodes, size_t from, size_t at, FrameFields frameFields) {
+        const size_t size = nodes.size();
+        const size_t fieldsEnd = at + 2 * kLookAhead;
+        const size_t fields = at + kLookAhead;
+        for (size_t k = at == from ? at : fieldsEnd; k <= fieldsEnd && k < size; ++k) nodes[k]->prefetchFieldsEnd();
+        for (size_t k = at == from ? at : fields; k <= fields && k < size; ++k) frameFields(nodes[k]);
     }
 
-    // The sines and cosines of the rotation about z (the identity's when
-    // there is none), and the offset the node-to-parent transform adds to
-    // the position to place the anchor point with them (scaled, rotated).
-    // The transform adds it only when hasAnchorShift(): not for a skewed
-    // node, which places its anchor after the skew, nor for a zero anchor.
-    struct RotationTerms {
-        float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
-    };
-    RotationTerms rotationTerms() const;
-    bool hasAnchorShift() const;
-    Vec2 anchorShift(const RotationTerms& r) const {
-        const float bx = _anchorPointInPoints.x * _scaleX;
-        const float by = _anchorPointInPoints.y * _scaleY;
-        return Vec2(r.sx * by - r.cy * bx, -r.sy * bx - r.cx * by);
-    }
+    // Sets transform dirty, inverse dirty and transform updated together.
+    void markTransformDirty() const { _transformDirty = _inverseDirty = _transformUpdated = true; }
 
     // The shared body of the two three-argument addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -491,15 +487,14 @@ protected:
 
     // Members are laid out by how often a frame touches them. A move (the
     // one call a frame makes on thousands of nodes, often when nothing else
-    // of them is in the cache) writes only the first group, which shares
-    // the object's first cache line with the virtual table pointer and the
-    // reference count: nodes are 64-byte aligned so that this is one line.
-    // A batched sprite's move also reads the move cache, the second line.
-    // Then what only some frames or calls need, then, at the end, what every
-    // frame's transform, visit and draw of a moving node read or write, side
-    // by side so that a frame over thousands of nodes pulls a few
-    // neighbouring cache lines per node, not one per field. Sprite continues
-    // the hot block with its own draw state.
+    // of them is in the cache) writes only the first group, right after the
+    // virtual table pointer and the reference count that its call reads
+    // anyway. Then what only some frames or calls need, then, at the end,
+    // what every frame's transform, visit and draw of a moving node read or
+    // write, side by side so that a frame over thousands of nodes pulls a
+    // few neighbouring cache lines per node, not one per field (the
+    // look-ahead, prefetchFrameFields, asks for that block). Sprite
+    // continues the hot block with its own draw state.
 
     // ---- a move's whole write ----
     Vec2 _position;
@@ -507,33 +502,15 @@ protected:
     mutable bool _inverseDirty = true;
     mutable bool _transformUpdated = true;
     bool _usingNormalizedPosition = false;
-    // Set by Sprite while a batch node draws it (its move then also writes
-    // the batch's quad): read by every move, so kept here rather than
-    // with the sprite's own fields.
-    bool _inSpriteBatch = false;
-    // Whether _batchedMove holds the rest of a batched sprite's quad. Only
-    // Sprite sets it; markTransformDirty clears it, and so does Sprite on
-    // every other change the cache does not follow.
-    mutable bool _batchedMoveReady = false;
+    // Where the fields a frame touches end, in bytes from the object's
+    // start: the node's own end, or a subclass's (Sprite's draw state). The
+    // look-ahead asks for nothing past it.
+    uint16_t _frameFieldsEnd = sizeof(Node);
 
     // Tree and identity
     int _localZOrder = 0;
     Node* _parent = nullptr;
     int _tag = INVALID_TAG;
-    // What a batched sprite's move writes its quad from besides the
-    // position: the object's second cache line, so that the move reads
-    // nothing else of the node. Kept here for that reason only; other nodes
-    // leave it unused.
-    struct alignas(64) BatchedMove {
-        bool shiftsByAnchor = false;  // whether the transform adds anchorShift
-        Vec2 anchorShift;
-        // Each corner (bl, br, tl, tr) through the transform's linear part:
-        // the quad's vertex is this plus the transform's translation.
-        Vec2 corners[4];
-        float z = 0.0f;
-        TextureAtlas* atlas = nullptr;  // weak: the batch node's
-        int64_t slot = -1;
-    } _batchedMove;
     std::string _name;
     size_t _hashOfName = 0;
     void* _userData = nullptr;
@@ -591,10 +568,6 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     bool _normalizedPositionDirty = false;
     bool _contentSizeDirty = true;
-    // False for nodes whose draw queues commands with the transform it is
-    // given and never reads the director's model-view stack: their visit
-    // then leaves the stack alone.
-    bool _drawReadsDirectorMatrix = true;
 
 private:
     static int s_globalOrderOfArrival;
@@ -606,9 +579,7 @@ inline void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y) return;
     _position.x = x;
     _position.y = y;
-    // Not markTransformDirty(): a batched sprite's move cache holds all of
-    // the transform but the position, which stays true.
-    _transformDirty = _inverseDirty = _transformUpdated = true;
+    markTransformDirty();
     _usingNormalizedPosition = false;
 }
 

@@ -1,6 +1,7 @@
 // Node: geometric setters, the cached local transform and its inverse, world
 // transforms and conversions, the visit flags and the visit itself.
 #include <cmath>
+#include <cstddef> // offsetof
 #include <cstring>
 
 #include "2d/Camera.h"
@@ -200,24 +201,6 @@ void Node::setCameraMask(uint16_t mask, bool applyChildren) {
 
 // ---- transforms ----
 
-Node::RotationTerms Node::rotationTerms() const {
-    RotationTerms r;
-    // Clockwise rotation: the X axis maps to (cos r, -sin r).
-    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
-        const float radiansX = -_rotationZ_X * kDegreesToRadians;
-        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
-        r.cx = std::cos(radiansX);
-        r.sx = std::sin(radiansX);
-        r.cy = std::cos(radiansY);
-        r.sy = std::sin(radiansY);
-    }
-    return r;
-}
-
-bool Node::hasAnchorShift() const {
-    return _skewX == 0.0f && _skewY == 0.0f && !_anchorPointInPoints.equals(Vec2::ZERO);
-}
-
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) return _transform;
 
@@ -231,17 +214,25 @@ const Mat4& Node::getNodeToParentTransform() const {
         y += ay;
     }
 
-    const RotationTerms r = rotationTerms();
-    const float cx = r.cx, sx = r.sx, cy = r.cy, sy = r.sy;
+    // Clockwise rotation: the X axis maps to (cos r, -sin r).
+    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
+    if (_rotationZ_X != 0.0f || _rotationZ_Y != 0.0f) {
+        const float radiansX = -_rotationZ_X * kDegreesToRadians;
+        const float radiansY = -_rotationZ_Y * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        cy = std::cos(radiansY);
+        sy = std::sin(radiansY);
+    }
+
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float bx = ax * _scaleX;
     const float by = ay * _scaleY;
 
     // Place the anchor point (scaled and rotated) at the position.
-    if (hasAnchorShift()) {
-        const Vec2 shift = anchorShift(r);
-        x += shift.x;
-        y += shift.y;
+    if (!needsSkew && !_anchorPointInPoints.equals(Vec2::ZERO)) {
+        x += sx * by - cy * bx;
+        y += -sy * bx - cx * by;
     }
 
     Mat4& t = _transform;
@@ -422,45 +413,52 @@ uint32_t Node::beginVisit(const Mat4& parentTransform, uint32_t parentFlags) {
     // its own visit, so the walk over its children stays valid.
     retain();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    // Nodes that draw immediately read the model-view from the director;
-    // the others (sprites) are spared the stack.
-    if (_drawReadsDirectorMatrix) {
-        Director* director = Director::getInstance();
-        director->pushMatrix(MatrixStackType::MODELVIEW);
-        director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
-    }
+    // Nodes that draw immediately read the model-view from the director.
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::MODELVIEW);
+    director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
     return flags;
 }
 
 void Node::endVisit() {
-    if (_drawReadsDirectorMatrix) Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
+    Director::getInstance()->popMatrix(MatrixStackType::MODELVIEW);
     release();
 }
 
+void Node::prefetchLines(const void* first, const void* last) {
+    const char* from = static_cast<const char*>(first);
+    const size_t length = static_cast<size_t>(static_cast<const char*>(last) - from);
+    for (size_t offset = 0; offset < length; offset += 64) __builtin_prefetch(from + offset, 1);
+    __builtin_prefetch(last, 1);
+}
+
 void Node::prefetchFrameFields() const {
-    // The object's first line (its virtual table pointer, count, position
-    // and the position's marks) and the hot block at the end of the node,
-    // with what a subclass such as Sprite keeps right after it.
-    const char* hot = reinterpret_cast<const char*>(&_modelViewTransform);
-    // The hot block is written (transforms, the queued command): asked for
-    // with intent to write.
-    __builtin_prefetch(this);
-    for (int line = 0; line < kFramePrefetchLines; ++line) __builtin_prefetch(hot + line * 64, 1);
+    // The hot block at the end of the node's own fields, and a subclass's
+    // draw state after it, which are written (transforms, the command):
+    // asked for with intent to write.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Node, _modelViewTransform) < offsetof(Node, _transform) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _children) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _globalZOrder) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _scaleX) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _anchorPointInPoints) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSize) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _cameraMask) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _visible) &&
+                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSizeDirty),
+                  "what a frame's transform, visit and draw read lies from the model-view to the node's end");
+#pragma GCC diagnostic pop
+    prefetchLines(&_modelViewTransform, reinterpret_cast<const char*>(this) + _frameFieldsEnd - 1);
 }
 
 long Node::visitChildList(Vector<Node*>& list, long from, bool belowZeroOnly, Renderer* renderer,
                           const Mat4& transform, uint32_t flags) {
-    // A child's fields are rarely still in the cache from the frame's update
-    // when thousands of nodes are walked: asking for a child a few places
-    // ahead lets memory work while the ones before it are visited.
-    constexpr long kAhead = 4;
     const std::vector<Node*>& nodes = list.data();
-    for (long k = from; k < from + kAhead && k < static_cast<long>(nodes.size()); ++k) {
-        nodes[k]->prefetchFrameFields();
-    }
     long i = from;
     for (; i < list.size(); ++i) {
-        if (i + kAhead < static_cast<long>(nodes.size())) nodes[i + kAhead]->prefetchFrameFields();
+        lookAhead(nodes, static_cast<size_t>(from), static_cast<size_t>(i),
+                  [](const Node* node) { node->prefetchFrameFields(); });
         Node* child = list.at(i);
         if (belowZeroOnly && child->_localZOrder >= 0) break;
         child->visit(renderer, transform, flags);

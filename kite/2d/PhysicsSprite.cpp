@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "2d/SpriteBatchNode.h"  // markQuadsDirty
 #include "base/Log.h"
 
 namespace kite {
@@ -57,7 +56,8 @@ void PhysicsSprite::setCPBody(cpBody* body) {
     _CPBody = body;
     // The node fields drive the transform again after a detach.
     markTransformDirty();
-    // A batched sprite's quad follows the body from the next draw.
+    // A batched sprite's quad follows the body (or, after a detach, the
+    // node's fields) from the next draw.
     setDirty(true);
 }
 
@@ -66,12 +66,6 @@ void PhysicsSprite::setB2Body(b2Body* /*body*/) {}
 void PhysicsSprite::setPTMRatio(float /*ratio*/) {}
 
 bool PhysicsSprite::isDirty() const { return _CPBody != nullptr || Sprite::isDirty(); }
-
-void PhysicsSprite::updateTransform() {
-    Sprite::updateTransform();
-    // The body moves without telling the node: keep the batch node walking.
-    if (_CPBody != nullptr && _batchNode != nullptr) _batchNode->markQuadsDirty();
-}
 
 const Vec2& PhysicsSprite::getPosition() const {
     if (_CPBody == nullptr) {

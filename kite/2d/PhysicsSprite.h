@@ -62,9 +62,6 @@ public:
     // With a body, always: a batched physics sprite rewrites its quad every
     // frame.
     bool isDirty() const override;
-    // Batch mode: Sprite's rewrite; with a body, also asks the batch node
-    // to walk again next frame (the body moves without telling the node).
-    void updateTransform() override;
 
     const Vec2& getPosition() const override;
     void getPosition(float* x, float* y) const override;
@@ -85,9 +82,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    // With a body, the transform is the body's, not the node fields'.
-    bool hasCustomTransform() const override { return _CPBody != nullptr; }
-
     bool _ignoreBodyRotation = false;
     cpBody* _CPBody = nullptr;
     // The body's position as the last getPosition() read it.

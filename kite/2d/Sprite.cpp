@@ -1,6 +1,7 @@
 #include "2d/Sprite.h"
 
 #include <algorithm>
+#include <cstddef> // offsetof
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -100,8 +101,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 }
 
 Sprite::Sprite() {
-    // draw() queues a quad command with the transform it is given.
-    _drawReadsDirectorMatrix = false;
+    static_assert(sizeof(Sprite) <= UINT16_MAX, "the end of the frame fields is counted in 16 bits");
+    _frameFieldsEnd =
+        static_cast<uint16_t>(reinterpret_cast<const char*>(&_quadCommand + 1) - reinterpret_cast<const char*>(this));
 }
 
 Sprite::~Sprite() {
@@ -183,7 +185,6 @@ bool Sprite::initSprite(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
         _batchNode = nullptr;
-        _inSpriteBatch = false;
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;
@@ -350,8 +351,9 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
-    const Texture2D* texture = frame->getTexture();
-    return frame->getRect().equals(_rect) && texture && _texture && texture->getName() == _texture->getName() &&
+    Texture2D* texture = frame->getTexture();
+    return frame->getRect().equals(_rect) && texture && _texture &&
+           texture->getNameForDrawing() == _texture->getNameForDrawing() &&
            frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
 }
 
@@ -384,8 +386,6 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     _batchNode = batchNode;
-    _inSpriteBatch = batchNode != nullptr;
-    _batchedMoveReady = false;
     if (_batchNode) {
         _transformToBatch = Mat4::IDENTITY;
         _textureAtlas = _batchNode->getTextureAtlas();
@@ -396,15 +396,6 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         setDirty(false);
         setQuadVertices();
     }
-}
-
-void Sprite::setDirty(bool dirty) {
-    _dirty = dirty;
-    // A marked sprite is rewritten by the walk, which may change what the
-    // move cache holds.
-    if (dirty) _batchedMoveReady = false;
-    // The batch node walks its sprites only in frames where one is marked.
-    if (dirty && _batchNode) _batchNode->markQuadsDirty();
 }
 
 void Sprite::setDirtyRecursively(bool value) {
@@ -439,7 +430,6 @@ void Sprite::updateTransform() {
         if (!_visible || (spriteParent && spriteParent->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;
-            if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
         } else {
             _shouldBeHidden = false;
             if (!spriteParent) {
@@ -447,114 +437,44 @@ void Sprite::updateTransform() {
             } else {
                 _transformToBatch = spriteParent->_transformToBatch * getNodeToParentTransform();
             }
-            writeBatchQuad();
+            const float* m = _transformToBatch.m;
+            const float x1 = _offsetPosition.x;
+            const float y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width;
+            const float y2 = y1 + _rect.size.height;
+            auto corner = [m, this](float x, float y) {
+                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+            };
+            _quad.bl.vertices = corner(x1, y1);
+            _quad.br.vertices = corner(x2, y1);
+            _quad.tl.vertices = corner(x1, y2);
+            _quad.tr.vertices = corner(x2, y2);
         }
+        if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
         _recursiveDirty = false;
         setDirty(false);
     }
     Node::updateTransform();
 }
 
-void Sprite::writeBatchQuad() {
-    const float* m = _transformToBatch.m;
-    const float x1 = _offsetPosition.x;
-    const float y1 = _offsetPosition.y;
-    const float x2 = x1 + _rect.size.width;
-    const float y2 = y1 + _rect.size.height;
-    Vec2* linear = _batchedMove.corners;
-    const auto throughLinearPart = [m](float x, float y) { return Vec2(x * m[0] + y * m[4], x * m[1] + y * m[5]); };
-    linear[0] = throughLinearPart(x1, y1);
-    linear[1] = throughLinearPart(x2, y1);
-    linear[2] = throughLinearPart(x1, y2);
-    linear[3] = throughLinearPart(x2, y2);
-    _batchedMove.z = _positionZ;
-    _quad.bl.vertices = Vec3(linear[0].x + m[12], linear[0].y + m[13], _positionZ);
-    _quad.br.vertices = Vec3(linear[1].x + m[12], linear[1].y + m[13], _positionZ);
-    _quad.tl.vertices = Vec3(linear[2].x + m[12], linear[2].y + m[13], _positionZ);
-    _quad.tr.vertices = Vec3(linear[3].x + m[12], linear[3].y + m[13], _positionZ);
-    if (_textureAtlas && _atlasIndex >= 0) _textureAtlas->updateQuad(_quad, _atlasIndex);
-}
-
-void Sprite::moveInBatch() {
-    KT_ASSERT(_batchNode, "moveInBatch: the sprite is not in a batch node");
-    if (_batchedMoveReady) {
-        moveInBatchFromCache();
-        return;
-    }
-    // A clean, shown sprite straight under its batch node with no children
-    // of its own writes its moved quad at once: exactly what the batch
-    // node's walk would write at the draw, so the walk can pass it by. Any
-    // other case is marked and left to the walk.
-    if (_parent == _batchNode && _children.empty() && _visible && !isDirty()) {
-        // Sprites are usually moved in the order they were added to their
-        // batch node, which is the atlas order: the one a few places on is
-        // asked for while this one is written. A wrong guess costs only the
-        // prefetches.
-        const std::vector<Sprite*>& inAtlasOrder = _batchNode->getDescendants();
-        const int64_t ahead = _atlasIndex + kMoveAhead;
-        if (_atlasIndex >= 0 && ahead < static_cast<int64_t>(inAtlasOrder.size())) {
-            inAtlasOrder[static_cast<size_t>(ahead)]->prefetchBatchFields();
-        }
-        _transformToBatch = getNodeToParentTransform();
-        writeBatchQuad();
-        prepareBatchedMove();
-        return;
-    }
-    markBatchDirtyAfterGeometryChange();
-}
-
-void Sprite::moveInBatchFromCache() {
-    KT_ASSERT(_parent == _batchNode && _batchedMove.slot == _atlasIndex && _batchedMove.atlas == _textureAtlas,
-              "moveInBatchFromCache: the move cache is stale");
-    const BatchedMove& cache = _batchedMove;
-    // The sprite some places on in atlas order, as above: only the lines
-    // this path touches, and further ahead, since each move is quicker.
-    const std::vector<Sprite*>& inAtlasOrder = static_cast<SpriteBatchNode*>(_parent)->getDescendants();
-    const int64_t ahead = cache.slot + kCachedMoveAhead;
-    if (ahead < static_cast<int64_t>(inAtlasOrder.size())) {
-        inAtlasOrder[static_cast<size_t>(ahead)]->prefetchCachedMoveFields();
-    }
-    const Vec2 t = cachedTranslation();
-    _quad.bl.vertices = Vec3(cache.corners[0].x + t.x, cache.corners[0].y + t.y, cache.z);
-    _quad.br.vertices = Vec3(cache.corners[1].x + t.x, cache.corners[1].y + t.y, cache.z);
-    _quad.tl.vertices = Vec3(cache.corners[2].x + t.x, cache.corners[2].y + t.y, cache.z);
-    _quad.tr.vertices = Vec3(cache.corners[3].x + t.x, cache.corners[3].y + t.y, cache.z);
-    cache.atlas->updateQuadVertices(cache.slot, _quad);
-}
-
-void Sprite::prepareBatchedMove() {
-    // The cache holds the transform's rotation, scale and anchor: only for
-    // the node fields' own 2D transform, whose translation is the position
-    // plus a shift that a move does not change.
-    if (hasCustomTransform() || _ignoreAnchorPointForPosition || _usingNormalizedPosition || _rotationX != 0.0f ||
-        _rotationY != 0.0f || _skewX != 0.0f || _skewY != 0.0f || !_textureAtlas || _atlasIndex < 0) {
-        return;
-    }
-    BatchedMove& cache = _batchedMove;
-    cache.shiftsByAnchor = hasAnchorShift();
-    cache.anchorShift = cache.shiftsByAnchor ? anchorShift(rotationTerms()) : Vec2::ZERO;
-    cache.atlas = _textureAtlas;
-    cache.slot = _atlasIndex;
-    // writeBatchQuad left the corners and the depth; the cache is used only
-    // if it gives back, bit for bit, the translation just written.
-    const Vec2 t = cachedTranslation();
-    const float* m = _transformToBatch.m;
-    if (std::memcmp(&t.x, &m[12], sizeof t.x) != 0 || std::memcmp(&t.y, &m[13], sizeof t.y) != 0) return;
-    _batchedMoveReady = true;
-}
-
 void Sprite::prefetchBatchFields() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Sprite, _batchNode) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _dirty) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _insideBounds) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _texture) < offsetof(Sprite, _quadCommand) &&
+                      offsetof(Sprite, _quad) < offsetof(Sprite, _quadCommand),
+                  "the draw state and the batch marks lie before the end of the frame fields, the command");
+    static_assert(offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _atlasIndex) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _shouldBeHidden) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _rect) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _offsetPosition) &&
+                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _transformToBatch),
+                  "the batch state lies from the atlas pointer to the transform to the batch");
+#pragma GCC diagnostic pop
     prefetchFrameFields();
-    const char* first = reinterpret_cast<const char*>(&_textureAtlas);
-    const char* last = reinterpret_cast<const char*>(&_transformToBatch + 1) - 1;
-    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line, 1);
-    __builtin_prefetch(last, 1);
-}
-
-void Sprite::settleBatchedMoveForChild() {
-    // Moves from the cache leave the transform to the batch behind, which
-    // a child's quad is built on: the walk brings it up to date first.
-    if (_batchedMoveReady) markBatchDirtyAfterGeometryChange();
+    prefetchLines(&_textureAtlas, reinterpret_cast<const char*>(&_transformToBatch + 1) - 1);
 }
 
 bool Sprite::acceptsBatchChild(Node* child) const {
@@ -589,7 +509,6 @@ bool adoptable(const Node* parent, const Node* child) {
 void Sprite::addChild(Node* child, int zOrder, int tag) {
     if (_batchNode && adoptable(this, child)) {
         if (!acceptsBatchChild(child)) return;
-        settleBatchedMoveForChild();
         _batchNode->appendChild(static_cast<Sprite*>(child));
         if (!_reorderChildDirty) setReorderChildDirtyRecursively();
     }
@@ -599,7 +518,6 @@ void Sprite::addChild(Node* child, int zOrder, int tag) {
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
     if (_batchNode && adoptable(this, child)) {
         if (!acceptsBatchChild(child)) return;
-        settleBatchedMoveForChild();
         _batchNode->appendChild(static_cast<Sprite*>(child));
         if (!_reorderChildDirty) setReorderChildDirtyRecursively();
     }
@@ -645,8 +563,7 @@ void Sprite::sortAllChildren() {
 }
 
 // ---------------------------------------------------------------------------
-// Geometry setters: each marks the batched quad for rewriting (a plain move
-// may write it at once, see moveInBatch)
+// Geometry setters: each marks the batched quad for rewriting
 
 void Sprite::setPosition(const Vec2& position) {
     // Node's form calls the (x, y) one below, which does the batch's part.
@@ -655,7 +572,7 @@ void Sprite::setPosition(const Vec2& position) {
 
 void Sprite::setPosition(float x, float y) {
     Node::setPosition(x, y);
-    if (_inSpriteBatch) moveInBatch();
+    setDirtyAfterGeometryChange();
 }
 
 void Sprite::setRotation(float rotation) {
@@ -786,13 +703,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _quadCommand.init(_globalZOrder, _texture ? _texture->getName() : 0, getGLProgramState(), blendFuncForDraw(),
+    _quadCommand.init(_globalZOrder, _texture ? _texture->getNameForDrawing() : 0, getGLProgramState(), blendFuncForDraw(),
                       &_quad, 1, transform);
-    // Only the sprite's own program samples once per pixel at the
-    // interpolated coordinates; another may read around them.
-    if (_texture != nullptr && getGLProgramState() == _ownProgramState) {
-        _quadCommand.setSamplesTexelCentres(renderer->samplesTexelCentres(transform, _quad, *_texture));
-    }
     renderer->addCommand(&_quadCommand);
 }
 

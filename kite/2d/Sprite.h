@@ -10,10 +10,7 @@
 //   the batch node's kite::TextureAtlas and the batch node has the sprite
 //   write it there (updateTransform) in the batch node's space. A change
 //   marks the sprite (and tells its batch node) for that rewrite at the
-//   next draw; a plain move of an unmarked sprite right under the batch
-//   node writes its quad at once instead, the same quad the rewrite would,
-//   and keeps what later moves need to write it from the position alone
-//   (the node's move cache, dropped by any other change).
+//   next draw; the mark stays (isDirty) until then.
 //
 // Colours follow the texture: a texture with premultiplied alpha draws with
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) and colours multiplied by the displayed
@@ -82,17 +79,9 @@ public:
     // (null): no atlas index, and the sprite's own quad is computed again.
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    // A new atlas also drops the move cache, which names the old one.
-    void setTextureAtlas(TextureAtlas* textureAtlas) {
-        _textureAtlas = textureAtlas;
-        _batchedMoveReady = false;
-    }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
     int64_t getAtlasIndex() const { return _atlasIndex; }
-    // Likewise a new slot.
-    void setAtlasIndex(int64_t atlasIndex) {
-        _atlasIndex = atlasIndex;
-        _batchedMoveReady = false;
-    }
+    void setAtlasIndex(int64_t atlasIndex) { _atlasIndex = atlasIndex; }
 
     // ---- texture ----
     // Loads the file through the texture cache and shows the whole of it
@@ -132,9 +121,7 @@ public:
 
     // ---- dirty marks (meaningful in batch mode) ----
     virtual bool isDirty() const { return _dirty; }
-    // Marking also tells the batch node (when there is one) to walk its
-    // sprites at its next draw.
-    virtual void setDirty(bool dirty);
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
 
     // ---- blending ----
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
@@ -205,9 +192,10 @@ public:
     void updateColor() override;
 
     // ---- used by the batch node ----
-    // Batch mode's prefetchFrameFields: also asks for the lines the batch
-    // node's per-frame rewrite of the quad reads and writes (atlas, slot,
-    // rectangle, transform to the batch). No effect on results.
+    // The batch node's look-ahead: the frame fields (the marks and the quad
+    // among them) and the lines of the batch state the rewrite of the quad
+    // reads and writes (atlas, slot, rectangle, transform to the batch). No
+    // effect on results.
     void prefetchBatchFields() const;
     virtual void setTextureCoords(const Rect& rect);
     virtual void updateBlendFunc();
@@ -224,59 +212,11 @@ protected:
         if (_batchNode) markBatchDirtyAfterGeometryChange();
     }
     void markBatchDirtyAfterGeometryChange();
-    // A batched sprite's move: writes the quad now when nothing else is
-    // pending (from the move cache alone when it is ready), marks it for
-    // the batch node's walk otherwise.
-    void moveInBatch();
-    // The move from the cache: the quad's corners plus the new translation,
-    // written to the sprite's quad and the atlas slot; nothing is read
-    // beyond the node's first two lines and the quad.
-    void moveInBatchFromCache();
-    // The translation getNodeToParentTransform gives the present position,
-    // made from the move cache with the same arithmetic.
-    Vec2 cachedTranslation() const {
-        Vec2 t = _position;
-        if (_batchedMove.shiftsByAnchor) {
-            t.x += _batchedMove.anchorShift.x;
-            t.y += _batchedMove.anchorShift.y;
-        }
-        return t;
-    }
-    // Fills the move cache after a move that wrote the quad the full way,
-    // when the transform is the node fields' own and the cache reproduces
-    // that quad exactly; leaves it unready otherwise.
-    void prepareBatchedMove();
-    // Asks for the lines moveInBatchFromCache touches (the node's first two
-    // and the quad's corners, from the first to the last). No effect on
-    // results.
-    void prefetchCachedMoveFields() const {
-        const char* first = reinterpret_cast<const char*>(this);
-        __builtin_prefetch(first, 1);
-        __builtin_prefetch(first + 64, 1);
-        __builtin_prefetch(&_quad.tl.vertices, 1);
-        __builtin_prefetch(&_quad.br.vertices, 1);
-    }
-    // Whether getNodeToParentTransform now answers something other than the
-    // transform of the node fields (a subclass's own matrix): such a sprite
-    // is never moved from the cache. Sprite's answer: false.
-    virtual bool hasCustomTransform() const { return false; }
-    // How many sprites ahead, in atlas order, a batched move asks for: the
-    // full move, and the one from the cache.
-    static constexpr int64_t kMoveAhead = 4;
-    static constexpr int64_t kCachedMoveAhead = 16;
-    // Writes the quad's corners from the transform to the batch, and the
-    // quad into the atlas slot. Keeps the corners through the linear part in
-    // the move cache: a cached move adds the translation to them exactly as
-    // this does.
-    void writeBatchQuad();
     // The blend factors the quad is drawn with: none at all when the texture
     // has no alpha, the sprite is fully opaque and the factors would only
     // write the source over whatever is below (same picture, no reads of
     // the target) under the sprite's own program.
     const BlendFunc& blendFuncForDraw() const;
-    // Before a batched sprite takes a child: marks it for the walk when
-    // moves from the cache left its transform to the batch behind.
-    void settleBatchedMoveForChild();
     // A Sprite of the batch node's texture; logs and answers false otherwise.
     bool acceptsBatchChild(Node* child) const;
     // The vertices of the sprite's own quad from the offset position and the

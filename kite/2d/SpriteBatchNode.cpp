@@ -338,22 +338,12 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (_textureAtlas->getTotalQuads() == 0) return;
-    // Only frames where a sprite was marked need the walk; the flag is
-    // cleared first, so a sprite that marks itself during the walk is
-    // walked again next frame.
-    if (_quadsDirty) {
-        _quadsDirty = false;
-        // The children are all sprites (addChild takes nothing else). With
-        // thousands of them their fields are rarely still in the cache:
-        // asking for a child a few places ahead lets memory work meanwhile.
-        constexpr size_t kAhead = 4;
-        const std::vector<Node*>& children = _children.data();
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (i + kAhead < children.size()) {
-                static_cast<const Sprite*>(children[i + kAhead])->prefetchBatchFields();
-            }
-            children[i]->updateTransform();
-        }
+    // The children are all sprites (addChild takes nothing else), asked
+    // for ahead of their turn as the visit asks for a node's children.
+    const std::vector<Node*>& children = _children.data();
+    for (size_t i = 0; i < children.size(); ++i) {
+        lookAhead(children, 0, i, [](const Node* child) { static_cast<const Sprite*>(child)->prefetchBatchFields(); });
+        children[i]->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);

@@ -99,8 +99,6 @@ public:
     void insertQuadFromSprite(Sprite* sprite, int64_t index);
     // Makes the sprite a child at atlas index `z` without giving it a quad.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* sprite, int z, int tag);
-    // A sprite's quad needs rewriting: the next draw walks the sprites.
-    void markQuadsDirty() { _quadsDirty = true; }
     // Stores the reorder flag: the next visit sorts and renumbers.
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
 
@@ -121,7 +119,6 @@ protected:
     BlendFunc _blendFunc;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;  // weak, in atlas order
-    bool _quadsDirty = true;
 };
 
 } // namespace kite

@@ -323,7 +323,7 @@ void TextFieldOverlay::drawQuad(Texture2D* texture, const Rect& rect, const Size
     for (int v = 0; v < 4; ++v) {
         for (int c = 0; c < 4; ++c) colours[v * 4 + c] = rgba[c];
     }
-    GLStateCache::bindTexture2D(texture->getName());
+    GLStateCache::bindTexture2D(texture->getNameForDrawing());
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colours);

@@ -17,7 +17,7 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
                         const Mat4& modelView) {
     _globalOrder = globalOrder;
     Texture2D* texture = textureAtlas ? textureAtlas->getTexture() : nullptr;
-    _textureID = texture ? texture->getName() : 0;
+    _textureID = texture ? texture->getNameForDrawing() : 0;
     _shader = shader;
     _blendType = blendType;
     _textureAtlas = textureAtlas;

@@ -1,5 +1,7 @@
 #include "renderer/Configuration.h"
 
+#include <atomic>
+#include <mutex>
 #include <new>
 
 #include "base/Log.h"
@@ -10,7 +12,11 @@ namespace kite {
 
 namespace {
 
-Configuration* s_sharedConfiguration = nullptr;
+// The texture cache's loader thread asks for the instance too (the image
+// readers' size guard): creating and forgetting it take the lock, finding
+// it takes only the pointer.
+std::atomic<Configuration*> s_sharedConfiguration{nullptr};
+std::mutex s_sharedConfigurationLock;
 
 // Multisample limit of the Apple framebuffer-multisample extension (the same
 // value as GL_MAX_SAMPLES_EXT); drivers without it raise GL_INVALID_ENUM.
@@ -34,19 +40,25 @@ int glInteger(GLenum name) {
 } // namespace
 
 Configuration* Configuration::getInstance() {
-    if (!s_sharedConfiguration) {
-        s_sharedConfiguration = new (std::nothrow) Configuration();
-        if (!s_sharedConfiguration) {
-            log("Configuration: out of memory");
-            return nullptr;
-        }
-        s_sharedConfiguration->init();
+    Configuration* configuration = s_sharedConfiguration.load(std::memory_order_acquire);
+    if (configuration) return configuration;
+    std::lock_guard<std::mutex> lock(s_sharedConfigurationLock);
+    configuration = s_sharedConfiguration.load(std::memory_order_relaxed);
+    if (configuration) return configuration;
+    configuration = new (std::nothrow) Configuration();
+    if (!configuration) {
+        log("Configuration: out of memory");
+        return nullptr;
     }
-    return s_sharedConfiguration;
+    configuration->init();
+    s_sharedConfiguration.store(configuration, std::memory_order_release);
+    return configuration;
 }
 
 void Configuration::destroyInstance() {
-    KT_SAFE_RELEASE_NULL(s_sharedConfiguration);
+    std::lock_guard<std::mutex> lock(s_sharedConfigurationLock);
+    Configuration* configuration = s_sharedConfiguration.exchange(nullptr);
+    KT_SAFE_RELEASE(configuration);
 }
 
 Configuration::Configuration() = default;

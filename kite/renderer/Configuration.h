@@ -12,7 +12,9 @@
 // reference; destroyInstance() releases it (the director does so when it is
 // destroyed). Pointers to it are valid until then. References returned by
 // getValue() stay valid until the key is set again or the instance goes.
-// Main thread only.
+// getInstance() may be called from any thread (the texture cache's loader
+// thread reaches it through the image readers' size guard); everything else
+// is main thread only.
 #pragma once
 
 #include <cstdint>

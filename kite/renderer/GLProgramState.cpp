@@ -333,7 +333,7 @@ void GLProgramState::setUniformTexture(const std::string& name, uint32_t texture
 }
 
 void GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture, int32_t textureUnit) {
-    setUniformTexture(name, texture ? texture->getName() : 0u, textureUnit);
+    setUniformTexture(name, texture ? texture->getNameForDrawing() : 0u, textureUnit);
 }
 
 bool GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
@@ -355,7 +355,7 @@ bool GLProgramState::setUniformTexture(const std::string& name, Texture2D* textu
         }
         _textureUnits[name] = unit;
     }
-    return value->setTexture(texture ? texture->getName() : 0u, unit);
+    return value->setTexture(texture ? texture->getNameForDrawing() : 0u, unit);
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, int32_t size, uint32_t type, bool normalized,

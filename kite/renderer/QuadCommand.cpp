@@ -14,7 +14,6 @@ void QuadCommand::init(float globalOrder, uint32_t textureId, GLProgramState* gl
     _globalOrder = globalOrder;
     _quads = quads;
     _quadCount = quadCount;
-    _samplesTexelCentres = false;
     _mv = modelView;
     _material.set(textureId, glProgramState, blendType);
 }

@@ -35,8 +35,7 @@ public:
 
     // Called by the owner in every draw. Stores the order, quads, count and
     // model-view; the material id is recomputed only when the texture, the
-    // blend factors or the program state (by identity) changed. Clears the
-    // texel-centre mark.
+    // blend factors or the program state (by identity) changed.
     void init(float globalOrder, uint32_t textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
               const TexturedQuad* quads, int64_t quadCount, const Mat4& modelView);
 
@@ -44,13 +43,6 @@ public:
     // program state with the model-view. Called by the renderer before a run
     // of quads with this material is drawn.
     void useMaterial() const;
-
-    // Set by an owner that knows every quad samples its texture at texel
-    // centres only (PixelGrid::samplesTexelCentres), so nearest filtering
-    // draws the same picture as linear. The renderer samples a run of
-    // such commands nearest when its texture filters linearly.
-    void setSamplesTexelCentres(bool centres) { _samplesTexelCentres = centres; }
-    bool samplesTexelCentres() const { return _samplesTexelCentres; }
 
     // 0 means "never merged with a neighbour": the program has uniforms of
     // its own, or there is no program state.
@@ -68,7 +60,6 @@ protected:
     BatchMaterial _material;
     const TexturedQuad* _quads = nullptr;
     int64_t _quadCount = 0;
-    bool _samplesTexelCentres = false;
     Mat4 _mv;
 };
 

@@ -25,9 +25,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
-#include "platform/GLView.h"
 #include "renderer/QuadCommand.h"
-#include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
 
 namespace kite {
@@ -56,7 +54,6 @@ struct BatchPart {
     const Command* command;
     uint32_t materialId;
     uint32_t indexCount;
-    bool nearest;
 };
 
 // The position of a vertex moved from node space into model-view space.
@@ -421,7 +418,6 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
     // because a command's execution may add queues (moving the storage).
     const size_t count = _renderGroups[id].size();
     for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(_renderGroups[id], i, count);
         RenderCommand* command = _renderGroups[id][i];
         if (command == nullptr) break; // emptied while being drawn
         switch (command->getType()) {
@@ -461,30 +457,6 @@ void Renderer::visitRenderQueue(int32_t renderQueueId) {
         }
     }
     _visiting[id] = false;
-}
-
-void Renderer::prefetchAhead(const RenderQueue& queue, size_t at, size_t count) {
-    // Thousands of commands live inside their nodes, far apart: each is
-    // asked for a few places ahead (its header, material and model-view),
-    // and a quad command's quads once its header has had time to arrive.
-    constexpr size_t kCommandAhead = 6;
-    constexpr size_t kQuadsAhead = 3;
-    if (at + kCommandAhead < count) {
-        const char* next = reinterpret_cast<const char*>(queue[at + kCommandAhead]);
-        if (next != nullptr) {
-            for (size_t line = 0; line < sizeof(QuadCommand); line += 64) __builtin_prefetch(next + line);
-        }
-    }
-    if (at + kQuadsAhead < count) {
-        const RenderCommand* soon = queue[at + kQuadsAhead];
-        if (soon != nullptr && soon->getType() == RenderCommand::Type::QUAD_COMMAND) {
-            const char* quads = reinterpret_cast<const char*>(static_cast<const QuadCommand*>(soon)->getQuads());
-            if (quads != nullptr) {
-                __builtin_prefetch(quads);
-                __builtin_prefetch(quads + sizeof(TexturedQuad) - 1);
-            }
-        }
-    }
 }
 
 void Renderer::visitTransparentRenderQueue() {
@@ -603,14 +575,11 @@ bool Renderer::processTrianglesCommand(TrianglesCommand* command) {
 
 void Renderer::appendToQuadRuns(QuadCommand* command, int64_t quadCount) {
     const uint32_t material = command->getMaterialID();
-    const bool nearest = command->samplesTexelCentres();
     if (material != 0 && !_batchedQuads.empty() && _batchedQuads.back().materialId == material) {
-        QuadBatchEntry& run = _batchedQuads.back();
-        run.quadCount += quadCount;
-        run.nearest = run.nearest && nearest;
+        _batchedQuads.back().quadCount += quadCount;
         return;
     }
-    _batchedQuads.push_back(QuadBatchEntry{command, quadCount, material, nearest});
+    _batchedQuads.push_back(QuadBatchEntry{command, quadCount, material});
 }
 
 void Renderer::fillQuads(QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
@@ -708,12 +677,7 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndic
     uint32_t pending = 0;
     uint32_t start = 0;
     uint32_t previous = _lastMaterialID;
-    // A run's texture (all its commands share the material, so the texture)
-    // and whether all of it samples texel centres.
-    uint32_t runTexture = 0;
-    bool runNearest = true;
     const auto drawPending = [&]() {
-        setRunFiltering(runTexture, runNearest);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pending), indexType,
                        reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * indexSize));
         addDrawnBatches(1);
@@ -730,12 +694,7 @@ void Renderer::drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndic
             // A program state that feeds attributes of its own unbinds the VAO.
             if (_useVAO) GLStateCache::bindVAO(vao);
             _lastMaterialID = material;
-            runTexture = part.command->getTextureID();
-            runNearest = true;
-        } else if (pending == 0) {
-            runTexture = part.command->getTextureID();  // a run carried on from the previous batch
         }
-        runNearest = runNearest && part.nearest;
         pending += part.indexCount;
         previous = material;
     }
@@ -754,10 +713,8 @@ void Renderer::drawBatchedQuads() {
     bindBatchBuffers(_quadVAO, _quadBuffersVBO, _quadVerts.get(), _numberQuads * 4);
     // The quad indices never change: they were sent once, by initGLView.
     drawMaterialRuns(_batchedQuads, _quadVAO, usesWideQuadIndices(), [](const QuadBatchEntry& entry) {
-        return BatchPart<QuadCommand>{entry.command, entry.materialId, static_cast<uint32_t>(entry.quadCount) * 6,
-                                      entry.nearest};
+        return BatchPart<QuadCommand>{entry.command, entry.materialId, static_cast<uint32_t>(entry.quadCount) * 6};
     });
-    restoreRunFiltering();
     unbindBatchBuffers();
     _batchedQuads.clear();
     _numberQuads = 0;
@@ -774,80 +731,14 @@ void Renderer::drawBatchedTriangles() {
     bindBatchBuffers(_triangleVAO, _triangleBuffersVBO, _triangleVerts.get(), _filledVertex);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t)) * _filledIndex,
                  _triangleIndices.get(), GL_STATIC_DRAW);
-    // Triangles are never sampled nearest.
     drawMaterialRuns(_batchedTriangles, _triangleVAO, false, [](const TrianglesCommand* command) {
         return BatchPart<TrianglesCommand>{command, command->getMaterialID(),
-                                           static_cast<uint32_t>(command->getIndexCount()), false};
+                                           static_cast<uint32_t>(command->getIndexCount())};
     });
     unbindBatchBuffers();
     _batchedTriangles.clear();
     _filledVertex = 0;
     _filledIndex = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Filtering of runs on the pixel grid
-
-void Renderer::setRunFiltering(uint32_t textureId, bool nearest) {
-    if (textureId == 0) return;
-    const auto found = std::find(_nearestTextures.begin(), _nearestTextures.end(), textureId);
-    const bool switched = found != _nearestTextures.end();
-    if (nearest == switched) return;
-    // The run's material bound the texture on unit 0; parameters go to the
-    // active unit's texture.
-    GLStateCache::bindTexture2D(textureId);
-    GLStateCache::activeTexture(0);
-    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    if (nearest) {
-        _nearestTextures.push_back(textureId);
-    } else {
-        _nearestTextures.erase(found);
-    }
-}
-
-void Renderer::restoreRunFiltering() {
-    for (uint32_t textureId : _nearestTextures) {
-        GLStateCache::bindTexture2D(textureId);
-        GLStateCache::activeTexture(0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    _nearestTextures.clear();
-}
-
-const PixelGrid& Renderer::currentPixelGrid() {
-    static const PixelGrid kNoGrid;
-    Director* director = Director::getInstance();
-    // Another camera may look at the plane from anywhere.
-    const Scene* scene = director->getRunningScene();
-    if (scene != nullptr && scene->getDefaultCamera() != Camera::getVisitingCamera()) return kNoGrid;
-    const GLView* view = director->getOpenGLView();
-    if (view == nullptr) return kNoGrid;
-    // The viewport the director sets for its window (GLView::setViewPortInPoints).
-    const Size& win = director->getWinSize();
-    const Rect& port = view->getViewPortRect();
-    const float viewport[4] = {static_cast<float>(static_cast<GLint>(port.origin.x)),
-                               static_cast<float>(static_cast<GLint>(port.origin.y)),
-                               static_cast<float>(static_cast<GLsizei>(win.width * view->getScaleX())),
-                               static_cast<float>(static_cast<GLsizei>(win.height * view->getScaleY()))};
-    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
-    if (!_pixelGridKnown || std::memcmp(projection.m, _pixelGridProjection.m, sizeof(projection.m)) != 0 ||
-        std::memcmp(viewport, _pixelGridViewport, sizeof(viewport)) != 0) {
-        _pixelGrid = PixelGrid::fromProjection(projection, viewport[0], viewport[1], viewport[2], viewport[3]);
-        _pixelGridProjection = projection;
-        std::memcpy(_pixelGridViewport, viewport, sizeof(viewport));
-        _pixelGridKnown = true;
-    }
-    return _pixelGrid;
-}
-
-bool Renderer::samplesTexelCentres(const Mat4& modelView, const TexturedQuad& quad, const Texture2D& texture) {
-    if (!texture.isAntiAliased() || texture.hasMipmaps() || texture.getName() == 0) return false;
-    // Turned quads are never on the grid: the common case, decided early.
-    if (modelView.m[1] != 0.0f || modelView.m[4] != 0.0f) return false;
-    return currentPixelGrid().samplesTexelCentres(modelView, quad, texture.getPixelsWide(), texture.getPixelsHigh());
 }
 
 // ---------------------------------------------------------------------------

@@ -44,7 +44,6 @@
 #include "base/Types.h"        // TexturedVertex
 #include "base/math/Geometry.h" // Size
 #include "base/math/Mat4.h"
-#include "renderer/PixelGrid.h"
 
 namespace kite {
 
@@ -53,7 +52,6 @@ class MeshCommand;
 class PrimitiveCommand;
 class QuadCommand;
 class RenderCommand;
-class Texture2D;
 class TrianglesCommand;
 
 // Commands of one queue, split by the sign of their global order. Holds
@@ -150,15 +148,6 @@ public:
     // lower left; touching an edge exactly counts as outside.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
-    // Whether the quad, drawn with this model-view by the program a sprite
-    // draws with, samples `texture` at texel centres only on the window's
-    // pixel grid (PixelGrid.h) under the current projection and the default
-    // camera. Only for a linearly filtered texture without mipmaps: a run of
-    // quad commands so marked is drawn with nearest filtering (the same
-    // picture, cheaper for a software rasterizer), and the texture is given
-    // its linear filtering back before anything else draws with it.
-    bool samplesTexelCentres(const Mat4& modelView, const TexturedQuad& quad, const Texture2D& texture);
-
     // Draw calls and drawn vertices (indices for indexed draws) since the last
     // clearDrawStats(). The director clears them before it renders the
     // running scene; commands that draw on their own add to them.
@@ -190,14 +179,9 @@ protected:
         QuadCommand* command;
         int64_t quadCount;
         uint32_t materialId;
-        // Every command of the run samples texel centres only.
-        bool nearest;
     };
 
     void visitRenderQueue(int32_t renderQueueId);
-    // Asks the memory system for the commands (and quads) the walk over
-    // `queue` will reach soon after position `at`; no effect on results.
-    static void prefetchAhead(const RenderQueue& queue, size_t at, size_t count);
     void visitTransparentRenderQueue();
     // Runs the primitive command and counts its draw call and vertices when
     // it made one.
@@ -225,22 +209,12 @@ protected:
                           int32_t vertexCount);
     // Unbinds what bindBatchBuffers bound, once the batch is drawn.
     void unbindBatchBuffers();
-    // Before a run's draw: nearest filtering on the run's texture when every
-    // command of the run samples texel centres, else its own linear
-    // filtering again if an earlier run switched it.
-    void setRunFiltering(uint32_t textureId, bool nearest);
-    // Linear filtering back on every texture setRunFiltering switched.
-    void restoreRunFiltering();
-    // The grid of the projection on top of the director's stack, made again
-    // when the projection or the viewport changed.
-    const PixelGrid& currentPixelGrid();
     // Draws the bound indices of a quad or triangles batch in order, one draw
     // call per run of entries that share a non-zero material id; the first
     // entry of every run applies its material (rebinding `vao`, which a
     // program state may have unbound). describe(entry) gives an entry's
-    // BatchPart: its command, material id, number of indices and whether
-    // it may be sampled nearest. Defined in Renderer.cpp, the
-    // only place it is used.
+    // BatchPart: its command, material id and number of indices. Defined in
+    // Renderer.cpp, the only place it is used.
     // `wideIndices`: the bound indices are 32-bit, else 16-bit.
     template <typename Batch, typename Describe>
     void drawMaterialRuns(const Batch& batch, uint32_t vao, bool wideIndices, Describe describe);
@@ -320,14 +294,6 @@ protected:
 
     uint64_t _drawnBatches = 0;
     uint64_t _drawnVertices = 0;
-
-    // Textures a run is drawing with nearest filtering (linear is theirs).
-    std::vector<uint32_t> _nearestTextures;
-    // The pixel grid and what it was made from.
-    PixelGrid _pixelGrid;
-    bool _pixelGridKnown = false;
-    Mat4 _pixelGridProjection;
-    float _pixelGridViewport[4] = {0, 0, 0, 0};
 
     GroupCommandManager* _groupCommandManager = nullptr;
 };

@@ -248,7 +248,7 @@ bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat form
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
-    if (getName() == 0 || data == nullptr) {
+    if (getNameForDrawing() == 0 || data == nullptr) {
         return false;
     }
     const PixelFormatInfo* info = formatInfo(_format);
@@ -408,7 +408,8 @@ bool Texture2D::uploadPendingRows(int maxRows) {
     }
     if (_pendingRowsDone == 0) {
         // The texture at its full size, its rows still undefined; nothing
-        // draws it before the last band (getName completes it first).
+        // draws it before the last band (getNameForDrawing completes it
+        // first).
         drainGLErrors();
         GLuint name = 0;
         glGenTextures(1, &name);

@@ -119,7 +119,7 @@ public:
     // initWithImage, with the GPU copy made later: the sizes, format,
     // premultiplication and program are set now, the image is retained, and
     // its pixels are uploaded by the first call that needs the GL texture
-    // (getName(), updateWithData) or by uploadPendingImage(), whichever
+    // (getNameForDrawing(), updateWithData) or by uploadPendingImage(), whichever
     // comes first. An image that would be converted on the way, is
     // mipmapped or compressed is uploaded at once instead. False as
     // initWithImage (nothing is kept then).
@@ -134,7 +134,8 @@ public:
     // first call makes the GL texture at its full size, and an image that
     // fits in one band is uploaded whole. The copy counts as made only when
     // the last row is in: until then isUploadPending() stays true and
-    // getName() completes it first, so nothing ever draws a partial picture.
+    // getNameForDrawing() completes it first, so nothing ever draws a
+    // partial picture.
     // False as uploadPendingImage.
     bool uploadPendingRows(int maxRows);
     // Rows of a deferred image copied so far (0 when none is waiting).
@@ -179,12 +180,15 @@ public:
     PixelFormat getPixelFormat() const { return _format; }
     int getPixelsWide() const { return _widthPixels; }
     int getPixelsHigh() const { return _heightPixels; }
-    // GL texture name; 0 before a successful upload. Makes a deferred
-    // image's GPU copy first.
-    uint32_t getName() const {
-        if (_pendingImage != nullptr) {
-            const_cast<Texture2D*>(this)->uploadPendingImage();
-        }
+    // GL texture name as it stands: 0 before a successful upload, and
+    // while a deferred image waits for its GPU copy (descriptions and
+    // reports use it; they change nothing).
+    uint32_t getName() const { return _glName; }
+    // The GL name for drawing with the texture: makes a deferred image's
+    // GPU copy first (the rows not yet copied), so that nothing ever draws
+    // a partial picture.
+    uint32_t getNameForDrawing() {
+        if (_pendingImage != nullptr) uploadPendingImage();
         return _glName;
     }
     float getMaxU() const { return _maxU; }

@@ -264,7 +264,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t start) {
     KT_ASSERT(count > 0 && start >= 0 && start + count <= _capacity, "drawNumberOfQuads: quads out of range");
     if (count < 0 || start < 0 || start + count > _capacity) return;
 
-    GLStateCache::bindTexture2D(_texture ? _texture->getName() : 0);
+    GLStateCache::bindTexture2D(_texture ? _texture->getNameForDrawing() : 0);
     const GLsizeiptr usedBytes = static_cast<GLsizeiptr>(kQuadBytes * _totalQuads);
     if (_useVAO) {
         if (_needsUpload) {

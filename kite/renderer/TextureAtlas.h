@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Macros.h"  // KT_ASSERT
 #include "base/Ref.h"
 #include "base/Types.h" // TexturedQuad
 
@@ -57,19 +56,6 @@ public:
 
     // Copies a quad to `index` (< capacity); the quads in use grow to cover it.
     void updateQuad(const TexturedQuad& quad, int64_t index);
-    // Copies only the four corners' positions of `quad` to the quad at
-    // `index` (< total), keeping its colours and texture coordinates: a
-    // moved sprite's rewrite, which reads and writes nothing else.
-    void updateQuadVertices(int64_t index, const TexturedQuad& quad) {
-        KT_ASSERT(index >= 0 && index < _totalQuads, "updateQuadVertices: index out of range");
-        if (index < 0 || index >= _totalQuads) return;
-        TexturedQuad& slot = _quadArray[index];
-        slot.tl.vertices = quad.tl.vertices;
-        slot.bl.vertices = quad.bl.vertices;
-        slot.tr.vertices = quad.tr.vertices;
-        slot.br.vertices = quad.br.vertices;
-        _needsUpload = true;
-    }
     // Moves quads index .. total - 1 up by one and writes the quad at
     // `index` (<= total; total < capacity).
     void insertQuad(const TexturedQuad& quad, int64_t index);

@@ -1,9 +1,10 @@
 // Sprite batch nodes: one draw call for a whole batch, the atlas growing,
 // slots renumbered after removals and reorders (children with negative z
 // before their parent), equal-z siblings keeping their order, hidden
-// sprites collapsed, refused children, sprites leaving the batch, and a
-// moved sprite's quad written at once exactly as the batch's walk writes it,
-// children added and slots renumbered after such moves.
+// sprites collapsed, refused children, sprites leaving the batch, and moved
+// sprites marked until the batch's draw rewrites their quads as a sprite
+// built with the same fields has them, children added and slots renumbered
+// after moves.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,136 +265,107 @@ TEST_F(SpriteBatchTest, ASpriteThatOutlivesItsBatchDrawsOnItsOwn) {
     s->release();
 }
 
-// A clean sprite's move writes its quad straight away (and the batch node
-// then skips its walk); once it has, its later moves write it from what the
-// first one kept of its transform; a sprite already marked is rewritten by
-// the walk at the draw. All must give the same quad, bit for bit, whatever
-// the sprite's geometry, and later changes in the same frame must still
-// count.
-TEST_F(SpriteBatchTest, AMoveWritesTheQuadTheWalkWouldWrite) {
-    struct Case {
+// Whatever setters run on a batched sprite after a move in the same frame,
+// the quad the batch draws is the one a sprite built with the same final
+// fields gets; and the move marks the sprite until the batch has drawn it.
+// Each change runs after a first move and after a move in an earlier frame,
+// on a plain sprite and on one turned and scaled about an odd anchor.
+TEST_F(SpriteBatchTest, AnyChangeAfterAMoveDrawsTheQuadOfASpriteBuiltWithTheFinalFields) {
+    struct Change {
         const char* name;
-        std::function<void(Sprite*)> setUp;   // before the settled frame
-        std::function<void(Sprite*)> change;  // in the next frame
+        std::function<void(Sprite*)> apply;
+    };
+    const Change changes[] = {
+        {"nothing more", [](Sprite*) {}},
+        {"moved again", [](Sprite* s) { s->setPosition(Vec2(12.25f, 80.5f)); }},
+        {"moved by x alone", [](Sprite* s) { s->setPositionX(201.5f); }},
+        {"a larger box", [](Sprite* s) { s->setContentSize(kite::Size(64, 48)); }},
+        {"turned", [](Sprite* s) { s->setRotation(30.0f); }},
+        {"turned about x", [](Sprite* s) { s->setRotation3D(kite::Vec3(30.0f, 0.0f, 0.0f)); }},
+        {"turned about y", [](Sprite* s) { s->setRotation3D(kite::Vec3(0.0f, 30.0f, 0.0f)); }},
+        {"turned about z in 3D", [](Sprite* s) { s->setRotation3D(kite::Vec3(0.0f, 0.0f, 30.0f)); }},
+        {"skewed", [](Sprite* s) { s->setSkewX(20.0f); }},
+        {"scaled", [](Sprite* s) { s->setScale(2.0f, 0.75f); }},
+        {"turned about x and scaled in z",
+         [](Sprite* s) {
+             s->setRotation3D(kite::Vec3(40.0f, 0.0f, 0.0f));
+             s->setScaleZ(3.0f);
+         }},
+        {"re-anchored", [](Sprite* s) { s->setAnchorPoint(Vec2(0.9f, 0.1f)); }},
+        {"anchor ignored for position", [](Sprite* s) { s->ignoreAnchorPointForPosition(true); }},
+        {"flipped in x", [](Sprite* s) { s->setFlippedX(true); }},
+        {"flipped in y", [](Sprite* s) { s->setFlippedY(true); }},
+        {"a new texture rectangle", [](Sprite* s) { s->setTextureRect(Rect(0, 0, 16, 24)); }},
+        {"a trimmed frame in a larger box",
+         [](Sprite* s) { s->setTextureRect(Rect(32, 0, 20, 12), false, kite::Size(40, 40)); }},
+        {"a new depth", [](Sprite* s) { s->setPositionZ(3.0f); }},
+        {"hidden", [](Sprite* s) { s->setVisible(false); }},
+        {"faded", [](Sprite* s) { s->setOpacity(100); }},
+        {"a child added",
+         [this](Sprite* s) {
+             Sprite* child = green();
+             child->setPosition(Vec2(5, 7));
+             s->addChild(child);
+         }},
     };
     const auto move = [](Sprite* s) { s->setPosition(Vec2(117.3f, 64.9f)); };
-    const Case cases[] = {
-        {"centred anchor", [](Sprite*) {}, move},
-        {"corner anchor", [](Sprite* s) { s->setAnchorPoint(Vec2(0, 0)); }, move},
-        {"turned and scaled about an odd anchor",
-         [](Sprite* s) {
-             s->setAnchorPoint(Vec2(0.3f, 0.8f));
-             s->setScale(2.0f, 0.75f);
-             s->setRotation(30.0f);
-         },
-         move},
-        {"mirrored by a negative scale, anchored at a corner",
-         [](Sprite* s) {
-             s->setAnchorPoint(Vec2(0, 0));
-             s->setScaleX(-1.0f);
-         },
-         [](Sprite* s) { s->setPosition(Vec2(-0.0f, 30.0f)); }},
-        {"anchor ignored for position", [](Sprite* s) { s->ignoreAnchorPointForPosition(true); }, move},
-        {"skewed", [](Sprite* s) { s->setSkewX(20.0f); }, move},
-        {"flipped", [](Sprite* s) { s->setFlippedX(true); }, move},
-        {"depth", [](Sprite* s) { s->setPositionZ(3.0f); }, move},
-        {"trimmed frame inside a larger box",
-         [](Sprite* s) { s->setTextureRect(Rect(32, 0, 20, 12), false, kite::Size(40, 40)); }, move},
-        {"moved by x alone", [](Sprite*) {}, [](Sprite* s) { s->setPositionX(201.5f); }},
-        {"moved twice", [](Sprite*) {},
-         [&move](Sprite* s) {
-             move(s);
-             s->setPosition(Vec2(12.25f, 80.5f));
-         }},
-        {"moved, then turned", [](Sprite*) {},
-         [&move](Sprite* s) {
-             move(s);
-             s->setRotation(45.0f);
-         }},
-        {"turned, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setRotation(45.0f);
-             move(s);
-         }},
-        {"re-anchored, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setAnchorPoint(Vec2(0.9f, 0.1f));
-             move(s);
-         }},
-        {"given a larger box, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setContentSize(kite::Size(64, 48));
-             move(s);
-         }},
-        {"turned about x, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setRotation3D(kite::Vec3(30.0f, 0.0f, 0.0f));
-             move(s);
-         }},
-        {"given a new depth, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setPositionZ(-2.0f);
-             move(s);
-         }},
-        {"given a new frame, then moved", [](Sprite*) {},
-         [&move](Sprite* s) {
-             s->setTextureRect(Rect(0, 0, 16, 24));
-             move(s);
-         }},
-        {"moved, then given a new frame", [](Sprite*) {},
-         [&move](Sprite* s) {
-             move(s);
-             s->setTextureRect(Rect(0, 0, 16, 24));
-         }},
-        {"moved, then faded", [](Sprite*) {},
-         [&move](Sprite* s) {
-             move(s);
-             s->setOpacity(100);
-         }},
-        {"moved, then hidden", [](Sprite*) {},
-         [&move](Sprite* s) {
-             move(s);
-             s->setVisible(false);
-         }},
+    const auto turnAboutAnOddAnchor = [](Sprite* s) {
+        s->setAnchorPoint(Vec2(0.3f, 0.8f));
+        s->setScale(2.0f, 0.75f);
+        s->setRotation(30.0f);
     };
-    // primed: the eager sprite has moved once since the settled frame, so
-    // its next move is made from what that one kept.
-    for (bool primed : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(primed ? "after an earlier move" : "first move");
-            batch->removeAllChildrenWithCleanup(true);
-            Sprite* eager = red();
-            Sprite* walked = red();
-            for (Sprite* s : {eager, walked}) {
-                s->setPosition(Vec2(40, 40));
-                c.setUp(s);
-                batch->addChild(s);
-            }
-            frame();
-            if (primed) {
-                for (Sprite* s : {eager, walked}) s->setPosition(Vec2(52, 47));
+    // The quads of two sprite trees, slot by slot: the sprites' own copies
+    // and what the atlas holds, bit for bit.
+    std::function<void(Sprite*, Sprite*)> expectSameQuads = [&](Sprite* moved, Sprite* built) {
+        const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
+        const kite::TexturedQuad& a = quads[moved->getAtlasIndex()];
+        EXPECT_EQ(std::memcmp(&a, &quads[built->getAtlasIndex()], sizeof a), 0)
+            << "moved: bottom left (" << a.bl.vertices.x << ", " << a.bl.vertices.y << "), built: ("
+            << quads[built->getAtlasIndex()].bl.vertices.x << ", " << quads[built->getAtlasIndex()].bl.vertices.y
+            << ")";
+        EXPECT_EQ(std::memcmp(&a, &moved->getQuad(), sizeof a), 0) << "the sprite's own copy";
+        ASSERT_EQ(moved->getChildrenCount(), built->getChildrenCount());
+        for (long i = 0; i < moved->getChildrenCount(); ++i) {
+            expectSameQuads(static_cast<Sprite*>(moved->getChildren().at(i)),
+                            static_cast<Sprite*>(built->getChildren().at(i)));
+        }
+    };
+    for (bool movedBefore : {false, true}) {
+        for (bool turned : {false, true}) {
+            for (const Change& c : changes) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(turned ? "turned about an odd anchor" : "plain");
+                SCOPED_TRACE(movedBefore ? "after a move in an earlier frame" : "first move");
+                batch->removeAllChildrenWithCleanup(true);
+                Sprite* moved = red();
+                moved->setPosition(Vec2(40, 40));
+                if (turned) turnAboutAnOddAnchor(moved);
+                batch->addChild(moved);
                 frame();
+                if (movedBefore) {
+                    moved->setPosition(Vec2(52, 47));
+                    frame();
+                }
+                ASSERT_FALSE(moved->isDirty());
+
+                move(moved);
+                EXPECT_TRUE(moved->isDirty()) << "a move marks the sprite";
+                c.apply(moved);
+                Sprite* built = red();
+                if (turned) turnAboutAnOddAnchor(built);
+                move(built);
+                c.apply(built);
+                batch->addChild(built);
+                EXPECT_TRUE(moved->isDirty()) << "until the batch draws";
+                frame();
+                EXPECT_FALSE(moved->isDirty());
+                expectSameQuads(moved, built);
             }
-
-            // A geometric setter that changes nothing still marks the sprite,
-            // so its move is left to the walk.
-            walked->setSkewY(walked->getSkewY());
-            for (Sprite* s : {eager, walked}) c.change(s);
-            frame();
-
-            const kite::TexturedQuad* quads = batch->getTextureAtlas()->getQuads();
-            const kite::TexturedQuad& a = quads[eager->getAtlasIndex()];
-            const kite::TexturedQuad& b = quads[walked->getAtlasIndex()];
-            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-            EXPECT_EQ(std::memcmp(&a, &eager->getQuad(), sizeof a), 0) << "the sprite's own copy";
-            EXPECT_FALSE(eager->isDirty());
         }
     }
 }
 
-// Moves made from what an earlier move kept leave the sprite's transform to
-// the batch behind; a child added afterwards is placed from the sprite's
+// A child added after its parent's moves is placed from the parent's
 // present position, as it is under a sprite that never moved.
 TEST_F(SpriteBatchTest, AChildAddedAfterMovesIsPlacedFromTheParentsPresentPosition) {
     Sprite* moved = red();
@@ -425,8 +397,8 @@ TEST_F(SpriteBatchTest, AChildAddedAfterMovesIsPlacedFromTheParentsPresentPositi
 }
 
 // Renumbering (a reorder, a removal before it) gives a sprite a new slot;
-// its next moves must write that one, and leave the old one to its new
-// owner.
+// its quad after the next moves must be written there, and the old one left
+// to its new owner.
 TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
     std::vector<Sprite*> s;
     for (int i = 0; i < 4; ++i) {
@@ -446,12 +418,12 @@ TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
         }
     };
 
-    // Twice: the first move after renumbering, then one from what it kept.
+    // Twice: the first moves after renumbering, then moves a frame later.
     const auto moveAllTwice = [&] {
         for (int round = 0; round < 2; ++round) {
             for (Sprite* sprite : s) sprite->setPosition(sprite->getPosition() + Vec2(0, 10));
-            expectEachSlotHoldsItsSprite();
             frame();
+            expectEachSlotHoldsItsSprite();
         }
     };
 
@@ -466,15 +438,13 @@ TEST_F(SpriteBatchTest, MovesAfterRenumberingWriteTheSpritesNewSlot) {
     moveAllTwice();
 }
 
-// A sprite handed another atlas writes its moves there, whatever it kept
-// from moves before.
-TEST_F(SpriteBatchTest, MovesAfterANewAtlasWriteTheNewAtlas) {
+// A sprite handed another atlas has its quad rewritten there, and the old
+// atlas left alone.
+TEST_F(SpriteBatchTest, ASpriteHandedAnotherAtlasIsRewrittenThere) {
     Sprite* s = red();
     s->setPosition(Vec2(40, 40));
     batch->addChild(s);
     frame();
-    s->setPosition(Vec2(50, 45));
-    s->setPosition(Vec2(60, 50));
 
     kite::TextureAtlas* other = kite::TextureAtlas::createWithTexture(sheet, 4);
     ASSERT_NE(other, nullptr);
@@ -483,6 +453,7 @@ TEST_F(SpriteBatchTest, MovesAfterANewAtlasWriteTheNewAtlas) {
     s->setTextureAtlas(other);
     s->setPosition(Vec2(70, 55));
     s->setPosition(Vec2(80, 60));
+    s->updateTransform();  // the batch node's rewrite
     EXPECT_EQ(std::memcmp(&other->getQuads()[0], &s->getQuad(), sizeof(kite::TexturedQuad)), 0);
     EXPECT_FLOAT_EQ(other->getQuads()[0].bl.vertices.x, 64.0f);
     EXPECT_EQ(std::memcmp(&before, &batch->getTextureAtlas()->getQuads()[0], sizeof before), 0);
@@ -490,19 +461,20 @@ TEST_F(SpriteBatchTest, MovesAfterANewAtlasWriteTheNewAtlas) {
     other->release();
 }
 
-TEST_F(SpriteBatchTest, AMovedSpriteIsInTheAtlasBeforeTheDrawAndDrawnThere) {
+TEST_F(SpriteBatchTest, AMovedSpriteIsRewrittenByTheBatchsDrawAndDrawnThere) {
     Sprite* s = red();
     s->setPosition(Vec2(40, 40));
     batch->addChild(s);
     frame();
     s->setPosition(Vec2(150, 90));
-    // Written at once, as colour changes are: corners of the 32 x 32 frame
-    // about its centre.
+    EXPECT_TRUE(s->isDirty());
+    const std::vector<uint8_t> pixels = frame();
+    EXPECT_FALSE(s->isDirty());
+    // Corners of the 32 x 32 frame about its centre.
     const kite::TexturedQuad& q = batch->getTextureAtlas()->getQuads()[s->getAtlasIndex()];
     EXPECT_FLOAT_EQ(q.bl.vertices.x, 134.0f);
     EXPECT_FLOAT_EQ(q.bl.vertices.y, 74.0f);
     EXPECT_FLOAT_EQ(q.tr.vertices.x, 166.0f);
-    const std::vector<uint8_t> pixels = frame();
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 150, 90), RGB{255, 0, 0}, 2));
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 40, 40), RGB{0, 0, 0}, 0));
 

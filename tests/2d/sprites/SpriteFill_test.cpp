@@ -1,7 +1,5 @@
 // What a sprite costs the rasterizer without changing the picture: a fully
-// opaque sprite of a texture without alpha is drawn with blending off, and
-// a sprite that lands on whole pixels at one pixel per texel is sampled
-// nearest (its texture filters linearly again once the run is drawn). Each
+// opaque sprite of a texture without alpha is drawn with blending off. Each
 // case checks the GL calls of one frame and the pixels read back.
 #include <gtest/gtest.h>
 
@@ -32,7 +30,6 @@ using namespace spritetest;
 
 namespace {
 
-using kitetest::kGreen;
 using kitetest::kRed;
 using kitetest::kWhite;
 
@@ -42,8 +39,8 @@ protected:
         SheetFixture::SetUp();
         if (HasFatalFailure()) return;
         // The flat projection maps points exactly onto pixels (the default
-        // perspective scales the plane by about 1.0016, so nothing drawn
-        // under it is on the pixel grid).
+        // perspective scales the plane by about 1.0016), so the pixels the
+        // cases read lie where they expect.
         app.director()->setProjection(kite::Director::Projection::_2D);
     }
 
@@ -88,16 +85,6 @@ protected:
         int n = 0;
         for (const auto& call : gl.named(name)) n += call.args.at(0) == GL_BLEND ? 1 : 0;
         return n;
-    }
-
-    // The filters set by TexParameteri, in order: 'N' nearest, 'L' linear.
-    static std::string filters(const GLCallRecorder& gl, GLenum which) {
-        std::string out;
-        for (const auto& call : gl.named("TexParameteri")) {
-            if (call.args.at(1) != which) continue;
-            out += call.args.at(2) == GL_NEAREST ? 'N' : call.args.at(2) == GL_LINEAR ? 'L' : '?';
-        }
-        return out;
     }
 
     kite::Node* stage = nullptr;
@@ -155,66 +142,6 @@ TEST_F(SpriteFillTest, BlendingComesBackForTheSpritesAfterAnOpaqueOne) {
     EXPECT_EQ(gl.count("BlendFunc"), 1) << gl.dump();
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 40, 40), kRed, 2));
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 100, 40), RGB{127, 255, 127}, 3));
-}
-
-TEST_F(SpriteFillTest, SpritesOnWholePixelsAreSampledNearestAndLookTheSame) {
-    struct Case {
-        const char* name;
-        Vec2 position;  // of the sprite's lower left corner
-        float scale;
-        const char* minFilters;  // set during the frame
-        // Where the red and green quadrants meet: two whole pixels, or one
-        // pixel mixing both when the sprite sits between pixels.
-        RGB leftOfSeam, rightOfSeam;
-    };
-    const Case cases[] = {
-        {"whole pixels", Vec2(40, 40), 1.0f, "NL", kRed, kGreen},
-        {"half a pixel off", Vec2(40.5f, 40), 1.0f, "", RGB{255, 0, 0}, RGB{127, 127, 0}},
-        {"scaled", Vec2(40, 40), 2.0f, "", RGB{191, 64, 0}, RGB{64, 191, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Sprite* sprite = Sprite::createWithTexture(sheet);
-        sprite->setAnchorPoint(Vec2::ZERO);
-        sprite->setPosition(c.position);
-        sprite->setScale(c.scale);
-        freshStage()->addChild(sprite);
-
-        GLCallRecorder gl;
-        const std::vector<uint8_t> pixels = recordedFrame(gl);
-        EXPECT_EQ(filters(gl, GL_TEXTURE_MIN_FILTER), c.minFilters) << gl.dump();
-        EXPECT_EQ(filters(gl, GL_TEXTURE_MAG_FILTER), c.minFilters);
-        // The sheet's seam between red (left) and green (right) quadrants.
-        const int seam = 40 + static_cast<int>(32 * c.scale);
-        const int row = 40 + static_cast<int>(48 * c.scale);
-        EXPECT_TRUE(kitetest::rgbNear(at(pixels, seam - 1, row), c.leftOfSeam, 2));
-        EXPECT_TRUE(kitetest::rgbNear(at(pixels, seam, row), c.rightOfSeam, 2));
-        EXPECT_TRUE(kitetest::rgbNear(at(pixels, 40 + 2, 40 + 2), RGB{0, 0, 255}, 0));
-    }
-}
-
-TEST_F(SpriteFillTest, AScaledSpriteInTheSameRunKeepsTheRunLinear) {
-    Sprite* onGrid = Sprite::createWithTexture(sheet, Rect(0, 0, 32, 32));
-    onGrid->setAnchorPoint(Vec2::ZERO);
-    onGrid->setPosition(Vec2(10, 10));
-    Sprite* scaled = Sprite::createWithTexture(sheet, Rect(0, 0, 32, 32));
-    scaled->setAnchorPoint(Vec2::ZERO);
-    scaled->setPosition(Vec2(100, 10));
-    scaled->setScale(1.5f);
-    scene->addChild(onGrid);
-    scene->addChild(scaled);
-    GLCallRecorder gl;
-    recordedFrame(gl);
-    EXPECT_EQ(gl.count("DrawElements"), 1);
-    EXPECT_EQ(filters(gl, GL_TEXTURE_MIN_FILTER), "");
-
-    // Alone, the sprite on the grid is drawn nearest, and the texture is
-    // linear again afterwards for everything else that draws with it.
-    scaled->removeFromParent();
-    gl.clear();
-    recordedFrame(gl);
-    EXPECT_EQ(filters(gl, GL_TEXTURE_MIN_FILTER), "NL");
-    EXPECT_TRUE(sheet->isAntiAliased());
 }
 
 TEST(TextureOpacity, FormatsWithoutAlphaAreOpaque) {
@@ -279,7 +206,7 @@ TEST(TextureOpacity, ADeferredUploadIsJudgedByItsImagesFormat) {
         EXPECT_TRUE(texture->initWithImageDeferred(image));
         EXPECT_TRUE(texture->isUploadPending());
         EXPECT_EQ(texture->isOpaque(), c.opaque) << "before the upload";
-        EXPECT_NE(texture->getName(), 0u);
+        EXPECT_NE(texture->getNameForDrawing(), 0u);
         EXPECT_EQ(texture->isOpaque(), c.opaque) << "after it";
         texture->release();
         image->release();

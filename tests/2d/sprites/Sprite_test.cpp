@@ -328,3 +328,37 @@ TEST_F(SpriteTest, HalfOpaqueSpritesBlendOverWhatIsBehind) {
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 40, 40), RGB{255, 127, 127}, 3));
     EXPECT_TRUE(kitetest::rgbNear(at(pixels, 100, 40), RGB{127, 127, 255}, 3));
 }
+
+namespace {
+
+// A sprite subclass whose draw reads the director's model-view stack, as a
+// node drawing at once may.
+class StackReadingSprite : public Sprite {
+public:
+    static StackReadingSprite* create(Texture2D* texture, const Rect& rect) {
+        auto* sprite = new StackReadingSprite();
+        sprite->autorelease();
+        return sprite->initWithTexture(texture, rect) ? sprite : nullptr;
+    }
+    void draw(kite::Renderer* renderer, const kite::Mat4& transform, uint32_t flags) override {
+        seen = kite::Director::getInstance()->getMatrix(kite::MatrixStackType::MODELVIEW);
+        Sprite::draw(renderer, transform, flags);
+    }
+    kite::Mat4 seen;
+};
+
+} // namespace
+
+TEST_F(SpriteTest, ASubclassDrawingThroughTheDirectorsStackFindsItsOwnModelViewThere) {
+    kite::Node* parent = kite::Node::create();
+    parent->setPosition(Vec2(30, 40));
+    scene->addChild(parent);
+    StackReadingSprite* sprite = StackReadingSprite::create(sheet, Rect(0, 0, 32, 32));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(Vec2(10, 20));
+    parent->addChild(sprite);
+    frame();
+    const kite::Mat4& own = sprite->getModelViewTransform();
+    EXPECT_FLOAT_EQ(own.m[12], 40.0f - 16.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sprite->seen.m[i], own.m[i]) << "element " << i;
+}

@@ -298,4 +298,37 @@ TEST(ObjectUpdateRun, CountsMembersAndLetsThemGoWhenDestroyed) {
     scheduler->release();
 }
 
+// A member destroyed during a pass forgets itself (as a game object's
+// destructor does): the rest of that pass neither calls it nor reaches for
+// it ahead of its turn (the sanitizer build stops at any call on the
+// destroyed object), and the next pass goes on without it.
+TEST(ObjectUpdateRun, AMemberDestroyedDuringAPassIsNotReachedAgain) {
+    kite::Scheduler* scheduler = new kite::Scheduler();
+    Journal journal;
+    std::function<void(const std::string&)> hook;
+    std::vector<std::unique_ptr<Member>> members;
+    for (int i = 0; i < 12; ++i) members.push_back(std::make_unique<Member>(std::to_string(i), &journal, &hook));
+    {
+        ObjectUpdateRun run(kPriority);
+        for (const auto& member : members) run.Join(member.get(), scheduler);
+        // The first member's update destroys every odd one: whatever its
+        // distance, some destroyed entry lies that far ahead of a live one.
+        hook = [&](const std::string& name) {
+            if (name != "0") return;
+            for (size_t i = 1; i < members.size(); i += 2) {
+                run.Forget(members[i].get());
+                members[i].reset();
+            }
+        };
+        scheduler->update(0.1f);
+        EXPECT_EQ(journal, (Journal{"0", "2", "4", "6", "8", "10"}));
+        hook = nullptr;
+        journal.clear();
+        scheduler->update(0.1f);
+        EXPECT_EQ(journal, (Journal{"0", "2", "4", "6", "8", "10"}));
+        EXPECT_EQ(run.GetMemberCount(), 6u);
+    }
+    scheduler->release();
+}
+
 } // namespace

@@ -107,10 +107,10 @@ TEST_F(Helpers, MySpriteIsPlacedByItsMatrixOnly) {
     EXPECT_FLOAT_EQ(sprite->getNodeToParentTransform().m[12], 500.0f);
 }
 
-// In a batch node too: a move writes the quad at once, but from the
-// sprite's own matrix, never from its position. The matrix here is the one
-// the position first given would make, so a move that used the position
-// would go unnoticed until the next one.
+// In a batch node too: after moves the quad is rewritten from the sprite's
+// own matrix, never from its position. The matrix here is the one the
+// position first given would make, so a rewrite that used the position
+// would go unnoticed until the next move.
 TEST_F(Helpers, MySpriteInABatchIsPlacedByItsMatrixOnly) {
     Strips strips(1);
     kite::Scene* scene = kite::Scene::create();

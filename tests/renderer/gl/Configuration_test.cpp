@@ -3,8 +3,11 @@
 // queries leave no GL error behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "GLTestSupport.h"
 #include "base/Value.h"
@@ -66,6 +69,29 @@ TEST_F(ConfigurationTest, DestroyInstanceStartsAfresh) {
     Configuration::getInstance()->setValue("custom", Value(1));
     Configuration::destroyInstance();
     EXPECT_TRUE(Configuration::getInstance()->getValue("custom").isNull());
+}
+
+// The texture cache's loader thread reaches the configuration (every image
+// reader's size guard), so its first use may come from any thread: threads
+// asking at once all get the one instance.
+TEST_F(ConfigurationTest, FirstUseFromManyThreadsAtOnceMakesOneInstance) {
+    for (int round = 0; round < 40; ++round) {
+        Configuration::destroyInstance();
+        std::atomic<bool> go{false};
+        std::vector<Configuration*> seen(6, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            threads.emplace_back([&go, &seen, i] {
+                while (!go.load()) {
+                }
+                seen[i] = Configuration::getInstance();
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads) thread.join();
+        for (Configuration* conf : seen) ASSERT_EQ(conf, seen[0]) << "round " << round;
+        ASSERT_EQ(Configuration::getInstance(), seen[0]);
+    }
 }
 
 // ---------------------------------------------------------------------------

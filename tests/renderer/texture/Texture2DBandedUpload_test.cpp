@@ -1,6 +1,6 @@
 // A deferred texture copied into GL in bands of rows: the same pixels as a
 // whole upload, one GL texture made once, a use in the middle (its GL name
-// asked for) completing it at once, new content or destruction in the middle
+// asked for drawing) completing it at once, new content or destruction in the middle
 // leaving nothing behind.
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST_F(TextureTest, UsingABandedTextureInTheMiddleCompletesItFirst) {
     kitetest::GLCallRecorder gl({"TexImage2D", "TexSubImage2D"});
     // A draw asks for the name: the other 14 rows go in before it gets it,
     // in one copy, into the texture already made.
-    EXPECT_NE(t.texture->getName(), 0u);
+    EXPECT_NE(t.texture->getNameForDrawing(), 0u);
     EXPECT_FALSE(t.texture->isUploadPending());
     EXPECT_EQ(t.texture->getUploadedRows(), 0);
     EXPECT_EQ(gl.count("TexImage2D"), 0) << gl.dump();

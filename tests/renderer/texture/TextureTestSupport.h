@@ -38,8 +38,9 @@ protected:
 // A texture (count 1, the caller's) of RGBA8888 pixels; null on failure.
 kite::Texture2D* makeRgbaTexture(int width, int height, const Bytes& rgba);
 // Level 0 of an RGBA texture read back through a framebuffer, rows in GL
-// order (row 0 is the texture's first row).
-Bytes readTexture(const kite::Texture2D& texture);
+// order (row 0 is the texture's first row); a deferred copy is completed
+// first.
+Bytes readTexture(kite::Texture2D& texture);
 // The parameter of the texture bound on unit 0 for a GL name (binds it
 // directly, then forgets the cache).
 int textureParameter(uint32_t name, uint32_t parameter);

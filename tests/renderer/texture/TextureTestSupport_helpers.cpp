@@ -71,13 +71,13 @@ kite::Texture2D* makeRgbaTexture(int width, int height, const Bytes& rgba) {
     return texture;
 }
 
-Bytes readTexture(const kite::Texture2D& texture) {
+Bytes readTexture(kite::Texture2D& texture) {
     GLuint framebuffer = 0;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.getNameForDrawing(), 0);
     Bytes pixels(static_cast<size_t>(texture.getPixelsWide() * texture.getPixelsHigh() * 4), 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "2d/Sprite.h"
 #include "base/Director.h"
 #include "base/FileUtils.h"
 #include "renderer/Configuration.h"
@@ -237,8 +238,9 @@ TEST_F(TextureCacheTest, APvrSheetIsUploadedWhenDrawnOrOnePerLaterFrame) {
     EXPECT_EQ(g_uploads, 0);
     EXPECT_EQ(cache->getDeferredUploadCount(), 4u);
 
-    // Drawn first (asked for its GL name): copied then, and only once.
-    EXPECT_NE(sheets[1]->getName(), 0u);
+    // Drawn first (its GL name asked for drawing): copied then, and only
+    // once.
+    EXPECT_NE(sheets[1]->getNameForDrawing(), 0u);
     EXPECT_FALSE(sheets[1]->isUploadPending());
     EXPECT_EQ(g_uploads, 1);
     // Let go of before its turn: never copied.
@@ -278,14 +280,14 @@ Bytes patternPvr(uint32_t w, uint32_t h) {
 }
 
 // The RGBA pixels of a texture, read through a framebuffer (asking for the
-// name completes a pending copy first).
+// name to draw with completes a pending copy first).
 Bytes readBackTexture(Texture2D* texture) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getNameForDrawing(), 0);
     Bytes pixels(static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4, 0);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -358,7 +360,7 @@ TEST_F(DeferredBandsTest, ASheetDrawnOrLetGoOfInTheMiddleIsNotCopiedAgain) {
     Texture2D* next = cache->addImage("next.pvr");
     tickUntilStarted(sheet);
     // Drawn now: the rest goes in at once, and the cache moves on.
-    EXPECT_NE(sheet->getName(), 0u);
+    EXPECT_NE(sheet->getNameForDrawing(), 0u);
     EXPECT_FALSE(sheet->isUploadPending());
     EXPECT_EQ(cache->getDeferredUploadCount(), 1u);
     EXPECT_EQ(readBackTexture(sheet), pixelsOf(big, 8, 64));
@@ -406,6 +408,27 @@ TEST_F(TextureCacheTest, CachedTextureReport) {
                                  " 64 x 32 @ 32 bpp => 8 KB\n"
                                  "TextureCache dumpDebugInfo: 1 textures, for 8 KB (0.01 MB)\n";
     EXPECT_EQ(cache->getCachedTextureInfo(), expected);
+}
+
+// Describing the cache, a texture or a sprite showing it reads what is
+// there: a sheet whose GPU copy waits is described without a GL name yet,
+// and still waits afterwards.
+TEST_F(TextureCacheTest, DescriptionsLeaveAWaitingCopyWaiting) {
+    ASSERT_TRUE(kitetest::writeFile(dir.path() + "sheet.pvr", rgbaPvr(8, 4, 0x40)));
+    Texture2D* sheet = cache->addImage("sheet.pvr");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isUploadPending());
+    kite::Sprite* sprite = kite::Sprite::createWithTexture(sheet);
+    ASSERT_NE(sprite, nullptr);
+    kitetest::GLCallRecorder gl({"TexImage2D", "TexSubImage2D"});
+
+    EXPECT_NE(cache->getCachedTextureInfo().find(" id=0 8 x 4 @ 32 bpp"), std::string::npos)
+        << cache->getCachedTextureInfo();
+    EXPECT_EQ(sheet->description(), "<Texture2D | Name = 0 | Dimensions = 8 x 4 | Coordinates = (1.00, 1.00)>");
+    EXPECT_EQ(sprite->getDescription(), "<Sprite | Tag = -1, TextureID = 0>");
+    EXPECT_TRUE(sheet->isUploadPending());
+    EXPECT_EQ(cache->getDeferredUploadCount(), 1u);
+    EXPECT_EQ(gl.count("TexImage2D") + gl.count("TexSubImage2D"), 0) << gl.dump();
 }
 
 TEST_F(TextureCacheTest, AsynchronousLoadsComeBackOnePerFrameInOrder) {
