@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list> // fieldsInOrder
 #include <string>
 #include <vector>
 
@@ -419,6 +420,14 @@ protected:
     // Asks for every cache line from the byte at `first` to the byte at
     // `last`, both within one object, with intent to write.
     static void prefetchLines(const void* first, const void* last);
+    // For the static_asserts that pin the layout the look-ahead relies on:
+    // whether every offset in `middle` lies from `first` up to before `end`.
+    static constexpr bool fieldsInOrder(size_t first, std::initializer_list<size_t> middle, size_t end) {
+        for (size_t offset : middle) {
+            if (offset < first || offset >= end) return false;
+        }
+        return true;
+    }
     // The look-ahead of a walk over `nodes` begun at `from`, before the
     // node at `at` is worked on: the line saying where the frame fields of
     // the node 2 x kLookAhead places on end, and `frameFields` called for

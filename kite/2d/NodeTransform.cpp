@@ -438,15 +438,12 @@ void Node::prefetchFrameFields() const {
     // asked for with intent to write.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(Node, _modelViewTransform) < offsetof(Node, _transform) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _children) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _globalZOrder) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _scaleX) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _anchorPointInPoints) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSize) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _cameraMask) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _visible) &&
-                      offsetof(Node, _modelViewTransform) < offsetof(Node, _contentSizeDirty),
+    static_assert(fieldsInOrder(offsetof(Node, _modelViewTransform),
+                                {offsetof(Node, _transform), offsetof(Node, _children), offsetof(Node, _globalZOrder),
+                                 offsetof(Node, _scaleX), offsetof(Node, _anchorPointInPoints),
+                                 offsetof(Node, _contentSize), offsetof(Node, _cameraMask), offsetof(Node, _visible),
+                                 offsetof(Node, _contentSizeDirty)},
+                                sizeof(Node)),
                   "what a frame's transform, visit and draw read lies from the model-view to the node's end");
 #pragma GCC diagnostic pop
     prefetchLines(&_modelViewTransform, reinterpret_cast<const char*>(this) + _frameFieldsEnd - 1);

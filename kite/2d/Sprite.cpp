@@ -460,17 +460,16 @@ void Sprite::updateTransform() {
 void Sprite::prefetchBatchFields() const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static_assert(offsetof(Sprite, _batchNode) < offsetof(Sprite, _quadCommand) &&
-                      offsetof(Sprite, _dirty) < offsetof(Sprite, _quadCommand) &&
-                      offsetof(Sprite, _insideBounds) < offsetof(Sprite, _quadCommand) &&
-                      offsetof(Sprite, _texture) < offsetof(Sprite, _quadCommand) &&
-                      offsetof(Sprite, _quad) < offsetof(Sprite, _quadCommand),
+    static_assert(fieldsInOrder(sizeof(Node),
+                                {offsetof(Sprite, _batchNode), offsetof(Sprite, _dirty),
+                                 offsetof(Sprite, _insideBounds), offsetof(Sprite, _texture), offsetof(Sprite, _quad)},
+                                offsetof(Sprite, _quadCommand)),
                   "the draw state and the batch marks lie before the end of the frame fields, the command");
-    static_assert(offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _atlasIndex) &&
-                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _shouldBeHidden) &&
-                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _rect) &&
-                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _offsetPosition) &&
-                      offsetof(Sprite, _textureAtlas) < offsetof(Sprite, _transformToBatch),
+    static_assert(fieldsInOrder(offsetof(Sprite, _textureAtlas),
+                                {offsetof(Sprite, _atlasIndex), offsetof(Sprite, _shouldBeHidden),
+                                 offsetof(Sprite, _rect), offsetof(Sprite, _offsetPosition),
+                                 offsetof(Sprite, _transformToBatch)},
+                                sizeof(Sprite)),
                   "the batch state lies from the atlas pointer to the transform to the batch");
 #pragma GCC diagnostic pop
     prefetchFrameFields();
