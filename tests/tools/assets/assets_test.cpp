@@ -68,6 +68,16 @@ bool exists(const std::string& path) {
     return in.good();
 }
 
+// The generator's command that writes only `names` into `output` (two jobs,
+// without leak checks: the generator is not what these tests look at).
+std::string assetgenCommand(const std::string& output, const std::vector<std::string>& names,
+                            const std::string& extraOptions = "") {
+    std::string only;
+    for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
+    return std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM + "' --jobs=2 --output='" + output +
+           "'" + extraOptions + " --only=" + only;
+}
+
 // The required names by kind ("frame", "sheet", "image", "font", "sound", "music").
 std::map<std::string, std::vector<std::string>> requirements() {
     std::map<std::string, std::vector<std::string>> kinds;
@@ -901,17 +911,13 @@ TEST(GeneratedAssets, SheetTexturesHoldThePixelsTheirPngGives) {
     kitetest::TempDir dir;
     const std::string previews = dir.path() + "previews";
     auto required = requirements();
-    std::string only;
     std::vector<std::string> textures;
     for (const std::string& plist : required["sheet"]) {
         const kite::ValueMap root = parsePlist(kResources + plist);
         textures.push_back(root.at("metadata").asValueMap().at("textureFileName").asString());
-        only += (only.empty() ? "" : ",") + textures.back();
     }
     ASSERT_EQ(textures.size(), 2u);
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
-                                "' --jobs=2 --output='" + dir.path() + "' --previews='" + previews +
-                                "' --only=" + only;
+    const std::string command = assetgenCommand(dir.path(), textures, " --previews='" + previews + "'");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const std::string& texture : textures) {
         SCOPED_TRACE(texture);
@@ -951,10 +957,7 @@ TEST(GeneratedAssets, SecondRunGivesTheSameBytes) {
     const std::vector<std::string> names = {"misc.plist", "misc.pvr", "game_sprites.plist", "game_sprites.pvr",
                                             "font_ru.fnt", "font_ru.png",
                                             "playscreen2.pvr", "share_stage1.jpg", "zombie03.caf", "music_game3.m4a"};
-    std::string only;
-    for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
-                                "' --jobs=2 --output='" + dir.path() + "' --only=" + only;
+    const std::string command = assetgenCommand(dir.path(), names);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const std::string& n : names) {
         const std::string again = readFile(dir.path() + n);
@@ -992,10 +995,7 @@ TEST(GeneratedAssets, ARunReplacesOldFilesAndLeavesTheirMappingsAlone) {
         ::close(fd);
         ASSERT_NE(o.mapping, MAP_FAILED) << n;
     }
-    std::string only;
-    for (const std::string& n : names) only += (only.empty() ? "" : ",") + n;
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM +
-                                "' --jobs=2 --output='" + dir.path() + "' --only=" + only;
+    const std::string command = assetgenCommand(dir.path(), names);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const std::string& n : names) {
         SCOPED_TRACE(n);
