@@ -119,8 +119,8 @@ public:
     // initWithImage, with the GPU copy made later: the sizes, format,
     // premultiplication and program are set now, the image is retained, and
     // its pixels are uploaded by the first call that needs the GL texture
-    // (getNameForDrawing(), updateWithData) or by uploadPendingImage(), whichever
-    // comes first. An image that would be converted on the way, is
+    // (getNameForDrawing(), updateWithData) or by uploadPendingImage(),
+    // whichever comes first. An image that would be converted on the way, is
     // mipmapped or compressed is uploaded at once instead. False as
     // initWithImage (nothing is kept then).
     bool initWithImageDeferred(Image* image);

@@ -299,9 +299,9 @@ TEST(ObjectUpdateRun, CountsMembersAndLetsThemGoWhenDestroyed) {
 }
 
 // A member destroyed during a pass forgets itself (as a game object's
-// destructor does): the rest of that pass neither calls it nor reaches for
-// it ahead of its turn (the sanitizer build stops at any call on the
-// destroyed object), and the next pass goes on without it.
+// destructor does): the rest of that pass does not call it (the sanitizer
+// build stops at any call on the destroyed object), and the next pass goes
+// on without it.
 TEST(ObjectUpdateRun, AMemberDestroyedDuringAPassIsNotReachedAgain) {
     kite::Scheduler* scheduler = new kite::Scheduler();
     Journal journal;
