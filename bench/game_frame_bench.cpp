@@ -10,7 +10,7 @@
 // grenade, sets it off in the air over the crowd and fires at the zombies'
 // heads (shells topped up), every tap going through the device's input
 // queue. Over the episode's next 300 frames each frame's CPU time (one
-// refresh of the run loop and glFinish, CLOCK_THREAD_CPUTIME_ID) and the
+// refresh of the run loop and, off-screen, glFinish; CLOCK_THREAD_CPUTIME_ID) and the
 // renderer's counters (quads drawn, draw calls) are taken; the figure is
 // the mean over the 30 frames with the most quads drawn.
 //
@@ -151,7 +151,7 @@ public:
     // the real clock) and takes it to the title menu, then to the play
     // screen; see error().
     using WindowContext = kite::ApplicationHost::Options::WindowContext;
-    explicit HeavyWave(bool windowed = false, WindowContext context = WindowContext::Fastest) {
+    explicit HeavyWave(bool windowed = false, WindowContext context = WindowContext::Fastest) : _windowed(windowed) {
         if (!_folder.ok()) {
             _error = "no temporary folder";
             return;
@@ -285,7 +285,11 @@ private:
         const double processStart = processCpuMs();
         const double start = benchsupport::threadCpuMs();
         refresh();
-        glFinish();
+        // Off-screen, the frame's drawing is waited for so that it counts in
+        // its own frame. A window draws a presented frame while the run loop
+        // waits for the refresh that shows it, as the program runs: its walls
+        // add up to the time the frames took on screen.
+        if (!_windowed) glFinish();
         FrameStat stat;
         stat.cpuMs = benchsupport::threadCpuMs() - start;
         stat.processMs = processCpuMs() - processStart;
@@ -384,6 +388,7 @@ private:
     int64_t _lastTap = -100;
     int _shots = 0;
     int _fillFrames = 0;
+    bool _windowed = false;
 };
 
 // The bouncing sprites at `quads` quads over `frames` frames: the means.

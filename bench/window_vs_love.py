@@ -117,15 +117,23 @@ def run_love(love_args, opengles):
             "renderer": renderer.group(1) if renderer else "?"}
 
 
-def run_game(build, way, work):
+def run_game(build, way, work, attempts=3):
     result = os.path.join(work, "game-%s.json" % way)
     env = dict(os.environ)
     env.pop("DISPLAY", None)
-    subprocess.run([os.path.join(ROOT, "bench", "window_busiest_wave.sh"), build, way,
-                    "--benchmark_out=" + result, "--benchmark_out_format=json"],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
-    with open(result) as f:
-        runs = json.load(f)["benchmarks"]
+    for attempt in range(1, attempts + 1):
+        subprocess.run([os.path.join(ROOT, "bench", "window_busiest_wave.sh"), build, way,
+                        "--benchmark_out=" + result, "--benchmark_out_format=json"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
+        with open(result) as f:
+            runs = json.load(f)["benchmarks"]
+        # Now and then (about one window run in ten) the play field does not
+        # fill within the episode's limit: nothing was measured, and the run
+        # is made again, saying so.
+        unfilled = len(runs) == 1 and "live-zombie cap" in runs[0].get("error_message", "")
+        if not unfilled or attempt == attempts:
+            break
+        print("  (the %s window run's field never filled; run again)" % way, flush=True)
     if len(runs) != 1 or "fps_busiest" not in runs[0]:
         sys.exit("window_vs_love.py: the %s window run reported no frame rate: %s" % (way, runs))
     run = runs[0]

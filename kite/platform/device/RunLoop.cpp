@@ -39,6 +39,8 @@ bool RunLoop::runOnce() {
     deviceClock.waitForNextRefresh();
     ++_refreshes;
     if (_surface) {
+        // The refresh shows what the last frame presented.
+        _surface->showPresentedFrame();
         _surface->pollEvents(_events);
     }
     double now = deviceClock.now();

@@ -59,8 +59,14 @@ public:
     const SurfaceConfig& config() const { return _config; }
 
     // Shows the finished frame: runs the before-present hook, then swaps.
+    // A window, like a phone's display, puts a presented frame on screen at
+    // the next refresh (showPresentedFrame); its drawing goes on meanwhile.
     bool present();
     uint64_t presentedFrames() const { return _presented; }
+    // Puts the frame presented since the last refresh on screen; the run
+    // loop calls it once a refresh has come, before anything draws again.
+    // Nothing to do off-screen, or when nothing was presented.
+    virtual void showPresentedFrame() {}
     // Called with the surface just before each swap, while the frame can
     // still be read back (screenshots). Empty to remove.
     void setBeforePresent(std::function<void(Surface&)> hook) { _beforePresent = std::move(hook); }

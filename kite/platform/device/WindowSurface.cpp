@@ -145,6 +145,28 @@ int WindowSurface::pixelHeight() const {
 }
 
 bool WindowSurface::swap() {
+    if (_framePresented) {
+        // Presented twice without a refresh between (drawing outside the run
+        // loop): the back buffer holds the newer frame, shown now.
+        showPresentedFrame();
+        return true;
+    }
+    // The driver draws the frame on its own threads from here while the run
+    // loop waits for the refresh; a software driver's swap would otherwise
+    // keep this thread waiting for all of it, and a frame would cost its
+    // whole drawing time on top of the game's own work.
+    glFlush();
+    _framePresented = true;
+    return true;
+}
+
+void WindowSurface::showPresentedFrame() {
+    if (!_framePresented) {
+        return;
+    }
+    _framePresented = false;
+    // Another surface's context may have been made current since.
+    makeCurrent();
     const auto start = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(_window);
     // A driver may take a swap interval it does not keep (Mesa's EGL on a
@@ -154,7 +176,6 @@ bool WindowSurface::swap() {
     if (_swapWaitsForRefresh && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1)) {
         clock().swapWaitedForRefresh();
     }
-    return true;
 }
 
 float WindowSurface::toPointsX(float windowX) const {

@@ -4,8 +4,9 @@
 // GL calls go to the context's own driver entries (gl::useContextEntries). Mouse button 1 and touch
 // fingers become touches in points, keys become key events, closing the
 // window becomes a quit request; game controllers and the accelerometer's
-// samples come through SdlDeviceInput. Made by createWindowSurface()
-// (Surface.h).
+// samples come through SdlDeviceInput. A presented frame is handed to the
+// driver to draw and shown at the next refresh, when the run loop calls
+// showPresentedFrame(). Made by createWindowSurface() (Surface.h).
 //
 // Each window holds a reference on SDL's video and game controller
 // subsystems. Main thread only.
@@ -41,7 +42,10 @@ public:
     // "GLX" or "EGL": the API that made the window's context.
     const char* contextApi() const { return _contextApi; }
 
+    void showPresentedFrame() override;
+
 protected:
+    // Starts drawing the frame and leaves it for the next refresh to show.
     bool swap() override;
 
 private:
@@ -59,6 +63,8 @@ private:
     const char* _contextApi = "";
     // The driver took a swap interval of 1: swaps say so to the clock.
     bool _swapWaitsForRefresh = false;
+    // A frame was presented and waits for the next refresh to be shown.
+    bool _framePresented = false;
     SdlDeviceInput _deviceInput; // stopped before the video subsystem goes
     bool _mouseDown = false;
     bool _minimized = false;

@@ -1,5 +1,6 @@
 // The SDL2 window surface on a real X server (Xvfb when no display is set):
-// frames are drawn, read back and presented; mouse input becomes touches in
+// frames are drawn, read back and presented, and shown at the next refresh;
+// mouse input becomes touches in
 // points; closing the window becomes a quit request; a game controller
 // coming and going reaches the connection handler.
 #include <gtest/gtest.h>
@@ -12,11 +13,14 @@
 #include <vector>
 
 #include "support/XvfbServer.h"
+#include "WindowScreen_helpers.h"
 #include "platform/Device.h"
 #include "platform/GL.h"
 #include "platform/device/Clock.h"
+#include "platform/device/DisplayLink.h"
 #include "platform/device/EventQueue.h"
 #include "platform/device/GameControllers.h"
+#include "platform/device/RunLoop.h"
 #include "platform/device/Surface.h"
 #include "platform/device/WindowSurface.h"
 #include "support/LogCapture.h"
@@ -117,6 +121,47 @@ TEST_F(WindowSurfaceTest, FramesAreDrawnReadBackAndPresented) {
     }
     EXPECT_EQ(surface->presentedFrames(), 3u);
     EXPECT_FALSE(kite::gl::checkError("window frames"));
+}
+
+// Like a phone's display, the window shows a presented frame at the next
+// refresh: the run loop puts it on screen once the refresh has come, before
+// the next frame is drawn. Two presents with no refresh between show the
+// newer frame at once.
+TEST_F(WindowSurfaceTest, APresentedFrameIsShownAtTheNextRefresh) {
+    VirtualClock clock(0.0);
+    ScopedClock installed(clock);
+    RunLoop loop;
+    loop.setSurface(surface.get());
+    const std::vector<std::vector<int>> colours{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    size_t drawn = 0;
+    std::vector<std::vector<int>> shownBeforeDrawing;
+    auto link = DisplayLink::create([&](DisplayLink&) {
+        shownBeforeDrawing.push_back(kitetest::shownColour(100, 50));
+        const std::vector<int>& c = colours[drawn++ % colours.size()];
+        glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface->present();
+    });
+    link->addToRunLoop(loop);
+
+    loop.runOnce();
+    EXPECT_NE(kitetest::shownColour(100, 50), colours[0]) << "shown before its refresh";
+    loop.runOnce();
+    loop.runOnce();
+    EXPECT_EQ(kitetest::shownColour(100, 50), colours[1]);
+    ASSERT_EQ(shownBeforeDrawing.size(), 3u);
+    EXPECT_EQ(shownBeforeDrawing[1], colours[0]);
+    EXPECT_EQ(shownBeforeDrawing[2], colours[1]);
+    EXPECT_EQ(surface->presentedFrames(), 3u);
+
+    link->invalidate();
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    surface->present();
+    EXPECT_EQ(kitetest::shownColour(100, 50), (std::vector<int>{255, 255, 255}));
+    loop.runOnce();
+    EXPECT_EQ(kitetest::shownColour(100, 50), (std::vector<int>{255, 255, 255}));
+    EXPECT_FALSE(kite::gl::checkError("frames shown at refreshes"));
 }
 
 TEST_F(WindowSurfaceTest, MouseButtonOneIsOneTouchInPoints) {
