@@ -225,7 +225,12 @@ public:
         }
         _fillFrames = filled;
         if (_play->CountLiveZombies() < _play->GetWavePlan().maxAlive) {
-            _error = "the live-zombie cap was not reached";
+            // What the field was doing, for a run that never filled.
+            _error = "the live-zombie cap was not reached (" + std::to_string(_play->CountLiveZombies()) + " of " +
+                     std::to_string(_play->GetWavePlan().maxAlive) + " alive after " + std::to_string(filled) +
+                     " frames; wave " + std::to_string(_play->GetWave()) + ", game in progress " +
+                     (_play->IsGameInProgress() ? "yes" : "no") + ", paused " +
+                     (_play->IsGamePaused() ? "yes" : "no") + ")";
             return false;
         }
 
