@@ -1,8 +1,8 @@
 // The SDL2 window surface on a real X server (Xvfb when no display is set):
 // frames are drawn, read back and presented, and shown at the next refresh;
-// mouse input becomes touches in
-// points; closing the window becomes a quit request; a game controller
-// coming and going reaches the connection handler.
+// mouse input becomes touches in points; closing the window becomes a quit
+// request; a game controller coming and going reaches the connection
+// handler.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
