@@ -15,7 +15,7 @@ std::vector<int> shownColour(int x, int y) {
     if (!SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return {-1, -1, -1};
     Display* display = info.info.x11.display;
     const ::Window window = info.info.x11.window;
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{}; // unmapped when never answered
     for (int i = 0; i < 100; ++i) {
         XSync(display, False);
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
@@ -38,6 +38,5 @@ std::vector<int> shownColour(int x, int y) {
     XDestroyImage(image);
     return colour;
 }
-
 
 } // namespace kitetest
