@@ -1,8 +1,9 @@
 // The settings store (kite::UserDefault) starting from a file of arbitrary
 // bytes: its own property list, the older XML file, both, or the previous
 // good copy beside a damaged or missing file. Whatever the files held, a
-// value set and flushed must be there after a reload, in a file of UTF-8
-// text that XML 1.0 can hold.
+// value set and flushed must be there after a reload, in a file (and a
+// previous copy) of UTF-8 text that XML 1.0 can hold and that the store
+// reads back strictly.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
 #include "platform/PlatformFolders.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
 
 namespace {
@@ -67,9 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flushed) {
         FUZZ_CHECK(store->getIntegerForKey("score") == 1234);
         FUZZ_CHECK(store->getStringForKey("name") == "survivor");
-        // What the store writes is XML text throughout, whatever it read.
-        FUZZ_CHECK(kite::StringUtils::isValidXMLText(kite::FileUtils::getInstance()->getStringFromFile(
-            documents() + "UserDefault.plist")));
+        // What the store writes is XML text throughout, whatever it read,
+        // and so is the previous copy it keeps: never the bytes of a file
+        // it did not read as they stand, but what it read, written afresh.
+        for (const char* name : {"UserDefault.plist", "UserDefault.plist.previous"}) {
+            const std::string path = documents() + name;
+            if (!kite::FileUtils::getInstance()->isFileExist(path)) continue;
+            const std::string text = kite::FileUtils::getInstance()->getStringFromFile(path);
+            FUZZ_CHECK(kite::StringUtils::isValidXMLText(text));
+            kite::ValueMap root;
+            std::string error;
+            FUZZ_CHECK(kite::PropertyList::parseMapStrictly(text.data(), text.size(), root, error));
+        }
     }
     kite::UserDefault::destroyInstance();
     return 0;

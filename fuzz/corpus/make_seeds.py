@@ -257,6 +257,12 @@ def settings_seeds():
     write("settings", "previous-copy", b"\x03" + store.encode())
     write("settings", "store-not-utf8", b"\x00<plist><dict><key>values</key><dict><key>k\xc3\x28</key>"
           b"<integer>1</integer><key>s</key><string>\xff</string></dict></dict></plist>")
+    # Well-formed, but holding what the store never writes: damaged.
+    write("settings", "store-flipped-tag", b"\x00" + store.replace("<true/>", "<trud/>").encode())
+    # A key that a reference to NUL would cut short to another key.
+    write("settings", "store-nul-reference",
+          b"\x00" + store.replace("<key>name</key>", "<key>level&#0;x</key><integer>9</integer>"
+                                  "<key>name</key>").encode())
 
 
 def touchscript_seeds():

@@ -51,20 +51,11 @@ bool GameManager::LoadSettings() {
             imported = true;
         }
         m_nextMusicTrack = 0;
-        ReadFromStore(store);
-        UnlockFirstStageAndTrack();
-        const DigestCheck check = CheckStoredDigest(store);
-        // Only now: the digest is that of the values as they were stored,
-        // so an odd but untouched save (a negative count) still matches.
-        ClampStoredValues();
+        const DigestCheck check = LoadCheckedProgress(store, imported);
         if (check == kDigestMatches || imported) {
             // Imported progress gets its first digest here.
             SaveSettings(true);
-        } else if (check == kDigestDiffers) {
-            // Edited outside the game: quietly back to the start; the next
-            // save stores the reset.
-            ResetCoveredProgress();
-        } else {
+        } else if (check == kDigestUnavailable) {
             kite::log("GameManager::LoadSettings: the saved progress could not be checked; kept as loaded");
         }
     }

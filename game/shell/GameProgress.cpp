@@ -272,6 +272,38 @@ GameProgress::DigestCheck GameProgress::CheckStoredDigest(kite::UserDefault* sto
     return stored == digest ? kDigestMatches : kDigestDiffers;
 }
 
+GameProgress::DigestCheck GameProgress::LoadCheckedProgress(kite::UserDefault* store, bool imported) {
+    GAME_CHECK(store != nullptr, "GameProgress::LoadCheckedProgress");
+    ReadFromStore(store);
+    UnlockFirstStageAndTrack();
+    DigestCheck check = CheckStoredDigest(store);
+    // Damaged or edited: the last honest progress, kept in the store's
+    // previous copy, wins over both the edit and a reset.
+    if (check == kDigestDiffers && !imported && TakeHonestPreviousCopy(store)) check = kDigestMatches;
+    // Only now: the digest is that of the values as they were stored, so an
+    // odd but untouched save (a negative count) still matches.
+    ClampStoredValues();
+    if (check == kDigestDiffers && !imported) {
+        // No copy checks out: back to the start; the next save stores it.
+        kite::log("GameProgress: the saved progress does not match its digest and no earlier copy of it does; "
+                  "the unlocks, best results and statistics start over");
+        ResetCoveredProgress();
+    }
+    return check;
+}
+
+bool GameProgress::TakeHonestPreviousCopy(kite::UserDefault* store) {
+    GAME_CHECK(store != nullptr, "GameProgress::TakeHonestPreviousCopy");
+    const GameProgress asLoaded = *this;
+    const bool taken = store->fallBackToPreviousCopy("its saved progress does not match its digest", [&] {
+        ReadFromStore(store);
+        UnlockFirstStageAndTrack();
+        return CheckStoredDigest(store) == kDigestMatches;
+    });
+    if (!taken) GameProgress::operator=(asLoaded);
+    return taken;
+}
+
 bool GameProgress::WriteToStore(kite::UserDefault* store) const {
     GAME_CHECK(store != nullptr, "GameProgress::WriteToStore");
     const char* computed = ComputeSaveDigest(kSavedStageCount, kSavedTrackCount);

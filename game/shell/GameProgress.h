@@ -69,6 +69,9 @@ public:
     // What the load finds when it compares the stored digest.
     enum DigestCheck { kDigestMatches, kDigestDiffers, kDigestUnavailable };
 
+    GameProgress() = default;
+    GameProgress(const GameProgress&) = default;
+    GameProgress& operator=(const GameProgress&) = default;
     virtual ~GameProgress() = default;
 
     // ---- unlocks: stages 1 to 3, tracks 1 to 10; other numbers are ignored
@@ -205,6 +208,20 @@ public:
     // memory, over the counts stored in "ImpSCS" and "ImpSCM". Counts beyond
     // the flag lists, or negative, are a mismatch.
     DigestCheck CheckStoredDigest(kite::UserDefault* store) const;
+    // The load's reading of the progress: ReadFromStore, stage 1 and track 1
+    // opened, the digest checked. Where it does not match (and nothing was
+    // just imported, which has no digest yet), the last honest progress
+    // wins: the store's previous copy when its digest matches (the store
+    // then takes that copy and keeps the file aside as damaged), otherwise
+    // the covered progress starts over (ResetCoveredProgress, logged).
+    // Then ClampStoredValues. Returns the check of the progress kept: a
+    // match when the previous copy was taken.
+    DigestCheck LoadCheckedProgress(kite::UserDefault* store, bool imported);
+    // After a digest mismatch: when the store's previous copy of the settings
+    // file holds progress whose digest matches, that progress is read and
+    // the store takes the copy (the file is kept aside as damaged, logged by
+    // the store); true. Otherwise the values stay as loaded; false.
+    bool TakeHonestPreviousCopy(kite::UserDefault* store);
     // Sets every saved key, then the digest with counts 3 and 10, in memory;
     // the caller flushes, so one write carries the whole set. False (logged)
     // and nothing set when no digest could be made.

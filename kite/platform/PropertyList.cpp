@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,12 +25,151 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// All the text of an element (text and CDATA children), so that a comment
-// in the middle does not cut a string.
-std::string elementText(const XMLElement* e) {
+// How strictly a document is read, and what made a strict reading fail.
+struct Reading {
+    bool strict = false;
+    // The first thing a strict reading found that the writer never writes.
+    std::string damage;
+
+    // Notes damage when reading strictly; true when the reading goes on.
+    bool tolerate(const std::string& what) {
+        if (!strict) return true;
+        if (damage.empty()) damage = what;
+        return false;
+    }
+};
+
+// The character a reference (the text between "&#" and ";") stands for;
+// kNoCharacter when it stands for none (zero, a surrogate half, beyond
+// U+10FFFF), kNotAReference when it is no reference (no digits, a digit of
+// another base).
+constexpr long kNoCharacter = -1;
+constexpr long kNotAReference = -2;
+
+long referencedCharacter(const char* digits, size_t length) {
+    unsigned base = 10;
+    if (length > 0 && (digits[0] == 'x' || digits[0] == 'X')) {
+        base = 16;
+        ++digits;
+        --length;
+    }
+    if (length == 0) return kNotAReference;
+    long code = 0;
+    bool beyond = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = digits[i];
+        long digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return kNotAReference;
+        }
+        if (!beyond) code = code * base + digit;
+        if (code > 0x10FFFF) beyond = true;
+    }
+    if (beyond || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return kNoCharacter;
+    return code;
+}
+
+void appendUtf8(std::string& out, long code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Appends raw XML text with its entity and character references resolved.
+// The parser leaves them to us so that nothing is lost on the way: it would
+// end the text at a reference to NUL and drop one to no character at all,
+// both without a word. A reference to no character (NUL, a surrogate half,
+// beyond U+10FFFF) becomes a NUL inside the text, which no XML text may
+// hold, so readers that check their text refuse it. An "&" that starts no
+// reference stays as it is; false then, as the writer never writes one.
+constexpr size_t kLongestReference = 64;
+
+bool appendDecoded(std::string& out, const char* raw) {
+    static const struct {
+        const char* name;
+        char character;
+    } kEntities[] = {{"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+    bool wellFormed = true;
+    for (const char* p = raw; *p;) {
+        if (*p != '&') {
+            const char* run = std::strchr(p, '&');
+            const size_t n = run ? static_cast<size_t>(run - p) : std::strlen(p);
+            out.append(p, n);
+            p += n;
+            continue;
+        }
+        if (p[1] == '#') {
+            // References are short; looking no further keeps a text of many
+            // "&#" without a ";" linear.
+            const size_t span = strnlen(p + 2, kLongestReference);
+            const char* end = static_cast<const char*>(std::memchr(p + 2, ';', span));
+            if (end) {
+                const long code = referencedCharacter(p + 2, static_cast<size_t>(end - p - 2));
+                if (code != kNotAReference) {
+                    if (code == kNoCharacter) {
+                        out += '\0';
+                    } else {
+                        appendUtf8(out, code);
+                    }
+                    p = end + 1;
+                    continue;
+                }
+            }
+        } else {
+            bool named = false;
+            for (const auto& entity : kEntities) {
+                const size_t n = std::strlen(entity.name);
+                if (std::strncmp(p + 1, entity.name, n) == 0) {
+                    out += entity.character;
+                    p += 1 + n;
+                    named = true;
+                    break;
+                }
+            }
+            if (named) continue;
+        }
+        wellFormed = false;
+        out += *p++;
+    }
+    return wellFormed;
+}
+
+// All the text of an element (text and CDATA children, references
+// resolved), so that a comment in the middle does not cut a string. Read
+// strictly, the element holds plain text alone, as the writer writes it.
+std::string elementText(Reading& reading, const XMLElement* e) {
     std::string text;
+    if (e->FirstAttribute()) reading.tolerate(std::string("attributes on a <") + e->Name() + ">");
     for (const XMLNode* child = e->FirstChild(); child; child = child->NextSibling()) {
-        if (child->ToText()) text += child->Value();
+        const tinyxml2::XMLText* part = child->ToText();
+        if (part && part->CData()) {
+            reading.tolerate(std::string("a CDATA section in a <") + e->Name() + ">");
+            text += part->Value();
+        } else if (part) {
+            if (!appendDecoded(text, part->Value())) {
+                reading.tolerate(std::string("an \"&\" that starts no reference in a <") + e->Name() + ">");
+            }
+        } else {
+            reading.tolerate(std::string("markup in a <") + e->Name() + ">");
+        }
     }
     return text;
 }
@@ -74,6 +215,19 @@ bool parseInteger(const std::string& raw, int& out) {
     return true;
 }
 
+// What the writer writes for an integer: decimal digits with an optional
+// sign, within the engine's 32 bits.
+bool isPlainInteger(const std::string& raw) {
+    std::string s = trimmed(raw);
+    size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    if (i == s.size() || s.size() - i > 10) return false;
+    for (size_t k = i; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+    }
+    const long long value = std::strtoll(s.c_str(), nullptr, 10);
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 bool parseReal(const std::string& raw, double& out) {
     std::string s = trimmed(raw);
     std::string lower = s;
@@ -99,65 +253,98 @@ bool parseReal(const std::string& raw, double& out) {
     return result.ec == std::errc() && result.ptr == last;
 }
 
-bool convertElement(const XMLElement* e, Value& out);
+bool convertElement(Reading& reading, const XMLElement* e, Value& out);
 
-void convertDict(const XMLElement* dict, ValueMap& out) {
+// Read strictly, a container holds elements alone: text between them, a
+// comment or anything else is not what the writer writes.
+void checkOnlyElements(Reading& reading, const XMLElement* container) {
+    if (!reading.strict) return;
+    if (container->FirstAttribute()) reading.tolerate(std::string("attributes on a <") + container->Name() + ">");
+    for (const XMLNode* child = container->FirstChild(); child; child = child->NextSibling()) {
+        if (child->ToElement()) continue;
+        const tinyxml2::XMLText* text = child->ToText();
+        if (text && !text->CData() && trimmed(text->Value()).empty()) continue;
+        reading.tolerate(std::string(text ? "text" : child->ToComment() ? "a comment" : "markup") +
+                         " between the entries of a <" + container->Name() + ">");
+    }
+}
+
+void convertDict(Reading& reading, const XMLElement* dict, ValueMap& out) {
+    checkOnlyElements(reading, dict);
     const XMLElement* child = dict->FirstChildElement();
     while (child) {
         if (std::strcmp(child->Name(), "key") != 0) {
             // A value without a key: skip it.
+            reading.tolerate(std::string("a <") + child->Name() + "> without a key");
             child = child->NextSiblingElement();
             continue;
         }
-        std::string key = elementText(child);
+        std::string key = elementText(reading, child);
         const XMLElement* valueElement = child->NextSiblingElement();
-        if (!valueElement) break;
+        if (!valueElement) {
+            reading.tolerate("a key without a value");
+            break;
+        }
         if (std::strcmp(valueElement->Name(), "key") == 0) {
             // A key without a value.
+            reading.tolerate("a key without a value");
             child = valueElement;
             continue;
         }
         Value value;
-        if (convertElement(valueElement, value)) out[key] = std::move(value);
+        if (convertElement(reading, valueElement, value)) {
+            if (out.count(key)) reading.tolerate("a key given twice");
+            out[key] = std::move(value);
+        }
         child = valueElement->NextSiblingElement();
     }
 }
 
-void convertArray(const XMLElement* array, ValueVector& out) {
+void convertArray(Reading& reading, const XMLElement* array, ValueVector& out) {
+    checkOnlyElements(reading, array);
     for (const XMLElement* child = array->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         Value value;
-        if (convertElement(child, value)) out.push_back(std::move(value));
+        if (convertElement(reading, child, value)) out.push_back(std::move(value));
     }
 }
 
 // False for kinds that have no engine value (dates, data, unknown elements)
-// and for numbers whose text cannot be read.
-bool convertElement(const XMLElement* e, Value& out) {
+// and for numbers whose text cannot be read; read strictly, each of these
+// is damage too.
+bool convertElement(Reading& reading, const XMLElement* e, Value& out) {
     const char* name = e->Name();
     if (std::strcmp(name, "string") == 0) {
-        out = Value(elementText(e));
+        out = Value(elementText(reading, e));
     } else if (std::strcmp(name, "integer") == 0) {
+        const std::string text = elementText(reading, e);
         int v = 0;
-        if (!parseInteger(elementText(e), v)) return false;
+        if (!parseInteger(text, v)) {
+            reading.tolerate("an <integer> that is not a number");
+            return false;
+        }
+        if (!isPlainInteger(text)) reading.tolerate("an <integer> that is not a plain 32-bit number");
         out = Value(v);
     } else if (std::strcmp(name, "real") == 0) {
         double v = 0;
-        if (!parseReal(elementText(e), v)) return false;
+        if (!parseReal(elementText(reading, e), v)) {
+            reading.tolerate("a <real> that is not a number");
+            return false;
+        }
         out = Value(v);
-    } else if (std::strcmp(name, "true") == 0) {
-        out = Value(true);
-    } else if (std::strcmp(name, "false") == 0) {
-        out = Value(false);
+    } else if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
+        if (e->FirstChild() || e->FirstAttribute()) reading.tolerate(std::string("a <") + name + "> that is not empty");
+        out = Value(name[0] == 't');
     } else if (std::strcmp(name, "dict") == 0) {
         ValueMap map;
-        convertDict(e, map);
+        convertDict(reading, e, map);
         out = Value(std::move(map));
     } else if (std::strcmp(name, "array") == 0) {
         ValueVector vector;
-        convertArray(e, vector);
+        convertArray(reading, e, vector);
         out = Value(std::move(vector));
     } else {
+        reading.tolerate(std::string("an element <") + name + "> that holds no value");
         return false;
     }
     return true;
@@ -165,9 +352,10 @@ bool convertElement(const XMLElement* e, Value& out) {
 
 // The element holding the document's value (the child of <plist>, or a bare
 // root element) when it is a <kind>; null, with the error set, otherwise.
-// `what` names the kind in that error.
-const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_t length, const char* kind,
-                            const char* what, std::string& error) {
+// `what` names the kind in that error. Read strictly, the document holds
+// that one value and nothing beside it but its declaration and doctype.
+const XMLElement* parseRoot(Reading& reading, tinyxml2::XMLDocument& doc, const char* bytes, size_t length,
+                            const char* kind, const char* what, std::string& error) {
     if (!bytes || length == 0) {
         error = "the property list is empty";
         return nullptr;
@@ -177,7 +365,26 @@ const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_
         return nullptr;
     }
     const XMLElement* root = doc.RootElement();
-    if (root && std::strcmp(root->Name(), "plist") == 0) root = root->FirstChildElement();
+    if (reading.strict) {
+        for (const XMLNode* node = doc.FirstChild(); node; node = node->NextSibling()) {
+            if (node->ToDeclaration() || node->ToUnknown() || node == root) continue;
+            reading.tolerate(node->ToElement() ? "a second root element" : "markup beside the root element");
+        }
+    }
+    if (root && std::strcmp(root->Name(), "plist") == 0) {
+        if (reading.strict) {
+            for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a; a = a->Next()) {
+                if (std::strcmp(a->Name(), "version") != 0) reading.tolerate("an unknown attribute on <plist>");
+            }
+            for (const XMLNode* child = root->FirstChild(); child; child = child->NextSibling()) {
+                if (child == root->FirstChildElement()) continue;
+                const tinyxml2::XMLText* text = child->ToText();
+                if (text && !text->CData() && trimmed(text->Value()).empty()) continue;
+                reading.tolerate("more than one value in <plist>");
+            }
+        }
+        root = root->FirstChildElement();
+    }
     if (!root) {
         error = "the property list holds no value";
         return nullptr;
@@ -187,6 +394,13 @@ const XMLElement* parseRoot(tinyxml2::XMLDocument& doc, const char* bytes, size_
         return nullptr;
     }
     return root;
+}
+
+// Ends a reading: a strict one that found damage fails with its reason.
+bool finish(const Reading& reading, std::string& error) {
+    if (reading.damage.empty()) return true;
+    error = "it holds " + reading.damage + ", which is never written";
+    return false;
 }
 
 // --- writing ---
@@ -328,22 +542,36 @@ std::string document(Body body) {
 
 } // namespace
 
-bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& error) {
+namespace {
+
+template <typename Container, typename Convert>
+bool parseDocument(const char* bytes, size_t length, Container& out, std::string& error, bool strict,
+                   const char* kind, const char* what, Convert convert) {
     out.clear();
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const XMLElement* root = parseRoot(doc, bytes, length, "dict", "a dictionary", error);
+    // References are resolved here (appendDecoded), not by the parser.
+    tinyxml2::XMLDocument doc(false, tinyxml2::PRESERVE_WHITESPACE);
+    Reading reading;
+    reading.strict = strict;
+    const XMLElement* root = parseRoot(reading, doc, bytes, length, kind, what, error);
     if (!root) return false;
-    convertDict(root, out);
-    return true;
+    convert(reading, root, out);
+    if (finish(reading, error)) return true;
+    out.clear();
+    return false;
+}
+
+} // namespace
+
+bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& error) {
+    return parseDocument(bytes, length, out, error, false, "dict", "a dictionary", convertDict);
+}
+
+bool parseMapStrictly(const char* bytes, size_t length, ValueMap& out, std::string& error) {
+    return parseDocument(bytes, length, out, error, true, "dict", "a dictionary", convertDict);
 }
 
 bool parseVector(const char* bytes, size_t length, ValueVector& out, std::string& error) {
-    out.clear();
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    const XMLElement* root = parseRoot(doc, bytes, length, "array", "an array", error);
-    if (!root) return false;
-    convertArray(root, out);
-    return true;
+    return parseDocument(bytes, length, out, error, false, "array", "an array", convertArray);
 }
 
 std::string toXML(const ValueMap& map) {

@@ -6,6 +6,18 @@
 // <false/> to BOOLEAN, <dict> to a ValueMap and <array> to a ValueVector.
 // <date>, <data> and unknown elements are left out, with their key. A
 // document is accepted with or without the enclosing <plist> element.
+// Entity and character references are resolved; one that stands for no
+// character (NUL, a surrogate half, beyond U+10FFFF) reads as a NUL inside
+// the text, so that a text check (StringUtils::isValidXMLText) refuses it
+// instead of the text being cut short there.
+//
+// Read strictly (parseMapStrictly), for files only this writer makes, anything
+// it never writes is damage and fails the reading: an element that holds
+// no value, a key without a value or a value without a key, a key given
+// twice, text, comments or CDATA between or inside entries, attributes, a
+// number that is not one (or an integer that is not plain 32-bit decimal),
+// a non-empty <true/> or <false/>, an "&" that starts no reference, a second
+// root element. The declaration and doctype are not checked.
 //
 // Writing maps INTEGER to <integer>, FLOAT and DOUBLE to <real> (the shortest
 // text that reads back to the same number), BOOLEAN to <true/>/<false/>,
@@ -31,6 +43,8 @@ namespace PropertyList {
 bool parseMap(const char* bytes, size_t length, ValueMap& out, std::string& error);
 // The same for a document whose root is an array.
 bool parseVector(const char* bytes, size_t length, ValueVector& out, std::string& error);
+// parseMap, read strictly (above).
+bool parseMapStrictly(const char* bytes, size_t length, ValueMap& out, std::string& error);
 
 // The XML text of a property list holding the map (or the vector).
 std::string toXML(const ValueMap& map);

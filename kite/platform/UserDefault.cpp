@@ -1,7 +1,9 @@
 #include "platform/UserDefault.h"
 
+#include <fcntl.h>     // open: O_NONBLOCK, so that a FIFO in the file's place cannot hang the start
 #include <tinyxml2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -29,6 +31,11 @@ constexpr const char* kLegacyFileName = "UserDefault.xml";
 // Entries of the settings file's root dictionary.
 constexpr const char* kValuesKey = "values";
 constexpr const char* kTakenKey = "legacyKeysTaken";
+
+// The largest settings file read. The store's own files take a few
+// kilobytes; anything far larger is not one of them, and reading it would
+// only cost the memory and the time.
+constexpr off_t kMostFileBytes = 16 * 1024 * 1024;
 
 UserDefault* s_userDefault = nullptr;
 std::string s_xmlFilePath;
@@ -92,39 +99,89 @@ bool holdsOnlyValidText(const Value& value) {
     }
 }
 
-// Reads a whole file. False, with errno set, when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    char chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) bytes.append(chunk, n);
-    const bool readError = std::ferror(fp) != 0;
-    std::fclose(fp);
-    if (readError) {
-        errno = EIO;
-        return false;
+enum class FileRead { Read, Missing, Unreadable };
+
+// Reads a whole settings file: a regular file (links followed) of at most
+// kMostFileBytes. Anything else, a device such as /dev/zero, a FIFO (opened
+// without blocking, never read), a directory or a huge file, cannot be
+// read; `why` then says why.
+FileRead readSettingsFile(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     }
-    return true;
+    struct stat st;
+    FileRead result = FileRead::Read;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        result = FileRead::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        result = FileRead::Unreadable;
+    } else if (st.st_size > kMostFileBytes) {
+        why = "it holds " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
+              " a settings file may";
+        result = FileRead::Unreadable;
+    } else {
+        bytes.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t used = 0;
+        // One byte more than the size, so that a file that grew shows.
+        while (used < bytes.size()) {
+            const ssize_t n = ::read(fd, &bytes[used], bytes.size() - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                result = FileRead::Unreadable;
+                break;
+            }
+            if (n == 0) break;
+            used += static_cast<size_t>(n);
+            if (used == bytes.size() && bytes.size() <= static_cast<size_t>(kMostFileBytes)) {
+                bytes.resize(std::min(bytes.size() * 2, static_cast<size_t>(kMostFileBytes) + 1));
+            }
+        }
+        if (result == FileRead::Read && used > static_cast<size_t>(kMostFileBytes)) {
+            why = "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold";
+            result = FileRead::Unreadable;
+        }
+        bytes.resize(result == FileRead::Read ? used : 0);
+    }
+    ::close(fd);
+    return result;
 }
 
 // Parses a settings file: its "values" dictionary and the keys already
-// taken from the old XML file. False, with the reason, when it is damaged.
+// taken from the old XML file. The store reads its own files strictly: it
+// knows what it writes, so anything else in them (an unknown element or
+// root entry, a key without a value, text between entries) is damage, as
+// malformed XML is. False, with the reason, when it is damaged.
 bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::string>& taken, std::string& error) {
     ValueMap root;
-    if (!PropertyList::parseMap(bytes.data(), bytes.size(), root, error)) return false;
+    if (!PropertyList::parseMapStrictly(bytes.data(), bytes.size(), root, error)) return false;
     auto found = root.find(kValuesKey);
     if (found == root.end() || found->second.getType() != Value::Type::MAP) {
         error = "it holds no settings";
         return false;
     }
-    values = std::move(found->second.asValueMap());
     auto listed = root.find(kTakenKey);
-    if (listed != root.end() && listed->second.getType() == Value::Type::VECTOR) {
+    if (listed != root.end() && listed->second.getType() != Value::Type::VECTOR) {
+        error = "its list of keys taken from the old file is not a list";
+        return false;
+    }
+    if (root.size() != (listed == root.end() ? 1u : 2u)) {
+        error = "it holds an entry the store never writes";
+        return false;
+    }
+    values = std::move(found->second.asValueMap());
+    if (listed != root.end()) {
         for (const Value& key : listed->second.asValueVector()) {
-            if (key.getType() == Value::Type::STRING && StringUtils::isValidXMLText(key.asString())) {
-                taken.insert(key.asString());
+            if (key.getType() != Value::Type::STRING) {
+                error = "its list of keys taken from the old file holds something other than keys";
+                values.clear();
+                return false;
             }
+            if (StringUtils::isValidXMLText(key.asString())) taken.insert(key.asString());
         }
     }
     return true;
@@ -195,6 +252,7 @@ void UserDefault::load() {
     _unreadablePath.clear();
     _goodBytes.clear();
     _haveGoodBytes = false;
+    _loadedFromFile = false;
     // Writes that a killed process left unfinished; the files themselves are whole.
     removeLeftoverTemporaryFiles(_filePath);
     removeLeftoverTemporaryFiles(_previousPath);
@@ -204,23 +262,28 @@ void UserDefault::load() {
     bool damaged = false;
     if (fileExists(_filePath)) {
         std::string bytes;
-        if (!readWholeFile(_filePath, bytes)) {
-            if (errno != ENOENT) {
-                // It may hold progress newer than the previous copy: it is
-                // never written over, moved or deleted; a later run reads it.
-                _unreadablePath = _filePath;
-                kite::log("UserDefault: cannot open or read %s: %s; it is not replaced, and nothing is "
-                          "saved in this run",
-                          _filePath.c_str(), std::strerror(errno));
-                loadPreviousForReading();
-                return;
-            }
-        } else {
+        std::string why;
+        const FileRead read = readSettingsFile(_filePath, bytes, why);
+        if (read == FileRead::Unreadable) {
+            // It may hold progress newer than the previous copy: it is
+            // never written over, moved or deleted; a later run reads it.
+            _unreadablePath = _filePath;
+            kite::log("UserDefault: cannot open or read %s: %s; it is not replaced, and nothing is "
+                      "saved in this run",
+                      _filePath.c_str(), why.c_str());
+            loadPreviousForReading();
+            return;
+        }
+        if (read == FileRead::Read) {
             std::string error;
             if (parseSettings(bytes, _values, _migratedKeys, error)) {
-                // Text that is not XML text is not kept, not even in the previous copy.
-                _goodBytes = dropInvalidText(_filePath) ? toFileText() : std::move(bytes);
+                dropInvalidText(_filePath);
+                // What the next write keeps as the previous copy: the values
+                // as read, written afresh, never the file's own bytes, which
+                // may hold what a strict reader refuses (or what was dropped).
+                _goodBytes = toFileText();
                 _haveGoodBytes = true;
+                _loadedFromFile = true;
                 return;
             }
             _values.clear();
@@ -236,6 +299,18 @@ void UserDefault::load() {
     loadPreviousCopy(lost, damaged);
 }
 
+bool UserDefault::readPreviousCopy(ValueMap& values, std::set<std::string>& taken, std::string& failure) const {
+    std::string bytes;
+    const FileRead read = readSettingsFile(_previousPath, bytes, failure);
+    if (read == FileRead::Missing) failure = "it is missing";
+    if (read != FileRead::Read) return false;
+    if (parseSettings(bytes, values, taken, failure)) return true;
+    values.clear();
+    taken.clear();
+    failure = "it is damaged (" + failure + ")";
+    return false;
+}
+
 void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
     if (!fileExists(_previousPath)) {
         // A fresh install has neither file: nothing to say.
@@ -246,21 +321,23 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
         return;
     }
     std::string previous;
-    if (!readWholeFile(_previousPath, previous)) {
+    std::string why;
+    const FileRead read = readSettingsFile(_previousPath, previous, why);
+    if (read == FileRead::Unreadable) {
         // Progress that cannot be read now is never replaced; a later run reads it.
         _unreadablePath = _previousPath;
         kite::log("UserDefault: the settings file %s: %s; the previous copy %s cannot be opened or read (%s): "
                   "the store starts empty, and nothing is saved in this run",
-                  _filePath.c_str(), lost.c_str(), _previousPath.c_str(), std::strerror(errno));
+                  _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
         return;
     }
-    std::string error;
-    if (!parseSettings(previous, _values, _migratedKeys, error)) {
+    std::string error = "it vanished while being read";
+    if (read == FileRead::Missing || !parseSettings(previous, _values, _migratedKeys, error)) {
         _values.clear();
         _migratedKeys.clear();
         // Kept aside as well, before a write replaces it.
         std::string failure;
-        const std::string aside = keepAside(_previousPath, failure);
+        const std::string aside = read == FileRead::Missing ? std::string() : keepAside(_previousPath, failure);
         const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "was kept as " + aside;
         kite::log("UserDefault: the settings file %s: %s; the previous copy is unusable too (%s): %s %s; "
                   "the store starts empty",
@@ -268,11 +345,16 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
         return;
     }
     dropInvalidText(_previousPath);
+    restoreFromPreviousCopy(lost);
+}
+
+void UserDefault::restoreFromPreviousCopy(const std::string& lost) {
     // Recovered: the previous copy becomes the settings file again at once,
     // so that the next run finds a current file and no later write can
     // replace the only good copy before this one is on disk.
     _goodBytes = toFileText();
     _haveGoodBytes = true;
+    _loadedFromFile = false;
     _dirty = true;
     const bool written = flush();
     kite::log("UserDefault: the settings file %s: %s; loaded the previous good copy %s and %s", _filePath.c_str(),
@@ -281,17 +363,48 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
 }
 
 void UserDefault::loadPreviousForReading() {
-    std::string previous;
-    std::string error;
-    if (!fileExists(_previousPath) || !readWholeFile(_previousPath, previous) ||
-        !parseSettings(previous, _values, _migratedKeys, error)) {
-        _values.clear();
-        _migratedKeys.clear();
-        kite::log("UserDefault: no usable previous copy %s either; the store starts empty", _previousPath.c_str());
+    std::string failure;
+    if (!readPreviousCopy(_values, _migratedKeys, failure)) {
+        kite::log("UserDefault: no usable previous copy %s either (%s); the store starts empty",
+                  _previousPath.c_str(), failure.c_str());
         return;
     }
     dropInvalidText(_previousPath);
     kite::log("UserDefault: loaded the previous good copy %s for this run", _previousPath.c_str());
+}
+
+bool UserDefault::fallBackToPreviousCopy(const std::string& why, const std::function<bool()>& accept) {
+    // Only values read from the settings file itself have another copy to
+    // fall back to; a store that already runs on the previous copy has none.
+    if (!_loadedFromFile || !_unreadablePath.empty()) return false;
+    ValueMap values;
+    std::set<std::string> taken;
+    std::string failure;
+    if (!readPreviousCopy(values, taken, failure)) {
+        kite::log("UserDefault: the settings file %s: %s; the previous copy %s cannot stand in for it: %s",
+                  _filePath.c_str(), why.c_str(), _previousPath.c_str(), failure.c_str());
+        return false;
+    }
+    // The store answers from the previous copy while the caller looks; it
+    // goes back to the file's values unless the caller takes it.
+    std::swap(values, _values);
+    std::swap(taken, _migratedKeys);
+    const bool wasDirty = _dirty;
+    _trying = true;
+    dropInvalidText(_previousPath);
+    const bool accepted = accept ? accept() : false;
+    _trying = false;
+    if (!accepted) {
+        std::swap(values, _values);
+        std::swap(taken, _migratedKeys);
+        _dirty = wasDirty;
+        return false;
+    }
+    std::string asideFailure;
+    const std::string aside = keepAside(_filePath, asideFailure);
+    restoreFromPreviousCopy(why + "; " +
+                            (aside.empty() ? "it could not be moved aside (" + asideFailure + ")" : "kept it as " + aside));
+    return true;
 }
 
 bool UserDefault::dropInvalidText(const std::string& source) {
@@ -341,6 +454,10 @@ bool UserDefault::writeFile() {
 
 bool UserDefault::flush() {
     if (!_dirty) return true;
+    if (_trying) {
+        kite::log("UserDefault: nothing is written while the previous copy is being looked at");
+        return false;
+    }
     if (!_unreadablePath.empty()) {
         // It may hold progress this store never saw; a later run reads it.
         kite::log("UserDefault: %s could not be read when the store started; not replacing it, "
@@ -364,6 +481,10 @@ const Value* UserDefault::find(const char* key) const {
 }
 
 void UserDefault::store(const char* key, Value&& value) {
+    if (_trying) {
+        kite::log("UserDefault: nothing is stored while the previous copy is being looked at");
+        return;
+    }
     if (!key) {
         kite::log("UserDefault: a value without a key is not stored");
         return;
@@ -390,10 +511,14 @@ void UserDefault::initXMLFilePath() {
 
 bool UserDefault::isXMLFileExist() {
     if (s_xmlFilePath.empty()) return false;
-    FILE* fp = std::fopen(s_xmlFilePath.c_str(), "r");
-    if (!fp) return false;
-    std::fclose(fp);
-    return true;
+    // Only a regular file of a settings file's size is one: a FIFO or a
+    // device in its place would hang or exhaust the reading at every get.
+    const int fd = ::open(s_xmlFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostFileBytes;
+    ::close(fd);
+    return usable;
 }
 
 tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, tinyxml2::XMLDocument* doc) {
@@ -433,6 +558,8 @@ bool UserDefault::deleteNode(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* n
 }
 
 bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
+    // A look at the previous copy only reads what that copy holds.
+    if (_trying) return false;
     if (!key || _migratedKeys.count(key) || !StringUtils::isValidXMLText(key)) return false;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* node = getXMLNodeForKey(key, &doc);

@@ -16,15 +16,20 @@
 // (itself written atomically), so the previous good settings are always on
 // disk beside the current ones, one write behind at most; when that copy
 // cannot be written, the file is not replaced either and the write fails.
-// When the file is missing, or cannot be parsed (it is then moved aside
-// under a new name, never deleted), the store loads the previous copy, says
-// so in the log and writes it back as the file at once; it starts empty
-// only when there is no previous copy that parses (a damaged one is moved
-// aside too). A file that is there but cannot be opened or read
-// (permissions, no free file descriptor, an I/O error) may hold progress
-// newer than its previous copy: the store reads the previous copy for this
-// run but never replaces the file, every flush failing with a log line, so
-// that a later run can read it.
+// The store reads its own files strictly: anything in them that it never
+// writes (an unknown element, a key without a value, text between entries,
+// malformed XML) means damage. When the file is missing or damaged (it is
+// then moved aside under a new name, never deleted), the store loads the
+// previous copy, says so in the log and writes it back as the file at once;
+// it starts empty only when there is no previous copy that parses (a
+// damaged one is moved aside too). A file that is there but cannot be read
+// (permissions, no free file descriptor, an I/O error, something other
+// than a regular file, such as a FIFO or a device, or one far larger than
+// any settings file) may hold progress newer than its previous copy: the
+// store reads the previous copy for this run but never replaces the file,
+// every flush failing with a log line, so that a later run can read it.
+// Damage that still reads well (a changed digit) only the caller can see,
+// by its own check; fallBackToPreviousCopy then offers the previous copy.
 // Keys and texts must be valid UTF-8 holding only characters XML 1.0 allows
 // (no NUL, no control characters but tab, line feed and carriage return, no
 // U+FFFE or U+FFFF): entries of a file that are not are dropped (logged) as
@@ -43,6 +48,7 @@
 // destroyInstance deletes it). Main thread only.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -87,6 +93,20 @@ public:
     // pending.
     bool flush();
 
+    // For a caller whose own check finds the values read from the settings
+    // file wrong (a digest over them that does not match): offers the
+    // previous copy in their place. `accept` is called while the getters
+    // answer from the previous copy (nothing can be stored or written
+    // meanwhile); when it returns true, the settings file is moved aside as
+    // damaged (`why` says why, in the log line) and the previous copy
+    // becomes the store's values and is written back as the file, as for a
+    // file that does not parse; pending changes go with the file's values.
+    // Otherwise the store answers from the file's values again. False, and
+    // `accept` never called, when the values did not come from the file
+    // (they are the previous copy already) or the previous copy is missing,
+    // unreadable or damaged (logged).
+    bool fallBackToPreviousCopy(const std::string& why, const std::function<bool()>& accept);
+
     // The settings file, and the old XML file, of the current instance.
     const std::string& getFilePath() const { return _filePath; }
     static const std::string& getXMLFilePath();
@@ -118,6 +138,12 @@ private:
     // The fallback when the settings file is there but unreadable: the
     // previous copy's values, for reading only.
     void loadPreviousForReading();
+    // Reads and parses the previous copy. False, with the reason, when it is
+    // missing, unreadable or damaged.
+    bool readPreviousCopy(ValueMap& values, std::set<std::string>& taken, std::string& failure) const;
+    // With the previous copy's values loaded: writes them back as the
+    // settings file at once and logs why (`lost`).
+    void restoreFromPreviousCopy(const std::string& lost);
     // Drops (logged) the loaded entries whose key or text is not XML text.
     // True when it dropped any.
     bool dropInvalidText(const std::string& source);
@@ -147,6 +173,10 @@ private:
     // Keys never to be taken from the old file again.
     std::set<std::string> _migratedKeys;
     bool _dirty = false;
+    // The values came from the settings file itself (not its previous copy).
+    bool _loadedFromFile = false;
+    // fallBackToPreviousCopy is showing the previous copy to its caller.
+    bool _trying = false;
     // A file (the settings or its previous copy) that exists but could not
     // be read when the store started: nothing is written in this run, so it
     // is never replaced. Empty when both could be read.

@@ -207,7 +207,7 @@ void expectResetProgress(const GameManager& m) {
     }
 }
 
-TEST_F(SaveLoad, EditedSettingsResetTheCoveredProgressOnly) {
+TEST_F(SaveLoad, EditedSettingsBringBackTheHonestCopyOrResetTheCoveredProgressOnly) {
     struct Case {
         const char* name;
         std::function<void(kite::UserDefault*)> edit;
@@ -242,44 +242,69 @@ TEST_F(SaveLoad, EditedSettingsResetTheCoveredProgressOnly) {
          false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Each case starts from an empty store (no previous copy either,
-        // which would stand in for a missing file).
-        relaunch();
-        std::remove((folder / "docs/UserDefault.plist").c_str());
-        std::remove((folder / "docs/UserDefault.plist.previous").c_str());
-        ASSERT_TRUE(manager->LoadSettings());
-        savestest::playSomeGames(*manager);
-        manager->SaveSettings(true);
+        for (const bool honestCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (honestCopy ? ", the previous copy honest" : ", no previous copy"));
+            // Each case starts from an empty store (no previous copy either,
+            // which would stand in for a missing file).
+            relaunch();
+            std::remove((folder / "docs/UserDefault.plist").c_str());
+            std::remove((folder / "docs/UserDefault.plist.previous").c_str());
+            ASSERT_TRUE(manager->LoadSettings());
+            savestest::playSomeGames(*manager);
+            manager->SaveSettings(true);
 
-        relaunch();
-        c.edit(store());
-        relaunch();
-        kitetest::LogCapture log;
-        ASSERT_TRUE(manager->LoadSettings());
-        EXPECT_EQ(manager->GetSavegameStage(), c.savegameStage);
-        // The interrupted game and the tutorial flags stay as stored.
-        EXPECT_EQ(manager->GetSavegameWave(), 5);
-        EXPECT_EQ(manager->GetSavegameScore(), 4321);
-        EXPECT_TRUE(manager->GetTutorialDone());
-        if (!c.reset) {
-            expectPlayedProgress(*manager);
+            // The edit is written like a save: the honest file becomes the
+            // previous copy.
+            relaunch();
+            c.edit(store());
+            relaunch();
+            if (!honestCopy) std::remove((folder / "docs/UserDefault.plist.previous").c_str());
+            kitetest::LogCapture log;
+            ASSERT_TRUE(manager->LoadSettings());
+            EXPECT_EQ(manager->GetSavegameStage(), c.savegameStage);
+            // The interrupted game and the tutorial flags stay as stored.
+            EXPECT_EQ(manager->GetSavegameWave(), 5);
+            EXPECT_EQ(manager->GetSavegameScore(), 4321);
+            EXPECT_TRUE(manager->GetTutorialDone());
+            if (!c.reset) {
+                expectPlayedProgress(*manager);
+                EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+                continue;
+            }
+            if (honestCopy) {
+                // The last honest progress comes back, never the edit; the
+                // edited file is kept aside, and the store holds the honest
+                // copy with its digest again.
+                expectPlayedProgress(*manager);
+                EXPECT_TRUE(log.contains("does not match its digest"));
+                EXPECT_TRUE(log.contains("loaded the previous good copy"));
+                EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+                EXPECT_EQ(diskValues()["BestScore"], Value(12345));
+                std::vector<std::string> damaged;
+                for (const std::string& name : folder.list("docs/")) {
+                    if (name.find(".damaged-") != std::string::npos) damaged.push_back(name);
+                }
+                ASSERT_EQ(damaged.size(), 1u);
+                std::remove((folder / ("docs/" + damaged[0])).c_str());
+                relaunch();
+                ASSERT_TRUE(manager->LoadSettings());
+                expectPlayedProgress(*manager);
+                continue;
+            }
+            expectResetProgress(*manager);
+            // Said, but nothing saved yet.
+            EXPECT_TRUE(log.contains("no earlier copy of it does"));
+            EXPECT_TRUE(manager->journal.empty());
+            EXPECT_EQ(diskValues()["BestScore"], Value(12345));
+
+            // The next save stores the reset; the load after it keeps it.
+            manager->SaveSettings(true);
+            relaunch();
+            ASSERT_TRUE(manager->LoadSettings());
             EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
-            continue;
+            expectResetProgress(*manager);
+            EXPECT_EQ(manager->GetSavegameWave(), 5);
         }
-        expectResetProgress(*manager);
-        // Quietly: nothing logged, nothing saved yet.
-        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
-        EXPECT_TRUE(manager->journal.empty());
-        EXPECT_EQ(diskValues()["BestScore"], Value(12345));
-
-        // The next save stores the reset; the load after it keeps it.
-        manager->SaveSettings(true);
-        relaunch();
-        ASSERT_TRUE(manager->LoadSettings());
-        EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
-        expectResetProgress(*manager);
-        EXPECT_EQ(manager->GetSavegameWave(), 5);
     }
 }
 

@@ -148,6 +148,70 @@ TEST(PropertyList, StringsAndKeysKeepEveryWhiteSpaceCharacter) {
     EXPECT_EQ(roundTrip(map), map);
 }
 
+// References are resolved by the reader itself: the XML parser ended a text
+// at a reference to NUL and dropped one to no character at all, silently.
+// Such a reference now reads as a NUL inside the text, which every text
+// check refuses; an "&" that starts no reference stays as written.
+TEST(PropertyList, ReferencesAreResolvedAndOnesToNoCharacterReadAsNul) {
+    struct Case {
+        const char* written;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a&amp;b&lt;&gt;&quot;&apos;", "a&b<>\"'"},
+        {"&#65;&#x42;&#X43;&#0000068;", "ABCD"},
+        {"&#xE9;&#x20AC;&#x1F600;", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+        {"cut&#0;here", std::string("cut\0here", 8)},
+        {"&#x0;", std::string(1, '\0')},
+        {"a&#4294967297;b", std::string("a\0b", 3)},
+        {"&#x110000;&#xD800;", std::string(2, '\0')},
+        {"&bogus; &#; &#x; &#12a; & x", "&bogus; &#; &#x; &#12a; & x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ValueMap m;
+        ASSERT_TRUE(parse(plist(std::string("<dict><key>k</key><string>") + c.written + "</string></dict>"), m));
+        EXPECT_EQ(m["k"].asString(), c.read);
+        ValueMap keyed;
+        ASSERT_TRUE(parse(plist(std::string("<dict><key>") + c.written + "</key><true/></dict>"), keyed));
+        ASSERT_EQ(keyed.size(), 1u);
+        EXPECT_EQ(keyed.begin()->first, c.read);
+    }
+}
+
+// What the writer writes reads back strictly; what it never writes does not
+// (the settings store's cases are in its own tests).
+TEST(PropertyList, WrittenDocumentsReadStrictlyAndOthersDoNot) {
+    ValueMap map{{"int", Value(INT_MIN)},  {"real", Value(0.1)},       {"yes", Value(true)},
+                 {"no", Value(false)},     {"text", Value(" <&>\r ")}, {"blank", Value("  ")},
+                 {"map", Value(ValueMap{{"v", Value(ValueVector{Value(1), Value("x"), Value(ValueVector{})})}})}};
+    const std::string xml = kite::PropertyList::toXML(map);
+    ValueMap back;
+    std::string error;
+    ASSERT_TRUE(kite::PropertyList::parseMapStrictly(xml.data(), xml.size(), back, error)) << error;
+    EXPECT_EQ(back, map);
+
+    const char* others[] = {
+        "<dict><key>d</key><date>2014-01-01T00:00:00Z</date></dict>",
+        "<dict><key>a</key><![CDATA[x]]><integer>1</integer></dict>",
+        "<dict><key>a</key><string>x<![CDATA[y]]></string></dict>",
+        "<dict><key>a</key><integer>0x10</integer></dict>",
+        "<dict><key>a</key><false/><true/></dict>",
+        "<dict><key>a</key><array>1<integer>1</integer></array></dict>",
+    };
+    for (const char* body : others) {
+        SCOPED_TRACE(body);
+        ValueMap lenient;
+        EXPECT_TRUE(parse(plist(body), lenient));
+        ValueMap strict{{"stale", Value(1)}};
+        const std::string text = plist(body);
+        EXPECT_FALSE(kite::PropertyList::parseMapStrictly(text.data(), text.size(), strict, error));
+        EXPECT_TRUE(strict.empty());
+        EXPECT_NE(error.find("never written"), std::string::npos) << error;
+    }
+}
+
 TEST(PropertyList, RealsRoundTripExactlyIncludingSpecialValues) {
     ValueMap map{{"third", Value(1.0 / 3.0)},
                  {"tiny", Value(5e-324)},

@@ -7,11 +7,17 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <string>
 
 #include "base/FileUtils.h"
@@ -68,6 +74,21 @@ protected:
                       "</userDefaultRoot>\n");
     }
     std::string legacy() { return dir.read("caches/UserDefault.xml"); }
+    // A settings file of tests/data/settings (a game's store with progress:
+    // the best score 23456, the saved game at wave 2; its previous copy has
+    // 12345 and wave 1).
+    static std::string fixture(const std::string& name) {
+        std::ifstream in(std::string(KITE_TEST_DATA_DIR) + "/settings/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The settings file and its previous copy as the game left them.
+    void installProgress(const std::string& file = "progress.plist") {
+        UserDefault::destroyInstance();
+        const std::string bytes = fixture(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        dir.write("docs/UserDefault.plist", bytes);
+        dir.write("docs/UserDefault.plist.previous", fixture("progress.previous.plist"));
+    }
     // Two writes of an integer, so that both files are on disk: `first` in
     // the previous copy, `second` in the settings file.
     UserDefault* writeTwice(const char* key, int first, int second) {
@@ -301,12 +322,9 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
         flipped[i + 1] = static_cast<char>(flipped[i + 1] ^ 0x01); // the tag's first character
         damaged.push_back(flipped);
     }
-    int refused = 0;
+    // Every one of them: a flipped tag that still makes well-formed XML
+    // names an element the store never writes.
     for (const std::string& bytes : damaged) {
-        kite::ValueMap root;
-        std::string error;
-        if (kite::PropertyList::parseMap(bytes.data(), bytes.size(), root, error)) continue; // still well-formed
-        ++refused;
         SCOPED_TRACE(bytes.size());
         dir.write("docs/UserDefault.plist", bytes);
         LogCapture log;
@@ -327,8 +345,7 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
         std::remove((dir / ("docs/" + names[1])).c_str());
         UserDefault::destroyInstance();
     }
-    // Every cut, and flipped tags besides.
-    EXPECT_GT(refused, static_cast<int>(cuts)) << "too few of the damaged files were refused to show anything";
+    EXPECT_GT(damaged.size(), cuts) << "no tag was flipped";
 
     // The store goes on from the previous copy: the next write keeps the
     // copy it loaded as the previous one.
@@ -338,6 +355,221 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
     ASSERT_TRUE(s->flush());
     EXPECT_EQ(valuesOnDisk()["Best"], Value(300));
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), older);
+}
+
+// A file that still parses as XML but holds what the store never writes
+// (a flipped bit in a tag, "<" become "=", a key without a value, text
+// between entries, an unknown entry) is damaged like malformed XML: it is
+// kept aside and the previous copy loaded. Read leniently, each of these
+// loaded the rest as good, without a word: here the stage-3 unlock would
+// be gone, and with it the game's digest, and so the player's progress.
+TEST_F(Settings, AFileHoldingWhatTheStoreNeverWritesIsDamaged) {
+    const std::string good = fixture("progress.plist");
+    ASSERT_FALSE(good.empty());
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a tag's letter flipped (fixture)", fixture("flipped_tag.plist")},
+        {"a tag's < flipped to = (fixture)", fixture("flipped_bracket.plist")},
+        {"a key without a value", edited("<integer>23456</integer>", "")},
+        {"a value without a key", edited("<key>BestScore</key>", "")},
+        {"text between entries", edited("<key>BestScore</key>", "x<key>BestScore</key>")},
+        {"a comment", edited("<key>BestScore</key>", "<!-- c --><key>BestScore</key>")},
+        {"a key given twice", edited("<key>BestWavesSurvived</key>", "<key>BestScore</key><integer>1</integer>"
+                                                                      "<key>BestWavesSurvived</key>")},
+        {"a number that is not one", edited("<integer>23456</integer>", "<integer>23456x</integer>")},
+        {"an integer beyond 32 bits", edited("<integer>23456</integer>", "<integer>4294967297</integer>")},
+        {"a non-empty <true/>", edited("<true/>", "<true>x</true>")},
+        {"an attribute", edited("<integer>23456</integer>", "<integer a=\"1\">23456</integer>")},
+        {"an unknown root entry", edited("<key>values</key>", "<key>other</key><true/><key>values</key>")},
+        {"a bare & in a text", edited("<key>ImpSC</key>", "<key>Imp&SC</key>")},
+        {"a second root element", good + "<plist/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installProgress();
+        dir.write("docs/UserDefault.plist", c.bytes);
+        LogCapture log;
+        UserDefault* s = UserDefault::getInstance();
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 12345) << "the previous copy's";
+        EXPECT_EQ(s->getIntegerForKey("SavegameWave"), 1);
+        EXPECT_TRUE(log.contains("it is damaged"));
+        EXPECT_TRUE(log.contains("loaded the previous good copy"));
+        std::vector<std::string> names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(dir.read("docs/" + names[1]), c.bytes) << "kept aside as it was";
+        std::remove((dir / ("docs/" + names[1])).c_str());
+    }
+}
+
+// "&#0;", "&#x0;" and references to no character at all are refused like
+// "&#1;": the entry is dropped with a log line. Read as the XML parser
+// resolves them, the text ended at the NUL without a word, so a key
+// "SavegameWave&#0;junk" overrode the real "SavegameWave" (a continued game
+// started at wave 7, not 2); and the file's bytes, references and all, went
+// into the previous copy, which strict XML readers refuse.
+TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText) {
+    {
+        installProgress("nul_reference.plist");
+        LogCapture log;
+        UserDefault* s = UserDefault::getInstance();
+        EXPECT_EQ(s->getIntegerForKey("SavegameWave"), 2);
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 23456);
+        EXPECT_TRUE(log.contains("not valid UTF-8 XML text"));
+        s->setIntegerForKey("BestScore", 23457);
+        ASSERT_TRUE(s->flush());
+        UserDefault::destroyInstance();
+        // What the file held as it was read, written afresh: no reference
+        // to NUL, nothing a strict reader refuses.
+        const std::string previous = dir.read("docs/UserDefault.plist.previous");
+        EXPECT_EQ(previous.find("&#0;"), std::string::npos);
+        EXPECT_EQ(previous.find("junk"), std::string::npos);
+        ValueMap root;
+        std::string error;
+        ASSERT_TRUE(kite::PropertyList::parseMapStrictly(previous.data(), previous.size(), root, error)) << error;
+        EXPECT_EQ(root["values"].asValueMap()["SavegameWave"], Value(2));
+        EXPECT_EQ(root["values"].asValueMap()["BestScore"], Value(23456));
+    }
+    const char* const references[] = {"&#0;", "&#x0;", "&#00;", "&#4294967297;", "&#x110000;", "&#xD800;",
+                                      "&#1114112;"};
+    for (const char* reference : references) {
+        SCOPED_TRACE(reference);
+        UserDefault::destroyInstance();
+        dir.write("docs/UserDefault.plist",
+                  std::string("<plist version=\"1.0\"><dict><key>values</key><dict>"
+                              "<key>Wave</key><integer>2</integer>"
+                              "<key>Wave") + reference + "junk</key><integer>7</integer>"
+                              "<key>Text</key><string>a" + reference + "b</string>"
+                              "</dict></dict></plist>");
+        LogCapture log;
+        UserDefault* s = UserDefault::getInstance();
+        EXPECT_EQ(s->getIntegerForKey("Wave"), 2);
+        EXPECT_EQ(s->getStringForKey("Text", "none"), "none");
+        EXPECT_TRUE(log.contains("not valid UTF-8 XML text"));
+    }
+}
+
+// The store reads a regular file of a settings file's size and nothing
+// else. A link to /dev/zero in the file's place ran the game out of memory
+// at every launch, a FIFO hung the start without a word, a file of a
+// gigabyte took more than a gigabyte and many seconds. Each is now a file
+// that cannot be read: a log line, the previous copy for this run, and
+// nothing written over the odd file.
+TEST_F(Settings, ASettingsFileThatIsNotARegularFileOfItsSizeCannotBeRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "not a regular file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
+        {"a file of a gigabyte",
+         [](const std::string& p) {
+             // Sparse: it takes no room on the disk.
+             const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+             ::close(fd);
+         },
+         "more than"},
+    };
+    const std::string file = dir / "docs/UserDefault.plist";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installProgress();
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        c.make(file);
+        struct stat made;
+        ASSERT_EQ(::lstat(file.c_str(), &made), 0);
+        LogCapture log;
+        // A start that hangs on the FIFO is released by a writer, and fails.
+        std::future<int> best = std::async(std::launch::async, [] {
+            return UserDefault::getInstance()->getIntegerForKey("BestScore", -1);
+        });
+        if (best.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            best.wait();
+            ADD_FAILURE() << "the start waited on the file";
+        }
+        EXPECT_EQ(best.get(), 12345) << "the previous copy, for this run";
+        EXPECT_TRUE(log.contains("cannot open or read " + file + ": " + std::string()));
+        EXPECT_TRUE(log.contains(c.why));
+        UserDefault* s = UserDefault::getInstance();
+        s->setIntegerForKey("BestScore", 30000);
+        EXPECT_FALSE(s->flush());
+        UserDefault::destroyInstance();
+        // Nothing was written over it, moved or deleted.
+        struct stat after;
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, made.st_ino);
+        EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
+        EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), fixture("progress.previous.plist"));
+        ::unlink(file.c_str());
+        ::rmdir(file.c_str());
+    }
+}
+
+// What the game does when its digest finds the file's values wrong: it
+// looks at the previous copy through the store, which answers from that
+// copy while the caller looks, and takes it only when asked to.
+TEST_F(Settings, ACallerCanFallBackToThePreviousCopy) {
+    installProgress("flipped_digit.plist");
+    const std::string damaged = fixture("flipped_digit.plist");
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("BestScore"), 23457);
+    s->setIntegerForKey("Pending", 1);
+
+    // Looked at and refused: the file's values again, nothing on disk changed.
+    int seen = 0;
+    EXPECT_FALSE(s->fallBackToPreviousCopy("a test refuses it", [&] {
+        seen = s->getIntegerForKey("BestScore");
+        LogCapture log;
+        s->setIntegerForKey("BestScore", 1);
+        EXPECT_TRUE(log.contains("nothing is stored"));
+        return false;
+    }));
+    EXPECT_EQ(seen, 12345);
+    EXPECT_EQ(s->getIntegerForKey("BestScore"), 23457);
+    EXPECT_EQ(s->getIntegerForKey("Pending"), 1);
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), damaged);
+    EXPECT_EQ(dir.list("docs/").size(), 2u);
+
+    // Taken: the file kept aside, the previous copy written back as the file.
+    {
+        LogCapture log;
+        EXPECT_TRUE(s->fallBackToPreviousCopy("its digest does not match", [] { return true; }));
+        EXPECT_TRUE(log.contains("its digest does not match"));
+        EXPECT_TRUE(log.contains("loaded the previous good copy"));
+    }
+    EXPECT_EQ(s->getIntegerForKey("BestScore"), 12345);
+    EXPECT_EQ(s->getIntegerForKey("Pending", -1), -1) << "pending changes went with the file's values";
+    std::vector<std::string> names = dir.list("docs/");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1].rfind("UserDefault.plist.damaged-", 0), 0u);
+    EXPECT_EQ(dir.read("docs/" + names[1]), damaged);
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), fixture("progress.previous.plist"));
+    // The values are the previous copy's already: nothing further to offer.
+    bool asked = false;
+    EXPECT_FALSE(s->fallBackToPreviousCopy("again", [&] { return asked = true; }));
+    EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 12345);
+
+    // Nor is there without a previous copy.
+    std::remove((dir / "docs/UserDefault.plist.previous").c_str());
+    EXPECT_FALSE(reopen()->fallBackToPreviousCopy("none", [&] { return asked = true; }));
+    EXPECT_FALSE(asked);
 }
 
 // Recovery outlasts the launch that made it: a damaged file (truncated to
