@@ -1,6 +1,5 @@
 #include "base/Console.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "base/FileUtils.h"
 #include "base/Scheduler.h"
 #include "base/Utils.h"
+#include "platform/AtomicFile.h"
 #include "platform/GLView.h"
 #include "renderer/Configuration.h"
 #include "renderer/TextureCache.h"
@@ -86,6 +86,35 @@ bool readByte(int fd, char& c, bool& interrupted) {
             continue;
         }
         return false;
+    }
+}
+
+// Reads the rest of a line from the socket: up to a line feed (consumed,
+// not kept) or the end of the stream. At most `most` bytes are appended to
+// `out`; false when the line was longer, its rest then read and dropped so
+// that the next command starts where it should. Whatever is waiting is
+// peeked at and taken in pieces up to the line feed, never past it.
+bool readRestOfLine(int fd, std::string& out, size_t most) {
+    bool whole = true;
+    char piece[16384];
+    for (;;) {
+        ssize_t waiting = ::recv(fd, piece, sizeof piece, MSG_PEEK);
+        if (waiting < 0 && errno == EINTR) continue;
+        if (waiting <= 0) return whole;
+        const void* lineFeed = std::memchr(piece, '\n', static_cast<size_t>(waiting));
+        const size_t wanted =
+            lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - piece) + 1 : static_cast<size_t>(waiting);
+        ssize_t taken = ::recv(fd, piece, wanted, 0);
+        while (taken < 0 && errno == EINTR) taken = ::recv(fd, piece, wanted, 0);
+        if (taken <= 0) return whole;
+        const bool ended = lineFeed && static_cast<size_t>(taken) == wanted;
+        const size_t length = static_cast<size_t>(taken) - (ended ? 1 : 0);
+        if (out.size() + length <= most) {
+            out.append(piece, length);
+        } else {
+            whole = false;
+        }
+        if (ended) return whole;
     }
 }
 
@@ -544,15 +573,22 @@ void Console::commandUpload(int fd) {
     }
     // The body, up to a line feed (a carriage return before it ends the
     // client's line too) or the end of the stream, is read whole before
-    // anything is created: text that is not base64 is refused and leaves no
-    // file behind.
+    // anything is created: text that is not base64, or more than the bound
+    // decodes to, is refused and leaves no file behind. Past the bound's
+    // text (and a carriage return) nothing more is kept.
     static const char kInvalidData[] = "upload: invalid base64 data!\n";
+    static const char kTooLarge[] = "upload: file too large!\n";
+    constexpr size_t kMostText = (kMaxUploadBytes + 2) / 3 * 4;
+    static_assert(kMostText <= UINT_MAX, "the decoder takes the text's length as unsigned int");
     std::string body;
-    char byte = 0;
-    while (readByte(fd, byte, interrupted) && byte != '\n') body.push_back(byte);
+    const bool whole = readRestOfLine(fd, body, kMostText + 1);
     if (!body.empty() && body.back() == '\r') body.pop_back();
+    if (!whole || body.size() > kMostText) {
+        sendBytes(fd, kTooLarge, sizeof(kTooLarge));
+        return;
+    }
     const auto* text = reinterpret_cast<const unsigned char*>(body.data());
-    if (body.size() > UINT_MAX || !base64IsStrict(text, body.size())) {
+    if (!base64IsStrict(text, body.size())) {
         sendBytes(fd, kInvalidData, sizeof(kInvalidData));
         return;
     }
@@ -563,23 +599,23 @@ void Console::commandUpload(int fd) {
         sendBytes(fd, kCannotCreate, sizeof(kCannotCreate));
         return;
     }
+    if (static_cast<size_t>(length) > kMaxUploadBytes) {
+        std::free(decoded);
+        sendBytes(fd, kTooLarge, sizeof(kTooLarge));
+        return;
+    }
 
     std::string path = _writablePath;
     if (path.back() != '/') path.push_back('/');
     path += name;
-    // A link planted in the writable folder does not lead the data out.
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (file < 0) {
-        std::free(decoded);
-        sendBytes(fd, kCannotCreate, sizeof(kCannotCreate));
-        return;
-    }
-    if (length > 0) {
-        ssize_t unusedWritten = ::write(file, decoded, static_cast<size_t>(length));
-        (void)unusedWritten;
-    }
+    // Written whole to a new file beside the target and renamed over it:
+    // whatever had the name (a file, a link, a FIFO) is replaced, never
+    // written through, and on any failure (a full disk) the new file is
+    // removed and the old one stays as it was.
+    static const char kCannotWrite[] = "upload: cannot write the file!\n";
+    const bool written = writeFileAtomically(path, decoded, static_cast<size_t>(length));
     std::free(decoded);
-    ::close(file);
+    if (!written) sendBytes(fd, kCannotWrite, sizeof(kCannotWrite));
 }
 
 void Console::commandVersion(int fd, const std::string&) {

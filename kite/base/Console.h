@@ -12,6 +12,11 @@
 // (performFunctionInKiteThread) and answers at the end of the next
 // scheduler update.
 //
+// An upload is written whole or not at all: to a new file beside its
+// target, renamed over whatever had the name (never written through it);
+// a failure or a body past kMaxUploadBytes is answered with an "upload: ..."
+// line and leaves the old file as it was.
+//
 // Simulated touches ("touch tap", "touch swipe") only reach points on the
 // GL view's frame: a coordinate off it or not finite is refused with the
 // "touch: invalid arguments." line, so a swipe never has more moves than
@@ -41,6 +46,12 @@ namespace kite {
 
 class Console : public Ref {
 public:
+    // The largest file an upload writes, in decoded bytes (8 MiB, far above
+    // anything pushed to a running game by hand). The body is held in
+    // memory before it is written, so a longer one is refused ("upload:
+    // file too large!") and its text is not kept.
+    static constexpr size_t kMaxUploadBytes = size_t(8) << 20;
+
     struct Command {
         std::string name;
         std::string help;

@@ -1,18 +1,27 @@
 // The debug console's commands, answered over a socket pair: the command
 // list and help texts, debug forwarding, director and touch directives
 // (simulated touches reach the GL view without touching rand()), the
-// reports, uploads confined to the writable folder, and commands read from
-// the socket itself.
+// reports, uploads confined to the writable folder and written whole or not
+// at all, and commands read from the socket itself.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Node.h"
@@ -78,6 +87,27 @@ protected:
     std::string run(const std::string& line) {
         console->executeCommand(server, line);
         app.tick();
+        return reply();
+    }
+
+    // Sends `bytes` from the client on a thread of its own (they may be more
+    // than the socket holds) while `serve` runs the console on this one,
+    // then returns what the console answered. The sender gives up once
+    // `serve` has returned.
+    std::string exchange(const std::string& bytes, const std::function<void()>& serve) {
+        std::atomic<bool> served{false};
+        std::thread sender([&] {
+            size_t sent = 0;
+            while (sent < bytes.size() && !served.load()) {
+                pollfd p{client, POLLOUT, 0};
+                if (::poll(&p, 1, 100) <= 0) continue;
+                const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n > 0) sent += static_cast<size_t>(n);
+            }
+        });
+        serve();
+        served = true;
+        sender.join();
         return reply();
     }
 
@@ -330,12 +360,17 @@ TEST_F(ConsoleTest, UploadsStayInsideTheWritableFolder) {
     }
     EXPECT_FALSE(dir.exists("escape.txt"));
 
-    // A link planted in the writable folder does not lead outside.
+    // A link planted in the writable folder does not lead outside: the
+    // upload replaces the link itself with a file of its own.
     ASSERT_EQ(::symlink((dir / "outside.txt").c_str(), (docs + "link.txt").c_str()), 0);
     ::send(client, "link.txt aGk=\n", 14, 0);
     console->commandUpload(server);
-    EXPECT_EQ(reply(), std::string("can't create file!\n\0", 20));
+    EXPECT_EQ(reply(), "");
     EXPECT_FALSE(dir.exists("outside.txt"));
+    struct stat st;
+    ASSERT_EQ(::lstat((docs + "link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dir.read("docs/link.txt"), "hi");
 }
 
 // The body must be base64 in its strict form: anything else is refused with
@@ -370,6 +405,130 @@ TEST_F(ConsoleTest, AnUploadWhoseBodyIsNotBase64CreatesNothing) {
         EXPECT_EQ(reply(), "");
         EXPECT_TRUE(dir.exists("docs/fresh.txt"));
         EXPECT_EQ(dir.read("docs/fresh.txt"), row.written);
+    }
+}
+
+const std::string kCannotWrite("upload: cannot write the file!\n\0", 32);
+const std::string kTooLarge("upload: file too large!\n\0", 25);
+
+// An upload that cannot be written whole (the disk fills up; here the
+// file-size limit stops the writes part-way, the first one cut short) keeps
+// the old file as it was, leaves no partial file beside it and says so.
+// Before, the old file was cut to the first four bytes and nothing was
+// answered. The upload runs in a child process, which alone has the limit.
+TEST_F(ConsoleTest, AnUploadThatCannotBeWrittenWholeKeepsTheOldFile) {
+    dir.write("docs/kept.txt", "old contents");
+    // "hello, console": 14 bytes, more than the 4 the limit lets through.
+    const std::string sent = "kept.txt aGVsbG8sIGNvbnNvbGU=\n";
+    ASSERT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A write past the limit fails (EFBIG) instead of killing the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        console->commandUpload(server);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(reply(), kCannotWrite);
+    EXPECT_EQ(dir.read("docs/kept.txt"), "old contents");
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{"kept.txt"});
+}
+
+// A hard link planted under the upload's name, a second name of a file
+// outside the writable folder, is replaced and never written through: the
+// outside file keeps its bytes and the upload lands as a file of its own.
+TEST_F(ConsoleTest, AnUploadOverAHardLinkLeavesTheLinkedFileAlone) {
+    dir.write("outside.txt", "outside contents");
+    ASSERT_EQ(::link((dir / "outside.txt").c_str(), (dir / "docs/linked.txt").c_str()), 0);
+    ASSERT_EQ(::send(client, "linked.txt aGk=\n", 16, 0), 16);
+    console->commandUpload(server);
+    EXPECT_EQ(reply(), "");
+    EXPECT_EQ(dir.read("outside.txt"), "outside contents");
+    EXPECT_EQ(dir.read("docs/linked.txt"), "hi");
+    struct stat outside, uploaded;
+    ASSERT_EQ(::stat((dir / "outside.txt").c_str(), &outside), 0);
+    ASSERT_EQ(::stat((dir / "docs/linked.txt").c_str(), &uploaded), 0);
+    EXPECT_NE(outside.st_ino, uploaded.st_ino);
+    EXPECT_EQ(outside.st_nlink, 1u);
+}
+
+// A FIFO under the upload's name is replaced by the uploaded file; opening
+// it for writing, as before, waits for a reader that never comes. The
+// upload runs on a thread of its own so that, were it stuck, the test can
+// free it (by opening the FIFO's other end) and fail instead of hanging.
+TEST_F(ConsoleTest, AnUploadOverAFifoReplacesItWithoutWaitingForAReader) {
+    const std::string fifo = dir / "docs/pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::send(client, "pipe.txt aGk=\n", 14, 0), 14);
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread upload([&] {
+        console->commandUpload(server);
+        done.set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the upload is waiting for a reader of the FIFO";
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        upload.join();
+        if (reader >= 0) ::close(reader);
+        return;
+    }
+    upload.join();
+    EXPECT_EQ(reply(), "");
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dir.read("docs/pipe.txt"), "hi");
+}
+
+// The body is held only up to Console::kMaxUploadBytes decoded: past that,
+// the rest of its line is read without being kept, the upload is refused
+// with its error line, no file is made or changed, and the next command on
+// the connection is read as a command. A body of exactly the bound is
+// written. Before, any body was kept whole and written.
+TEST_F(ConsoleTest, AnUploadPastTheSizeBoundIsRefused) {
+    const size_t most = Console::kMaxUploadBytes;
+    // The base64 text of `bytes` zero bytes.
+    const auto zeros = [](size_t bytes) {
+        std::string text(bytes / 3 * 4, 'A');
+        if (bytes % 3 == 1) text += "AA==";
+        if (bytes % 3 == 2) text += "AAA=";
+        return text;
+    };
+    dir.write("docs/kept.txt", "old contents");
+    const struct {
+        const char* name;
+        std::string body;
+        std::string answer;
+    } rows[] = {
+        {"kept.txt", zeros(most + 1), kTooLarge},    // as long as the bound's text, one byte more decoded
+        {"fresh.txt", zeros(most + 1), kTooLarge},
+        {"kept.txt", std::string(2 * most, 'A'), kTooLarge}, // far past the bound's text
+        {"fresh.txt", std::string(2 * most, '!') + "\r", kTooLarge},
+        {"fresh.txt", zeros(most) + "\r", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(row.body.size()) + " bytes of text");
+        const std::string sent = std::string(row.name) + " " + row.body + "\nversion\n";
+        const std::string answer = exchange(sent, [&] {
+            console->commandUpload(server);
+            console->serveCommand(server);
+        });
+        EXPECT_EQ(answer, row.answer + "kite 3.3\n");
+        // Compared whole, not printed: a wrong file would be megabytes.
+        const std::string kept = dir.read("docs/kept.txt");
+        EXPECT_TRUE(kept == "old contents") << "kept.txt now holds " << kept.size() << " bytes";
+        if (!row.answer.empty()) {
+            EXPECT_FALSE(dir.exists("docs/fresh.txt"));
+        } else {
+            const std::string fresh = dir.read("docs/fresh.txt");
+            EXPECT_TRUE(fresh == std::string(most, '\0')) << "fresh.txt holds " << fresh.size() << " bytes";
+        }
     }
 }
 
