@@ -7,6 +7,9 @@
 //
 // Ownership: the object owns the new file until commit(); destroyed without
 // a successful commit, it removes it. One object per target; any thread.
+//
+// A run that is killed leaves its new files behind; the next run clears
+// them away with removeLeftoverReplacements before it writes.
 #pragma once
 
 #include <cstdio>
@@ -40,5 +43,12 @@ private:
     std::string _temporary;
     std::FILE* _file = nullptr;
 };
+
+// Removes from `folder` (not its sub-folders: the generator writes none)
+// the new files that a run left when it stopped before renaming them:
+// regular files named "<name>.tmp-<pid>-<n>" whose process is no longer
+// running, or is this process. Another live run's files are kept. Returns
+// how many were removed; call it before this process writes into `folder`.
+int removeLeftoverReplacements(const std::string& folder);
 
 } // namespace assetgen

@@ -14,7 +14,9 @@
 // manifest. --contact-sheet also writes one PNG with every frame and its
 // name (only those whose name contains --contact-filter); --previews writes
 // the full-screen pictures and the sheets' textures as PNG files too. The
-// same sources always give the same bytes. Exit status 0 when everything was written, 1 otherwise.
+// same sources always give the same bytes. Before writing, it removes the
+// unfinished files that killed runs left in its folders. Exit status 0 when
+// everything was written, 1 otherwise.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@ extern "C" {
 #include "BitmapFonts.h"
 #include "ContactSheet.h"
 #include "Draw.h"
+#include "FileReplacement.h"
 #include "Frames.h"
 #include "ImageFiles.h"
 #include "Outputs.h"
@@ -120,6 +123,9 @@ long fileSize(const std::string& path) {
 int run(const Settings& settings) {
     if (!makeFolder(settings.output)) return 1;
     if (!settings.previews.empty() && !makeFolder(settings.previews)) return 1;
+    // What killed runs left half-written is never renamed into place: clear it.
+    removeLeftoverReplacements(settings.output);
+    if (!settings.previews.empty()) removeLeftoverReplacements(settings.previews);
     if (!loadPictureFont(settings.latinFont)) return 1;
     setPicturePreviewFolder(settings.previews);
     const unsigned threads = settings.jobs ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -18,6 +18,7 @@ extern "C" {
 #include <jpeglib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <AL/al.h> // the OpenAL sample formats the effect reader gives
 
@@ -1010,6 +1011,37 @@ TEST(GeneratedAssets, ARunReplacesOldFilesAndLeavesTheirMappingsAlone) {
     // The font's descriptor, written with its page, and nothing else.
     EXPECT_EQ(dir.list(""), (std::vector<std::string>{"font_ru.fnt", "font_ru.png", "misc.plist", "misc.pvr",
                                                       "share_stage1.jpg", "zombie03.caf"}));
+}
+
+// Each file is written under a temporary name "<name>.tmp-<pid>-<n>" and
+// renamed into place; a run that was killed leaves those behind. A later
+// run removes the ones whose process is gone, in the output folder and in
+// the previews folder, and only those: a live process's files may still be
+// being written (this test's own process stands for a live run), and names
+// of another form are not the generator's.
+TEST(GeneratedAssets, ARunRemovesWhatStoppedRunsLeftBehind) {
+    kitetest::TempDir dir;
+    // An id no process has any more: a child that has exited and been reaped.
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string deadId = std::to_string(dead);
+    const std::string liveId = std::to_string(::getpid());
+
+    const std::vector<std::string> gone = {"misc.pvr.tmp-" + deadId + "-0", "music_game3.m4a.tmp-" + deadId + "-17",
+                                           "previews/playscreen2.png.tmp-" + deadId + "-4"};
+    const std::vector<std::string> kept = {"misc.pvr.tmp-" + liveId + "-0", "previews/misc.png.tmp-" + liveId + "-2",
+                                           "misc.pvr.tmp-" + deadId, "notes.tmp-x" + deadId + "-1",
+                                           "notes.txt"};
+    for (const std::string& name : gone) dir.write(name, "unfinished");
+    for (const std::string& name : kept) dir.write(name, "kept");
+    const std::string command =
+        assetgenCommand(dir.path(), {"zombie03.caf"}, " --previews='" + dir.path() + "previews'");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const std::string& name : gone) EXPECT_FALSE(dir.exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "kept") << name;
+    EXPECT_TRUE(dir.exists("zombie03.caf"));
 }
 
 } // namespace
