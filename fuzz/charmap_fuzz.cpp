@@ -1,6 +1,7 @@
 // Character-map property lists: a file of arbitrary bytes read as the list
-// of a character map. Reading never fails the process; the image is always
-// looked up in the list's own folder, and a name leaving it is refused.
+// of a character map. Reading never fails the process; the image is looked
+// up in the list's own folder or the resource folder, and a name leaving the
+// resource folder is refused.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -27,10 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kite::FileUtils::getInstance()->purgeCachedEntries();
     kite::CharMapSpec spec;
     // Refused only when the image's name would leave the resource folders;
-    // otherwise the image is looked up in the list's own folder or below.
+    // otherwise the image is looked up in the list's own folder or below,
+    // or is a full path into the resource folder.
     if (kite::readCharMapSpec("maps/digits.plist", spec)) {
-        FUZZ_CHECK(spec.imageFile.compare(0, maps().size(), maps()) == 0);
-        FUZZ_CHECK(kite::FileUtils::getInstance()->isNameInsideResources(maps(), spec.imageFile.substr(maps().size())));
+        const std::string& image = spec.imageFile;
+        const bool beside = image.compare(0, maps().size(), maps()) == 0;
+        FUZZ_CHECK(beside || (!image.empty() && image[0] == '/'));
+        const std::string named = beside ? image.substr(maps().size()) : image;
+        FUZZ_CHECK(kite::FileUtils::getInstance()->isNameInsideResources(maps(), named));
     }
     return 0;
 }

@@ -21,9 +21,12 @@ int main(int argc, char** argv) {
     // The build's generated resources, unless --resources names others.
     options.resourceDirectory = DREADMOOR_RESOURCE_DIR;
 #endif
-    // What the first screens draw: without these the game has nothing to
-    // show, so a folder that lacks them stops the start with a line naming it.
-    options.requiredResources = {"loading.pvr", "ui_main.pvr", "font.fnt", "game_sprites.plist", "misc.plist"};
+    // What the first screens draw, with the page and the textures the font
+    // and the sheets name: without these the game has nothing to show, or a
+    // title without its buttons, so a folder that cannot serve them stops
+    // the start with a line naming it.
+    options.requiredResources = {"loading.pvr", "ui_main.pvr", "font.fnt", "game_sprites.plist", "misc.plist",
+                                 "font.png", "game_sprites.pvr", "misc.pvr"};
     int status = 0;
     std::unique_ptr<kite::ApplicationHost> host = kite::ApplicationHost::create(argc, argv, options, status);
     if (!host) return status;

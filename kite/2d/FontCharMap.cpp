@@ -40,11 +40,12 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
     const float scale = Director::contentScaleOrOne();
     const std::string image = entry(dict, "textureFilename").asString();
     if (!files->isNameInsideResources(folder, image)) {
-        log("FontCharMap: the image %s named in %s leaves the resource folders; refused", image.c_str(),
-            plistFile.c_str());
+        files->logOnce("FontCharMap: the image %s named in %s leaves the resource folders; refused", image.c_str(),
+                       plistFile.c_str());
         return false;
     }
-    out.imageFile = folder + image;
+    // A full path that stays inside needs no folder in front.
+    out.imageFile = files->isAbsolutePath(image) ? image : folder + image;
     out.itemWidth = static_cast<int>(static_cast<float>(entry(dict, "itemWidth").asInt()) / scale);
     out.itemHeight = static_cast<int>(static_cast<float>(entry(dict, "itemHeight").asInt()) / scale);
     out.firstChar = entry(dict, "firstChar").asInt();
@@ -54,8 +55,8 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
 FontCharMap* FontCharMap::create(const std::string& plistFile) {
     CharMapSpec spec;
     if (!readCharMapSpec(plistFile, spec)) return nullptr;
-    // The image's name comes from the list: it is loaded only from where it
-    // really lies inside the resource folders (refusals logged).
+    // The image's name comes from the list: it is loaded only from a
+    // resource folder, links in it followed (refusals logged once).
     const std::string image = FileUtils::getInstance()->fullPathOfNameInResourceFile(spec.imageFile, plistFile);
     if (image.empty()) return nullptr;
     Texture2D* texture = loadImage(image);

@@ -20,7 +20,7 @@ class Texture2D;
 
 // What a character-map property list says.
 struct CharMapSpec {
-    std::string imageFile;  // the folder of the list + "textureFilename"
+    std::string imageFile;  // the folder of the list + "textureFilename" (a full path as it is)
     int itemWidth = 0;      // points
     int itemHeight = 0;     // points
     int firstChar = 0;
@@ -29,7 +29,8 @@ struct CharMapSpec {
 // Reads the property list `plistFile`: the image is looked up beside the
 // list (a list named without any folder looks in the current folder), the
 // cell size is divided by the content scale factor; a missing key reads as
-// "" or 0. False only when the file utilities are not available.
+// "" or 0. False when the file utilities are not available, or when the
+// image's name leaves the resource folders by its spelling (logged once).
 bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out);
 
 class FontCharMap : public Font {

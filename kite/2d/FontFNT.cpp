@@ -19,8 +19,8 @@ Texture2D* pageTexture(const BMFontConfiguration& configuration) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     FileUtils* files = FileUtils::getInstance();
     if (!cache || !files) return nullptr;
-    // The page's name comes from the descriptor: it is loaded only from
-    // where it really lies inside the resource folders (refusals logged).
+    // The page's name comes from the descriptor: it is loaded only from a
+    // resource folder, links in it followed (refusals logged once).
     const std::string page =
         files->fullPathOfNameInResourceFile(configuration.getAtlasName(), configuration.getDescriptorName());
     return page.empty() ? nullptr : cache->addImage(page);

@@ -98,16 +98,17 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath = files->fullPathFromRelativeFile(named, plist);
         if (texturePath.empty()) {
             // A name leaving the resource folders (logged by the resolution).
-            log("SpriteFrameCache: refusing sprite sheet %s: its texture name leaves the resource folders",
-                plist.c_str());
+            files->logOnce("SpriteFrameCache: refusing sprite sheet %s: its texture name leaves the resource folders",
+                           plist.c_str());
             return;
         }
-        // Where the file really is: refused (logged) when a link leads out of
-        // the resource folders or no resource folder holds it. Not recorded,
-        // so a later call tries again.
+        // Found in a resource folder, links in it followed: refused (logged
+        // once) when no resource folder holds it. Not recorded, so a later
+        // call tries again.
         texturePath = files->fullPathOfNameInResourceFile(texturePath, plist);
         if (texturePath.empty()) {
-            log("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded", named.c_str(), plist.c_str());
+            files->logOnce("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded", named.c_str(),
+                           plist.c_str());
             return;
         }
     } else {

@@ -38,12 +38,12 @@ public:
     // Loads a sprite sheet once per name: the property list, then its texture
     // (the metadata's "textureFileName" beside the list, else the list's name
     // with ".png" in place of its extension), then one frame per entry. A
-    // texture the list names is loaded only from a resource folder, where it
-    // really lies (FileUtils::fullPathOfNameInResourceFile). A sheet whose
-    // texture cannot be loaded or is refused, or that is malformed (no
-    // "frames", a format outside 0 to 3, metadata that is not a dictionary),
-    // adds nothing and is not recorded, so a later call tries again; the
-    // reason is logged.
+    // texture the list names is loaded only from a resource folder, symbolic
+    // links in it followed (FileUtils::fullPathOfNameInResourceFile). A
+    // sheet whose texture cannot be loaded or is refused, or that is
+    // malformed (no "frames", a format outside 0 to 3, metadata that is not
+    // a dictionary), adds nothing and is not recorded, so a later call tries
+    // again; the reason is logged (a refused or missing texture name once).
     void addSpriteFramesWithFile(const std::string& plist);
     // Adds the frames of a parsed sheet drawing `texture`. A frame name
     // already cached keeps its earlier frame. False, with a log line, for a

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,10 +202,20 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
     std::string folder = pos == std::string::npos ? std::string() : relativeFile.substr(0, pos + 1);
     const std::string name = getNewFilename(filename);
     if (!isNameInsideResources(folder, name)) {
-        log("FileUtils: %s, named in %s, leaves the resource folders; refused", name.c_str(), relativeFile.c_str());
+        logOnce("FileUtils: %s, named in %s, leaves the resource folders; refused", name.c_str(), relativeFile.c_str());
         return std::string();
     }
-    return folder + name;
+    // A full path that stays inside needs no folder in front.
+    return isAbsolutePath(name) ? name : folder + name;
+}
+
+void FileUtils::logOnce(const char* format, ...) const {
+    char line[MAX_LOG_LENGTH];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (_loggedOnce.insert(line).second) log("%s", line);
 }
 
 namespace {
@@ -241,64 +250,74 @@ bool isInside(const std::vector<std::string>& path, const std::string& root) {
     return true;
 }
 
+// The segments joined again, under "/" when the path was absolute.
+std::string joinSegments(const std::vector<std::string>& segments, bool absolute) {
+    std::string path = absolute ? "/" : "";
+    for (size_t i = 0; i < segments.size(); ++i) path += (i ? "/" : "") + segments[i];
+    return path;
+}
+
 } // namespace
 
-bool FileUtils::isNameInsideResources(const std::string& folder, const std::string& name) const {
-    if (name.empty()) return true; // names the folder itself, which is no file
-    if (isAbsolutePath(name) || name.find('\0') != std::string::npos) return false;
-    std::vector<std::string> below;
-    // Staying within the naming file's own folder is always inside.
-    if (normalizePath(name, below)) return true;
-    std::vector<std::string> joined;
-    if (!normalizePath(folder + name, joined)) return false;
-    // A relative folder is below every search path: so is the joined name.
-    if (!isAbsolutePath(folder)) return true;
+bool FileUtils::liesInSearchedFolder(const std::vector<std::string>& segments) const {
     for (const std::string& searchPath : _searchPathArray) {
-        if (isAbsolutePath(searchPath) && isInside(joined, searchPath)) return true;
+        const std::string folder = searchedFolder(searchPath);
+        if (isAbsolutePath(folder) && isInside(segments, folder)) return true;
     }
     return false;
 }
 
-namespace {
-
-// True when `path` (resolved) lies inside `folder` once the folder's links
-// are resolved too; an empty folder is the working directory.
-bool liesInsideFolder(const std::string& path, const std::string& folder) {
-    const std::string real = withTrailingSlash(FileUtils::realPathOf(folder.empty() ? "." : folder));
-    return !real.empty() && path.compare(0, real.size(), real) == 0;
+bool FileUtils::isNameInsideResources(const std::string& folder, const std::string& name) const {
+    if (name.empty()) return true; // names the folder itself, which is no file
+    if (name.find('\0') != std::string::npos) return false;
+    std::vector<std::string> segments;
+    if (isAbsolutePath(name)) {
+        // By its spelling: a full path into a resource folder, or into the
+        // folder of a resource file the program named by its full path.
+        if (!normalizePath(name, segments)) return false;
+        return liesInSearchedFolder(segments) || (isAbsolutePath(folder) && isInside(segments, folder));
+    }
+    // Staying within the naming file's own folder is always inside.
+    if (normalizePath(name, segments)) return true;
+    if (!normalizePath(folder + name, segments)) return false;
+    // A relative folder is below every search path: so is the joined name.
+    if (!isAbsolutePath(folder)) return true;
+    return liesInSearchedFolder(segments);
 }
-
-} // namespace
 
 std::string FileUtils::fullPathOfNameInResourceFile(const std::string& name, const std::string& namingFile) const {
     if (name.empty()) return std::string();
+    const bool absolute = isAbsolutePath(name);
+    // The joined name is checked as a whole: relative, it may not climb
+    // above its start; absolute, it lies in a resource folder or beside a
+    // naming file the program named by its full path.
+    const std::string namingFolder =
+        absolute && isAbsolutePath(namingFile) ? namingFile.substr(0, namingFile.rfind('/') + 1) : std::string();
+    if (!isNameInsideResources(namingFolder, name)) {
+        logOnce("FileUtils: %s, named in %s, leaves the resource folders; refused", name.c_str(),
+                namingFile.c_str());
+        return std::string();
+    }
+    // ".." is applied as spelt: after a linked folder it climbs back to the
+    // folder that holds the link, never to the parent of the link's target.
+    std::vector<std::string> segments;
+    normalizePath(name, segments);
+    if (segments.empty()) return std::string(); // the folder itself, no file
+    const std::string path = joinSegments(segments, absolute);
+    if (absolute) {
+        if (isFileExistInternal(path)) return path;
+        logOnce("FileUtils: %s, named in %s, does not exist", path.c_str(), namingFile.c_str());
+        return std::string();
+    }
     // Found by resolution only: a relative name the search paths do not
-    // hold is never tried in the working directory.
-    std::string fullPath = isAbsolutePath(name) ? name : fullPathForFilename(name);
-    if (fullPath == name && !isFileExistInternal(name)) {
-        if (isAbsolutePath(name)) {
-            log("FileUtils: %s, named in %s, does not exist", name.c_str(), namingFile.c_str());
-        } else {
-            noticeMissing(name);
-        }
+    // hold is never tried in the working directory. Symbolic links inside
+    // a resource folder belong to it and are followed wherever they point.
+    const std::string fullPath = fullPathForFilename(path);
+    if (fullPath == path && !isFileExistInternal(path)) {
+        noticeMissing(path);
         return std::string();
     }
-    // The spelling stayed inside; a symbolic link may still lead out.
-    const std::string real = realPathOf(fullPath);
-    if (real.empty()) {
-        log("FileUtils: %s, named in %s, cannot be followed to a file (%s); refused", name.c_str(),
-            namingFile.c_str(), std::strerror(errno));
-        return std::string();
-    }
-    for (const std::string& searchPath : _searchPathArray) {
-        if (liesInsideFolder(real, searchedFolder(searchPath))) return fullPath;
-    }
-    if (isAbsolutePath(namingFile) && liesInsideFolder(real, namingFile.substr(0, namingFile.rfind('/') + 1))) {
-        return fullPath;
-    }
-    log("FileUtils: %s, named in %s, leaves the resource folders through a symbolic link (to %s); refused",
-        name.c_str(), namingFile.c_str(), real.c_str());
-    return std::string();
+    return fullPath;
 }
 
 std::string FileUtils::searchFullPathForFilename(const std::string& filename) const {
@@ -362,6 +381,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     bool existDefaultRootPath = false;
     _fullPathCache.clear();
     _missingNoticed.clear();
+    _loggedOnce.clear();
     _searchPathArray.clear();
     for (const std::string& path : searchPaths) {
         std::string entry = isAbsolutePath(path) ? path : _defaultResRootPath + path;

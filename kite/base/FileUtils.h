@@ -79,26 +79,38 @@ public:
     // Replaces the lookup dictionary and empties the full-path cache.
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
     // The folder of `relativeFile` (up to its last "/") followed by the
-    // (looked-up) name: how a resource file (a sprite sheet, a font) names
-    // its texture. Such names come from files, so a name that would leave
-    // the resource folders (isNameInsideResources) gives "" and a log line.
+    // (looked-up) name: how a resource file (a sheet, a font) names its
+    // texture. Such names come from files, so a name whose spelling leaves
+    // the resource folders (isNameInsideResources) gives "" and a log line
+    // (once). An absolute name that stays inside comes back as it is.
     virtual std::string fullPathFromRelativeFile(const std::string& filename,
                                                  const std::string& relativeFile) const;
     // Whether a name read from a resource file in `folder` stays inside the
-    // resource folders: never absolute, and its ".." segments never climb
-    // above the folder, or (from there) above the search path that holds it.
+    // resource folders by its spelling: its ".." segments never climb above
+    // the folder, or (from there) above the resource folder that holds it,
+    // and an absolute name lies inside a resource folder (a search path's
+    // folder, or `folder` itself when it is absolute: the program named the
+    // resource file by its full path). Symbolic links play no part: a link
+    // inside a resource folder belongs to that installation.
     bool isNameInsideResources(const std::string& folder, const std::string& name) const;
     // The full path to load a file by that a resource file names (a sheet
     // its texture, a font its page or image): `name` as joined to the
-    // naming file's folder (fullPathFromRelativeFile's result, which has
-    // passed isNameInsideResources), and `namingFile`, the name the program
-    // loaded the naming file by. The name must be found in a resource folder
-    // (never in the working directory), and the file found must really lie,
-    // once every symbolic link is resolved, inside a search path's folder, or
-    // inside the folder of a naming file the program named by an absolute
-    // path. Otherwise "" and a log line (a missing file as a read notices
+    // naming file's folder (fullPathFromRelativeFile's result), and
+    // `namingFile`, the name the program loaded the naming file by. The
+    // spelling is checked again (a relative name never climbs above its
+    // start, an absolute one lies inside a resource folder or inside the
+    // folder of a naming file named by its full path) and its "." and ".."
+    // segments applied as spelt, so that ".." never climbs back out of a
+    // linked folder. A relative name must then be found in a resource folder
+    // (never in the working directory), an absolute one must exist; symbolic
+    // links on the way are followed wherever they point. Otherwise "" and a
+    // log line, once per name (a missing relative name as a read notices
     // one).
     std::string fullPathOfNameInResourceFile(const std::string& name, const std::string& namingFile) const;
+    // Logs the line unless this object has logged the same line since the
+    // search paths last changed: a resource file loaded again and again (a
+    // font made for every label) reports what is wrong with it once.
+    void logOnce(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     // The path with every symbolic link resolved, "" (and errno set) when it
     // cannot be.
     static std::string realPathOf(const std::string& path);
@@ -199,14 +211,18 @@ protected:
     // is in none of the folders searched.
     void noticeMissing(const std::string& filename) const;
     // The folder a trial directory (search path plus resolution directory)
-    // stands for, as a message names it: the directory itself here; the
-    // platform subclass looks relative ones up in the bundle.
+    // stands for, as a message names it and as the spelling of a full path
+    // is compared with: the directory itself here; the platform subclass
+    // looks relative ones up in the bundle.
     virtual std::string searchedFolder(const std::string& directory) const { return directory; }
 
     // True when `path` lies strictly inside the writable folder, climbs
     // nowhere and is not led out of it by a symbolic link; otherwise logs
     // why `operation` was refused.
     bool isInsideWritablePath(const std::string& path, const char* operation) const;
+    // Whether the normalized segments of a full path lie inside the folder
+    // of one of the search paths.
+    bool liesInSearchedFolder(const std::vector<std::string>& segments) const;
 
     ValueMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;
@@ -214,8 +230,10 @@ protected:
     std::string _defaultResRootPath;
     // Filled by lookups, which are logically const.
     mutable std::unordered_map<std::string, std::string> _fullPathCache;
-    // Names already reported missing; emptied when the search paths change.
+    // Names already reported missing, and lines logOnce has logged; both
+    // emptied when the search paths change.
     mutable std::unordered_set<std::string> _missingNoticed;
+    mutable std::unordered_set<std::string> _loggedOnce;
 
     static FileUtils* s_sharedFileUtils;
 };

@@ -125,9 +125,11 @@ public:
         std::string dataDirectory;
         std::string resourceDirectory;
         // Files the program cannot start without, named as in the resource
-        // folder ("images/logo.png"). Set in code: when one is missing the
-        // start stops with a line naming the folder, rather than run a
-        // program that has nothing to draw.
+        // folder ("images/logo.png"). Set in code: when one is missing or
+        // cannot be opened and read as a file (symbolic links followed: a
+        // link that leads nowhere, an empty or unreadable file) the start
+        // stops with a line naming the folder and the files, rather than
+        // run a program that has nothing to draw.
         std::vector<std::string> requiredResources;
         // --help was given: the caller shows argumentsHelp() and runs nothing.
         bool showHelp = false;

@@ -1,6 +1,8 @@
 #include "platform/device/DeviceSession.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,11 +22,59 @@ namespace device {
 
 namespace {
 
+// The fault of a required file that is simply not there, or is no file.
+const char* const kMissing = "missing";
+
+// What keeps a required file from serving the program: "" when it can be
+// opened and read as a regular file (symbolic links followed, as every
+// later read follows them), kMissing when nothing of that name is there or
+// it is no file, else the reason in words.
+std::string requiredFileFault(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return kMissing;
+        }
+        return std::string("cannot be examined: ") + std::strerror(errno);
+    }
+    const bool link = S_ISLNK(info.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (link && (errno == ENOENT || errno == ELOOP)) {
+            return "a symbolic link that leads nowhere";
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return kMissing;
+        }
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    }
+    std::string fault;
+    char byte = 0;
+    if (::fstat(fd, &info) != 0) {
+        fault = std::string("cannot be examined: ") + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        fault = kMissing; // a folder or a device where the file should be
+    } else {
+        ssize_t got;
+        do {
+            got = ::read(fd, &byte, 1);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            fault = std::string("cannot be read: ") + std::strerror(errno);
+        } else if (got == 0) {
+            fault = "empty";
+        }
+    }
+    ::close(fd);
+    return fault;
+}
+
 // A resource folder the options name must be a folder, and one that the
-// program needs files from must hold them: either way a program started
-// without its resources would only show a black screen. One line says
-// which folder and what is wrong. Without either, a missing default folder
-// is fine (a program may draw without any files).
+// program needs files from must serve them: each must open and read as a
+// regular file. Either way a program started without its resources would
+// only show a black screen, or screens without their pictures or text. One
+// line says which folder and what is wrong. Without either, a missing
+// default folder is fine (a program may draw without any files).
 bool resourceFolderUsable(const Options& options) {
     if (options.resourceDirectory.empty() && options.requiredResources.empty()) {
         return true;
@@ -40,23 +90,24 @@ bool resourceFolderUsable(const Options& options) {
         log("DeviceSession: not starting: the resource folder %s is not a folder", folder.c_str());
         return false;
     }
-    std::string missing;
+    // A missing file is named alone; any other fault is named with it.
+    std::string faults;
     size_t count = 0;
     for (const std::string& name : options.requiredResources) {
-        const std::string path = folder + name;
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        const std::string fault = requiredFileFault(folder + name);
+        if (fault.empty()) {
             continue;
         }
         if (++count <= 3) {
-            missing += (missing.empty() ? "" : ", ") + name;
+            faults += (faults.empty() ? "" : ", ") + name + (fault == kMissing ? "" : ": " + fault);
         }
     }
     if (count > 3) {
-        missing += " and " + std::to_string(count - 3) + " more";
+        faults += " and " + std::to_string(count - 3) + " more";
     }
     if (count > 0) {
         log("DeviceSession: not starting: the resource folder %s lacks the program's files (%s)", folder.c_str(),
-            missing.c_str());
+            faults.c_str());
         return false;
     }
     return true;

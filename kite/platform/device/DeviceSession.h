@@ -47,7 +47,8 @@ class DeviceSession {
 public:
     // Null, with a log line, when the program's name cannot name a folder,
     // the resource folder cannot be used (a folder named in the options that
-    // is missing or not a folder, or one that lacks a required resource),
+    // is missing or not a folder, or one where a required resource cannot
+    // be opened and read as a file, symbolic links followed),
     // the touch script cannot be read, the screenshot folder cannot be made
     // or written, or the surface cannot be made; `failure` (when given) then
     // says which kind of failure it was.

@@ -56,7 +56,8 @@ struct Options {
     std::string dataDirectory;
     std::string resourceDirectory;
     // Files the program cannot start without, named as in the resource
-    // folder. Set in code, never from the command line.
+    // folder: each must open and read as a file. Set in code, never from
+    // the command line.
     std::vector<std::string> requiredResources;
     // The program's folder name under the data root (see Folders.h) and its
     // window's title (empty: the name). Set in code, never from the command line.

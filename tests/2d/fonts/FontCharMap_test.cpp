@@ -95,30 +95,44 @@ TEST_F(CharMap, PropertyListsFindTheirImageBesideThem) {
     EXPECT_EQ(spec.imageFile, "");
 }
 
-// The image's name comes from the list: an image that is a symbolic link out
-// of the resource folder is refused with a log line, one that links to a
-// file inside it is followed.
-TEST_F(CharMap, AnImageLinkedOutOfTheResourceFolderIsRefused) {
+// The image's name comes from the list. A symbolic link in the resource
+// folder is part of the installation: an image linked out of the folder is
+// followed, as is one linked to a file inside it, and so is a full path
+// into the folder. A name whose spelling leaves the folder is refused with
+// a log line, once however often the map is asked for.
+TEST_F(CharMap, AnImageLinkedFromTheResourceFolderIsFollowedAndOneSpeltOutIsRefused) {
     kitetest::TempDir outside;
     ASSERT_TRUE(outside.ok());
     const kitetest::Bytes png = kitetest::encodeRgbaPng(64, 32, kitetest::Bytes(size_t(64 * 32 * 4), 200));
     outside.write("digits.png", std::string(png.begin(), png.end()));
     writeImage("maps/real.png", 64, 32);
+    writeImage("top.png", 64, 32);
     ASSERT_EQ(::symlink((outside / "digits.png").c_str(), (dir / "maps/out.png").c_str()), 0);
     ASSERT_EQ(::symlink("real.png", (dir / "maps/in.png").c_str()), 0);
     const struct {
-        const char* image;
+        std::string image;
         bool loads;
-    } rows[] = {{"out.png", false}, {"in.png", true}};
+    } rows[] = {
+        {"out.png", true},
+        {"in.png", true},
+        {"../top.png", true},
+        {dir / "maps/out.png", true},
+        {outside / "digits.png", false},
+        {"../../digits.png", false},
+    };
+    int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.image);
-        const std::string list = std::string("maps/") + row.image + ".plist";
+        const std::string list = "maps/list-" + std::to_string(++n) + ".plist";
         dir.write(list, plist(row.image, 32, 32, '0'));
         kitetest::LogCapture log;
-        FontAtlas* atlas = FontAtlasPool::acquireCharMap(list);
-        EXPECT_EQ(atlas != nullptr, row.loads);
-        EXPECT_EQ(log.contains("leaves the resource folders through a symbolic link"), !row.loads);
-        if (atlas) FontAtlasPool::giveBack(atlas);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            FontAtlas* atlas = FontAtlasPool::acquireCharMap(list);
+            EXPECT_EQ(atlas != nullptr, row.loads);
+            if (atlas) FontAtlasPool::giveBack(atlas);
+        }
+        EXPECT_EQ(log.lines().size(), row.loads ? 0u : 1u);
+        EXPECT_EQ(log.contains("leaves the resource folders; refused"), !row.loads);
     }
 }
 

@@ -135,10 +135,12 @@ TEST_F(BitmapFont, FontsWithoutLettersOrPageMakeNoAtlas) {
     EXPECT_EQ(flat->createFontAtlas(), nullptr);
 }
 
-// The page's name comes from the descriptor: a page that is a symbolic link
-// out of the resource folder is refused with a log line, one that links to a
-// file inside it is followed.
-TEST_F(BitmapFont, APageLinkedOutOfTheResourceFolderIsRefused) {
+// The page's name comes from the descriptor. A symbolic link in the
+// resource folder is part of the installation (fonts linked to where a
+// packager installed them): a page linked out of the folder is followed, as
+// is one linked to a file inside it. A page name whose spelling leaves the
+// folder is refused with a log line, even though the file exists.
+TEST_F(BitmapFont, APageLinkedFromTheResourceFolderIsFollowedAndOneSpeltOutIsRefused) {
     kitetest::TempDir outside;
     ASSERT_TRUE(outside.ok());
     const fonttest::TestFont font = fonttest::smallFont();
@@ -147,18 +149,50 @@ TEST_F(BitmapFont, APageLinkedOutOfTheResourceFolderIsRefused) {
     ASSERT_EQ(::symlink((outside / "page.png").c_str(), (dir / "out.png").c_str()), 0);
     ASSERT_EQ(::symlink("pages/real.png", (dir / "in.png").c_str()), 0);
     const struct {
-        const char* page;
+        std::string page;
         bool loads;
-    } rows[] = {{"out.png", false}, {"in.png", true}};
+    } rows[] = {
+        {"out.png", true},
+        {"in.png", true},
+        {dir / "out.png", true},
+        {outside / "page.png", false},
+        {"../page.png", false},
+    };
+    int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.page);
         fonttest::TestFont linked = font;
         linked.page = row.page;
-        const std::string descriptor = std::string("linked-") + row.page + ".fnt";
+        const std::string descriptor = "linked-" + std::to_string(++n) + ".fnt";
         dir.write(descriptor, linked.text());
         kitetest::LogCapture log;
         EXPECT_EQ(FontFNT::create(descriptor) != nullptr, row.loads);
-        EXPECT_EQ(log.contains("leaves the resource folders through a symbolic link"), !row.loads);
+        EXPECT_EQ(log.contains("leaves the resource folders"), !row.loads);
     }
 }
 
+// A font is made for every label: a page that is refused, or missing, is
+// logged once however often the font is asked for.
+TEST_F(BitmapFont, ARefusedOrMissingPageIsLoggedOnce) {
+    const fonttest::TestFont font = fonttest::smallFont();
+    const struct {
+        const char* page;
+        const char* logged;
+    } rows[] = {
+        {"/etc/passwd", "leaves the resource folders; refused"},
+        {"absent.png", "cannot find \"absent.png\""},
+        {"", "does not exist"}, // filled in below: a full path into the folder
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.logged);
+        fonttest::TestFont broken = font;
+        broken.page = *row.page ? row.page : dir / "gone.png";
+        const std::string descriptor = "broken-" + std::to_string(++n) + ".fnt";
+        dir.write(descriptor, broken.text());
+        kitetest::LogCapture log;
+        for (int label = 0; label < 10; ++label) EXPECT_EQ(FontFNT::create(descriptor), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(row.logged)) << log.lines().front();
+    }
+}

@@ -132,45 +132,103 @@ TEST_F(SpriteSheetTest, TheTextureIsLookedForBesideTheList) {
     EXPECT_EQ(p->getTexture(), app.director()->getTextureCache()->addImage("deep/art/pics.png"));
 }
 
-// A sheet's texture name comes from the file: one that leaves the resource
-// folder (here "res/") is refused with a log line, even when the file it
-// names exists and is a valid image, whether by its spelling or through a
-// symbolic link planted in the folder. A link to another file inside the
-// folder is followed.
+// A sheet's texture name comes from the file: one whose spelling leaves the
+// resource folder (here "res/"), by ".." or as a full path outside it, is
+// refused with a log line, even when the file it names exists and is a
+// valid image. A full path into the folder is fine.
 TEST_F(SpriteSheetTest, ATextureNameLeavingTheResourceFoldersIsRefused) {
     writeBytes("outside.png", quadrantPng());
     writeBytes("res/inside.png", quadrantPng());
-    dir.makeFolders("res/sub/");
-    ASSERT_EQ(::symlink((dir / "outside.png").c_str(), (dir / "res/font.png").c_str()), 0);
-    ASSERT_EQ(::symlink("/etc/passwd", (dir / "res/passwd.png").c_str()), 0);
-    ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "res/sub/up").c_str()), 0);
-    ASSERT_EQ(::symlink("../inside.png", (dir / "res/sub/alias.png").c_str()), 0);
     kite::FileUtils::getInstance()->setSearchPaths({dir / "res"});
     const struct {
         const char* list;
-        const char* texture;
+        std::string texture;
         bool loads;
     } rows[] = {
         {"res/escape.plist", "../outside.png", false},
         {"res/passwd.plist", "../../../../etc/passwd", false},
-        {"res/absolute.plist", "", false}, // filled in below: the outside file's full path
-        {"res/link.plist", "font.png", false},
-        {"res/etc.plist", "passwd.png", false},
-        {"res/sub/folder.plist", "up/outside.png", false},
+        {"res/absolute.plist", dir / "outside.png", false},
+        {"res/climbing.plist", dir / "res/../outside.png", false},
         {"res/sub/fine.plist", "../inside.png", true},
-        {"res/sub/alias.plist", "alias.png", true},
+        {"res/inside.plist", dir / "res/inside.png", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.list);
-        const std::string texture = *row.texture ? row.texture : dir / "outside.png";
         const std::string frameName = std::string("f-") + row.list;
         dir.makeFolders(row.list);
-        writeText(row.list, sheet(frame2(frameName, "{{0,0},{4,4}}", false), 2, texture));
+        writeText(row.list, sheet(frame2(frameName, "{{0,0},{4,4}}", false), 2, row.texture));
         kitetest::LogCapture log;
         cache()->addSpriteFramesWithFile(row.list + 4);
         EXPECT_EQ(cache()->getSpriteFrameByName(frameName) != nullptr, row.loads);
         EXPECT_EQ(cache()->isSpriteFramesWithFileLoaded(row.list + 4), row.loads);
         EXPECT_EQ(log.contains("leaves the resource folders"), !row.loads);
+    }
+}
+
+// A symbolic link found inside the resource folder is part of that
+// installation (a texture linked to where it is installed, a folder of
+// links made with ln -s): the texture a sheet names is followed through it
+// wherever it points, a link to a folder included, and "..", applied as
+// spelt, leads back to the folder holding the link. A link that leads
+// nowhere is a missing texture; one to a file that is no image fails as
+// that image would, but is not refused.
+TEST_F(SpriteSheetTest, ATextureLinkedFromTheResourceFolderIsFollowedWhereverItPoints) {
+    writeBytes("installed/outside.png", quadrantPng());
+    writeBytes("installed/art/deep.png", quadrantPng());
+    writeBytes("res/inside.png", quadrantPng());
+    dir.makeFolders("res/sub/");
+    ASSERT_EQ(::symlink((dir / "installed/outside.png").c_str(), (dir / "res/font.png").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "installed/art").c_str(), (dir / "res/sub/art").c_str()), 0);
+    ASSERT_EQ(::symlink("../inside.png", (dir / "res/sub/alias.png").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "installed/none.png").c_str(), (dir / "res/gone.png").c_str()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd", (dir / "res/passwd.png").c_str()), 0);
+    kite::FileUtils::getInstance()->setSearchPaths({dir / "res"});
+    const struct {
+        const char* list;
+        std::string texture;
+        bool loads;
+        const char* logged; // with a refusal, never "leaves the resource folders"
+    } rows[] = {
+        {"res/link.plist", "font.png", true, ""},
+        {"res/full.plist", dir / "res/font.png", true, ""},
+        {"res/sub/folder.plist", "art/deep.png", true, ""},
+        {"res/sub/alias.plist", "alias.png", true, ""},
+        // Kernel-style ".." would reach installed/inside.png, which is not there.
+        {"res/sub/back.plist", "art/../../inside.png", true, ""},
+        {"res/gone.plist", "gone.png", false, "cannot find \"gone.png\""},
+        {"res/etc.plist", "passwd.png", false, "could not be loaded"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.list);
+        const std::string frameName = std::string("f-") + row.list;
+        writeText(row.list, sheet(frame2(frameName, "{{0,0},{4,4}}", false), 2, row.texture));
+        kitetest::LogCapture log;
+        cache()->addSpriteFramesWithFile(row.list + 4);
+        EXPECT_EQ(cache()->getSpriteFrameByName(frameName) != nullptr, row.loads);
+        EXPECT_EQ(cache()->isSpriteFramesWithFileLoaded(row.list + 4), row.loads);
+        EXPECT_FALSE(log.contains("leaves the resource folders"));
+        if (!row.loads) {
+            EXPECT_TRUE(log.contains(row.logged));
+        }
+    }
+}
+
+// A sheet loaded again and again while its texture name is refused, or its
+// texture missing, says so once.
+TEST_F(SpriteSheetTest, ARefusedOrMissingTextureIsLoggedOnce) {
+    writeBytes("outside.png", quadrantPng());
+    kite::FileUtils::getInstance()->setSearchPaths({dir / "res"});
+    writeText("res/escape.plist", sheet(frame2("escape", "{{0,0},{4,4}}", false), 2, "../outside.png"));
+    writeText("res/missing.plist", sheet(frame2("missing", "{{0,0},{4,4}}", false), 2, "missing.png"));
+    for (const char* list : {"escape.plist", "missing.plist"}) {
+        SCOPED_TRACE(list);
+        kitetest::LogCapture log;
+        cache()->addSpriteFramesWithFile(list);
+        const size_t once = log.lines().size();
+        EXPECT_GE(once, 1u);
+        for (int attempt = 0; attempt < 4; ++attempt) cache()->addSpriteFramesWithFile(list);
+        EXPECT_EQ(log.lines().size(), once);
+        EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded(list));
     }
 }
 

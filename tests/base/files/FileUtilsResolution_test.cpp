@@ -177,13 +177,15 @@ TEST_F(Resolution, RelativeFileKeepsTheFolderOfTheOtherFile) {
     EXPECT_EQ(files.fullPathFromRelativeFile("b.png", "dir/a.plist"), "dir/c.png");
 }
 
-// Names read from resource files stay inside the resource folders: a name
-// that is absolute or climbs out with ".." is refused (empty, logged).
+// Names read from resource files stay inside the resource folders by their
+// spelling: a name that climbs out with "..", or an absolute name outside
+// every resource folder, is refused (empty, logged). An absolute name into a
+// resource folder stays inside and comes back as it is.
 TEST_F(Resolution, NamesFromResourceFilesNeverLeaveTheResourceFolders) {
     files.setSearchPaths({dir / "res"});
     const std::string res = dir / "res/";
     const struct {
-        const char* name;
+        std::string name;
         std::string relativeFile;
         std::string expected; // "" for refused
     } rows[] = {
@@ -201,42 +203,56 @@ TEST_F(Resolution, NamesFromResourceFilesNeverLeaveTheResourceFolders) {
         {"../../../../etc/passwd", res + "sheets/sheet.plist", ""},
         {"tex.png", "/elsewhere/sheet.plist", "/elsewhere/tex.png"},
         {"../tex.png", "/elsewhere/sheet.plist", ""},
+        // Absolute names: inside a resource folder by their spelling, or
+        // inside the folder of a file the program named by its full path.
+        {res + "tex.png", "sheets/sheet.plist", res + "tex.png"},
+        {res + "sheets/../tex.png", "sheets/sheet.plist", res + "sheets/../tex.png"},
+        {res + "../outside/tex.png", "sheets/sheet.plist", ""},
+        {dir / "res-not/tex.png", "sheets/sheet.plist", ""},
+        {"/elsewhere/tex.png", "sheets/sheet.plist", ""},
+        {"/elsewhere/sub/tex.png", "/elsewhere/sheet.plist", "/elsewhere/sub/tex.png"},
+        {"/elsewhere/../tex.png", "/elsewhere/sheet.plist", ""},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + " from " + row.relativeFile);
+        SCOPED_TRACE(row.name + " from " + row.relativeFile);
         kitetest::LogCapture log;
         EXPECT_EQ(files.fullPathFromRelativeFile(row.name, row.relativeFile), row.expected);
-        EXPECT_EQ(log.contains("leaves the resource folders"), row.expected.empty());
+        EXPECT_EQ(log.contains("leaves the resource folders; refused"), row.expected.empty());
     }
 }
 
-// Where a name from a resource file really leads: the joined name must be
-// found by resolution, and the file found must lie inside a search path's
-// folder (or the folder of a naming file the program named by its full
-// path) once every symbolic link is resolved. A link to a file in a resource
-// folder is fine; one leading anywhere else, or nowhere, is refused.
-TEST_F(Resolution, NamesFromResourceFilesAreFollowedToWhereTheFilesReallyLie) {
+// Where a name from a resource file leads: the joined name must be found by
+// resolution (never in the working directory) or, absolute, exist. A
+// symbolic link found inside a resource folder belongs to that installation
+// and is followed wherever it points; ".." is applied as spelt, so it never
+// climbs back out through a linked folder. A link to nowhere is a missing
+// file.
+TEST_F(Resolution, NamesFromResourceFilesFollowLinksInsideTheResourceFolders) {
     const std::string res = dir / "res/";
     const std::string shared = dir / "shared/";
     const std::string elsewhere = dir / "elsewhere/";
+    const std::string outside = dir / "outside/";
     ProbeFileUtils rooted(dir / "writable/", res);
     rooted.setSearchPaths({shared});
     dir.write("res/tex.png", "inside");
     dir.write("res/sheets/own.png", "beside the sheet");
     dir.write("shared/common.png", "another resource folder");
-    dir.write("outside/secret.txt", "not a resource");
+    dir.write("outside/secret.txt", "installed elsewhere");
+    dir.write("outside/own.png", "beside the linked folder's target");
+    dir.write("outside/deep/page.png", "in the linked folder");
     dir.write("elsewhere/tex.png", "beside a sheet named by its full path");
     const struct {
         const char* link;
         std::string target;
     } links[] = {
-        {"res/sheets/font.png", dir / "outside/secret.txt"},
+        {"res/sheets/font.png", outside + "secret.txt"},
         {"res/sheets/alias.png", "../tex.png"},
         {"res/sheets/absolute.png", res + "tex.png"},
         {"res/sheets/common.png", shared + "common.png"},
-        {"res/sheets/dangling.png", dir / "outside/none.png"},
-        {"res/outlinks", dir / "outside"},
-        {"elsewhere/link.png", dir / "outside/secret.txt"},
+        {"res/sheets/dangling.png", outside + "none.png"},
+        {"res/sheets/deep", outside + "deep"},
+        {"res/outlinks", outside},
+        {"elsewhere/link.png", outside + "secret.txt"},
         {"elsewhere/back.png", res + "tex.png"},
     };
     for (const auto& l : links) {
@@ -244,35 +260,84 @@ TEST_F(Resolution, NamesFromResourceFilesAreFollowedToWhereTheFilesReallyLie) {
         ASSERT_EQ(::symlink(l.target.c_str(), (dir / l.link).c_str()), 0) << l.link;
     }
     const struct {
-        const char* name;
+        std::string name;
         std::string namingFile;
         std::string expected; // "" for refused
         const char* logged;
     } rows[] = {
         {"own.png", "sheets/sheet.plist", res + "sheets/own.png", ""},
-        {"../tex.png", "sheets/sheet.plist", res + "sheets/../tex.png", ""},
+        {"../tex.png", "sheets/sheet.plist", res + "tex.png", ""},
         {"alias.png", "sheets/sheet.plist", res + "sheets/alias.png", ""},
         {"absolute.png", "sheets/sheet.plist", res + "sheets/absolute.png", ""},
         {"common.png", "sheets/sheet.plist", res + "sheets/common.png", ""},
-        {"font.png", "sheets/sheet.plist", "", "leaves the resource folders through a symbolic link"},
-        {"outlinks/secret.txt", "sheet.plist", "", "leaves the resource folders through a symbolic link"},
+        // Links out of the folder: part of the installation, followed.
+        {"font.png", "sheets/sheet.plist", res + "sheets/font.png", ""},
+        {"outlinks/secret.txt", "sheet.plist", res + "outlinks/secret.txt", ""},
+        {"deep/page.png", "sheets/sheet.plist", res + "sheets/deep/page.png", ""},
+        // ".." after a linked folder returns to the folder holding the link.
+        {"deep/../own.png", "sheets/sheet.plist", res + "sheets/own.png", ""},
         {"dangling.png", "sheets/sheet.plist", "", "cannot find \"sheets/dangling.png\""},
         {"missing.png", "sheets/sheet.plist", "", "cannot find \"sheets/missing.png\""},
+        // Full paths into a resource folder, by their spelling.
+        {res + "sheets/font.png", "sheets/sheet.plist", res + "sheets/font.png", ""},
+        {shared + "common.png", "sheets/sheet.plist", shared + "common.png", ""},
+        {res + "sheets/deep/../own.png", "sheets/sheet.plist", res + "sheets/own.png", ""},
+        {outside + "secret.txt", "sheets/sheet.plist", "", "leaves the resource folders; refused"},
+        {res + "sheets/../../outside/secret.txt", "sheets/sheet.plist", "",
+         "leaves the resource folders; refused"},
+        {res + "gone.png", "sheets/sheet.plist", "", "does not exist"},
+        // A sheet the program named by its full path: its folder serves.
         {"tex.png", elsewhere + "sheet.plist", elsewhere + "tex.png", ""},
         {"back.png", elsewhere + "sheet.plist", elsewhere + "back.png", ""},
-        {"link.png", elsewhere + "sheet.plist", "", "leaves the resource folders through a symbolic link"},
+        {"link.png", elsewhere + "sheet.plist", elsewhere + "link.png", ""},
         {"gone.png", elsewhere + "sheet.plist", "", "does not exist"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + " from " + row.namingFile);
+        SCOPED_TRACE(row.name + " from " + row.namingFile);
         kitetest::LogCapture log;
+        // The spelling is checked again, so a name that fullPathFromRelativeFile
+        // would have refused is refused here too.
         const std::string joined = rooted.fullPathFromRelativeFile(row.name, row.namingFile);
-        EXPECT_EQ(rooted.fullPathOfNameInResourceFile(joined, row.namingFile), row.expected);
+        EXPECT_EQ(rooted.fullPathOfNameInResourceFile(joined.empty() ? row.name : joined, row.namingFile),
+                  row.expected);
         if (row.expected.empty()) {
             EXPECT_TRUE(log.contains(row.logged));
         } else {
             EXPECT_TRUE(log.lines().empty());
         }
+    }
+}
+
+// A resource file loaded again and again (a bitmap font made for every
+// label) reports a refused or missing name once, not at every attempt; new
+// search paths may change the answer, so it is reported again after them.
+TEST_F(Resolution, ARefusedOrMissingNameIsLoggedOnce) {
+    const std::string res = dir / "res/";
+    files.setSearchPaths({res});
+    const struct {
+        std::string name;
+        const char* logged;
+    } rows[] = {
+        {"../../escape.png", "leaves the resource folders; refused"},
+        {"/etc/passwd", "leaves the resource folders; refused"},
+        {res + "gone.png", "does not exist"},
+        {"missing.png", "cannot find \"missing.png\""},
+    };
+    // What a font's page goes through each time the font is made.
+    const auto load = [this](const std::string& name) {
+        const std::string joined = files.fullPathFromRelativeFile(name, "font.fnt");
+        return joined.empty() ? joined : files.fullPathOfNameInResourceFile(joined, "font.fnt");
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kitetest::LogCapture log;
+        for (int attempt = 0; attempt < 5; ++attempt) EXPECT_EQ(load(row.name), "");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(row.logged)) << log.lines().front();
+
+        files.setSearchPaths({res});
+        EXPECT_EQ(load(row.name), "");
+        EXPECT_EQ(log.lines().size(), 2u);
     }
 }
 

@@ -2,8 +2,8 @@
 // child process: the command line (a data folder, the build's generated
 // resources, a touch script from tests/data/executable), the child started
 // with posix_spawn (this process may have threads) and its output kept in a
-// log file, a kill and a reap, a run to a clean end, and a screenshot's
-// colour count.
+// log file, a kill and a reap, a run to a clean end, a screenshot's colour
+// count, and a folder of symbolic links to the resources.
 //
 // A Child owns its process: destroying it kills and reaps a child still
 // running, so no test leaves one behind.
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +138,39 @@ inline size_t colourCount(const kitetest::PngImage& image) {
         }
     }
     return seen.size();
+}
+
+// Makes the folder `to` (which must not exist) a folder of symbolic links
+// to every file under `from`, as a user makes one with ln -s: each file is
+// linked by its full path, each sub-folder is made anew and filled the same
+// way. False, with the reason in `error`, when something cannot be made.
+inline bool linkEveryFile(const std::string& from, const std::string& to, std::string& error) {
+    if (::mkdir(to.c_str(), 0777) != 0) {
+        error = "cannot make " + to + ": " + std::strerror(errno);
+        return false;
+    }
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir) {
+        error = "cannot read " + from + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string source = from + "/" + name;
+        const std::string target = to + "/" + name;
+        struct stat info;
+        if (::stat(source.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            ok = linkEveryFile(source, target, error);
+        } else if (::symlink(source.c_str(), target.c_str()) != 0) {
+            error = "cannot link " + target + ": " + std::strerror(errno);
+            ok = false;
+        }
+        if (!ok) break;
+    }
+    ::closedir(dir);
+    return ok;
 }
 
 // "exit status 0", "killed by signal 9", ... for messages.

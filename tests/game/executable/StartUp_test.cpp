@@ -1,12 +1,13 @@
 // The program's start when what it needs is not there: a resource folder
-// that does not exist or lacks the game's files, and a display that cannot
-// be opened. Each stops at once with a line that says what is wrong, on
+// that does not exist, lacks the game's files or holds some that cannot be
+// read, and a display that cannot be opened. Each stops at once with a line that says what is wrong, on
 // standard error as well as in the log, and an exit status a caller can act
 // on; scripts/run-game.sh, given such a display, plays the off-screen demo
 // instead and says why.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -72,9 +73,9 @@ TEST(StartUp, AResourceFolderThatCannotServeStopsTheStartWithOneLineNamingIt) {
         {folder / "missing", "the resource folder " + folder / "missing/ cannot be used"},
         {folder / "plain_file", "the resource folder " + folder / "plain_file/ cannot be used"},
         {folder / "empty", "the resource folder " + folder / "empty/ lacks the program's files (loading.pvr, "
-                                                              "ui_main.pvr, font.fnt and 2 more)"},
+                                                              "ui_main.pvr, font.fnt and 5 more)"},
         {folder / "partial", "the resource folder " + folder / "partial/ lacks the program's files (ui_main.pvr, "
-                                                                "font.fnt, game_sprites.plist and 1 more)"},
+                                                                "font.fnt, game_sprites.plist and 4 more)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resources);
@@ -88,6 +89,53 @@ TEST(StartUp, AResourceFolderThatCannotServeStopsTheStartWithOneLineNamingIt) {
         EXPECT_LE(linesOf(run.err).size(), 2u) << run.err;
         EXPECT_LE(linesOf(run.out).size(), 4u) << run.out;
         // Nothing ran: no frame, no settings written.
+        EXPECT_FALSE(folder.exists("shots/frame_000030.png"));
+        EXPECT_FALSE(folder.exists("data/Documents/UserDefault.plist"));
+    }
+}
+
+// A folder the program cannot start from is refused at launch, never shown
+// as a title without its buttons: every file the first screens need, the
+// font's page and the sheets' textures included, must open and read as a
+// file, links followed. Here folders of links to the generated resources,
+// each with one file that cannot serve.
+TEST(StartUp, AResourceFolderWhoseFilesCannotBeReadStopsTheStart) {
+    kitetest::TempDir folder;
+    ASSERT_TRUE(folder.ok());
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string replacement; // a link's target; empty: an empty file
+        const char* says;
+    };
+    const Case cases[] = {
+        // Shared fonts linked by a packager, but not installed.
+        {"dangling", "font.png", folder / "not-installed/font.png", "font.png: a symbolic link that leads nowhere"},
+        {"empty", "misc.pvr", "", "misc.pvr: empty"},
+        // A regular file that opens but cannot be read.
+        {"unreadable", "ui_main.pvr", "/proc/self/mem", "ui_main.pvr: cannot be read: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string resources = folder / c.name;
+        std::string error;
+        ASSERT_TRUE(exetest::linkEveryFile(exetest::resourcePath(), resources, error)) << error;
+        const std::string file = resources + "/" + c.file;
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+        if (c.replacement.empty()) {
+            folder.write(std::string(c.name) + "/" + c.file, "");
+        } else {
+            ASSERT_EQ(::symlink(c.replacement.c_str(), file.c_str()), 0);
+        }
+        const std::string says =
+            "the resource folder " + resources + "/ lacks the program's files (" + c.says + ")";
+        const Outcome run = RunProgram(folder, exetest::programPath(),
+                                       {"--offscreen", "--frames=30", "--data=" + folder / "data",
+                                        "--screenshots=" + folder / "shots", "--resources=" + resources});
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, says)) << run.out;
+        EXPECT_TRUE(contains(run.err, says)) << run.err;
+        EXPECT_LE(linesOf(run.err).size(), 2u) << run.err;
         EXPECT_FALSE(folder.exists("shots/frame_000030.png"));
         EXPECT_FALSE(folder.exists("data/Documents/UserDefault.plist"));
     }

@@ -4,6 +4,8 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "support/TempDir.h"
@@ -179,4 +181,43 @@ TEST_F(PlatformFiles, LookupDictionaryFilesOfVersionOneReplaceNames) {
     files->loadFilenameLookupDictionaryFromFile("lookup2.plist");
     files->loadFilenameLookupDictionaryFromFile("missing.plist");
     EXPECT_EQ(files->fullPathForFilename("a.png"), dir / "bundle/b.png");
+}
+
+// A bundle whose files are symbolic links to where they are installed (a
+// packager's shared fonts, a folder made with ln -s): the names its resource
+// files give are followed through the links, whether joined to the naming
+// file's name as the program gave it or to its full path, or spelt as a full
+// path into the bundle. Spellings that leave the bundle are still refused,
+// even toward the very files its links lead to.
+TEST_F(PlatformFiles, NamesFromResourceFilesFollowTheBundlesLinks) {
+    dir.write("installed/font.png", "page");
+    dir.write("installed/sheets/hero.png", "texture");
+    dir.write("installed/sheets/hero.plist", kSheet);
+    ASSERT_EQ(::symlink((dir / "installed/font.png").c_str(), (dir / "bundle/font.png").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "installed/sheets").c_str(), (dir / "bundle/sheets").c_str()), 0);
+    const std::string bundle = dir / "bundle/";
+    const struct {
+        std::string name;
+        std::string namingFile;
+        std::string expected; // "" for refused
+        const char* content;
+    } rows[] = {
+        {"font.png", "font.fnt", bundle + "font.png", "page"},
+        {"hero.png", "sheets/hero.plist", bundle + "sheets/hero.png", "texture"},
+        // ".." as spelt: back to the bundle, not to the linked folder's parent.
+        {"../font.png", "sheets/hero.plist", bundle + "font.png", "page"},
+        {"../font.png", bundle + "sheets/hero.plist", bundle + "font.png", "page"},
+        {bundle + "sheets/hero.png", "font.fnt", bundle + "sheets/hero.png", "texture"},
+        {"../../etc/passwd", "sheets/hero.plist", "", ""},
+        {dir / "installed/font.png", "font.fnt", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name + " from " + row.namingFile);
+        LogCapture log;
+        const std::string joined = files->fullPathFromRelativeFile(row.name, row.namingFile);
+        const std::string found = joined.empty() ? joined : files->fullPathOfNameInResourceFile(joined, row.namingFile);
+        EXPECT_EQ(found, row.expected);
+        EXPECT_EQ(log.contains("leaves the resource folders; refused"), row.expected.empty());
+        EXPECT_EQ(found.empty() ? "" : files->getStringFromFile(found), row.content);
+    }
 }

@@ -8,6 +8,7 @@
 // leaves no engine behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -456,6 +457,12 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
     dir.write("res/picture.png", "a stand-in");
     dir.write("res/fonts/title.fnt", "a stand-in");
     dir.write("plain", "a file, not a folder");
+    dir.write("res/empty.png", "");
+    dir.write("installed/picture.png", "a stand-in, installed elsewhere");
+    ASSERT_EQ(::symlink((dir / "installed/none.png").c_str(), (dir / "res/nowhere.png").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "installed/picture.png").c_str(), (dir / "res/linked.png").c_str()), 0);
+    // A regular file that opens but whose first byte cannot be read.
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir / "res/unreadable.png").c_str()), 0);
     struct Case {
         std::string resources;
         std::vector<std::string> required;
@@ -470,6 +477,12 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
          "the resource folder " + dir / "res/ lacks the program's files (a, b, c and 1 more)"},
         // A required folder is not a file.
         {dir / "res", {"fonts"}, "the resource folder " + dir / "res/ lacks the program's files (fonts)"},
+        // Files that are there but cannot serve: each must open and read
+        // as a file, symbolic links followed.
+        {dir / "res", {"picture.png", "empty.png", "nowhere.png", "unreadable.png"},
+         "the resource folder " + dir / "res/ lacks the program's files (empty.png: empty, nowhere.png: a symbolic "
+                                        "link that leads nowhere, unreadable.png: cannot be read: Input/output error)"},
+        {dir / "res", {"linked.png", "fonts/title.fnt"}, ""},
         {dir / "res", {"picture.png", "fonts/title.fnt"}, ""},
         {dir / "res", {}, ""},
     };
