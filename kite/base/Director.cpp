@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <new>
 
 #include "2d/ActionManager.h"
@@ -47,9 +48,8 @@ Director* Director::s_sharedDirector = nullptr;
 
 namespace {
 
-// Eye distance factor of the 3D projection: the window height seen at 60
-// degrees fills the screen from h / 1.1566.
-constexpr float kZEyeFactor = 1.1566f;
+// Vertical field of view of the 3D projection, in degrees.
+constexpr float kFieldOfView = 60.0f;
 // Frame interval while paused: 4 frames per second.
 constexpr double kPausedAnimationInterval = 1.0 / 4;
 // Room for the scenes; the stack holds one scene in this system.
@@ -278,7 +278,7 @@ void Director::setProjection(Projection projection) {
         Mat4 matrixPerspective;
         Mat4 matrixLookup;
         loadIdentityMatrix(MatrixStackType::PROJECTION);
-        Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &matrixPerspective);
+        Mat4::createPerspective(kFieldOfView, size.width / size.height, 10, zeye + size.height / 2, &matrixPerspective);
         multiplyMatrix(MatrixStackType::PROJECTION, matrixPerspective);
         Vec3 eye(size.width / 2, size.height / 2, zeye);
         Vec3 center(size.width / 2, size.height / 2, 0.0f);
@@ -301,7 +301,15 @@ void Director::setProjection(Projection projection) {
 }
 
 float Director::getZEye() const {
-    return _winSizeInPoints.height / kZEyeFactor;
+    // The distance at which the window's height exactly fills the field of
+    // view, (h / 2) / tan(30 degrees): there one unit of the z = 0 plane is
+    // one pixel of the viewport. Worked out in double from the angle itself;
+    // the customary h / 1.1566 rounds 2 tan(30 degrees) = 1.15470 and draws
+    // that plane 0.16 % too large (a 4 x 4 square at the window's corner
+    // lands a pixel off).
+    constexpr double kPiDouble = 3.14159265358979323846;
+    const double halfAngle = static_cast<double>(kFieldOfView) * 0.5 * kPiDouble / 180.0;
+    return static_cast<float>(static_cast<double>(_winSizeInPoints.height) * 0.5 / std::tan(halfAngle));
 }
 
 Size Director::getWinSizeInPixels() const {

@@ -180,7 +180,9 @@ public:
     Vec2 convertToGL(const Vec2& point) const;
     const Size& getWinSize() const { return _winSizeInPoints; }
     Size getWinSizeInPixels() const;
-    // Eye distance of the 3D projection: window height / 1.1566.
+    // Eye distance of the 3D projection: where the window's height fills the
+    // 60-degree field of view, (height / 2) / tan(30 degrees), so that one
+    // unit at z = 0 is one pixel.
     float getZEye() const;
     float getContentScaleFactor() const { return _contentScaleFactor; }
 

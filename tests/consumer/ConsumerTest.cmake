@@ -6,7 +6,9 @@
 # its picture), a run with a touch script that writes a screenshot showing
 # its own picture and label (checked pixel by pixel with frame_check, built
 # from tests/consumer/framecheck) and keeps a count in its own data folder,
-# and a second run that finds the count again.
+# and a second run that finds the count again. The README's first program,
+# tapper, is built beside it from the README's own code blocks and run with
+# the README's commands and touch script; it must print the README's lines.
 #
 #   cmake -DENGINE_DIR=... -DCONSUMER_DIR=... -DBUILD_DIR=... -DSANITIZE=ON|OFF
 #         -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=... [-DJOBS=N]
@@ -46,8 +48,9 @@ function(expect_output prefix text)
 endfunction()
 
 # expect_touches(<prefix> x y ...): the program printed "touch at X,Y" (to
-# a tenth of a pixel) for each point in turn, each within a pixel: the
-# director maps view points to GL through the inverse projection, in float.
+# a tenth of a pixel) for each point in turn, each within a tenth: under
+# the default camera a point of the view is one pixel of the z = 0 plane
+# (the inverse projection, in float, leaves thousandths).
 function(expect_touches prefix)
   string(REGEX MATCHALL "touch at [0-9]+\\.[0-9],[0-9]+\\.[0-9]" seen "${${prefix}_output}")
   list(LENGTH seen count)
@@ -63,8 +66,8 @@ function(expect_touches prefix)
     list(GET ARGN ${yi} y)
     math(EXPR dx "${CMAKE_MATCH_1}${CMAKE_MATCH_2} - ${x}0")
     math(EXPR dy "${CMAKE_MATCH_3}${CMAKE_MATCH_4} - ${y}0")
-    check("${touch} is not at ${x},${y}" dx GREATER_EQUAL -10 AND dx LESS_EQUAL 10 AND dy GREATER_EQUAL -10 AND
-          dy LESS_EQUAL 10)
+    check("${touch} is not at ${x},${y}" dx GREATER_EQUAL -1 AND dx LESS_EQUAL 1 AND dy GREATER_EQUAL -1 AND
+          dy LESS_EQUAL 1)
     math(EXPR i "${i} + 1")
   endforeach()
 endfunction()
@@ -83,6 +86,93 @@ set(project_copy "${temporary}/kite-consumer-${key}")
 file(REMOVE_RECURSE "${project_copy}")
 file(COPY "${CONSUMER_DIR}/" DESTINATION "${project_copy}")
 
+# readme_block(<variable> <name>): the code block of the README that follows
+# its line "<!-- consumer test: <name> -->", without its fences.
+file(READ "${ENGINE_DIR}/README.md" readme)
+function(readme_block variable name)
+  set(marker "<!-- consumer test: ${name} -->\n")
+  string(FIND "${readme}" "${marker}" at)
+  check("the README has no line \"<!-- consumer test: ${name} -->\"" NOT at EQUAL -1)
+  string(LENGTH "${marker}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${readme}" ${at} -1 rest)
+  string(REGEX MATCH "^```[a-z]*\n" fence "${rest}")
+  string(LENGTH "${fence}" length)
+  check("no code block right after the README's line for ${name}" length GREATER 0)
+  string(SUBSTRING "${rest}" ${length} -1 rest)
+  string(FIND "${rest}" "\n```\n" end)
+  check("the README's code block for ${name} never ends" NOT end EQUAL -1)
+  math(EXPR end "${end} + 1")
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  set(${variable} "${block}" PARENT_SCOPE)
+endfunction()
+
+# The README's tapper: its CMake file, main.cpp and touch script go into
+# tapper/ of the copy as they stand, except the CMake file's line that adds
+# the engine: this project has added it, and tapper shares its build. They
+# are written to a folder of the build first and copied only when changed,
+# so that a later run rebuilds nothing.
+readme_block(tapper_cmake "tapper/CMakeLists.txt")
+readme_block(tapper_main "tapper/main.cpp")
+readme_block(tapper_taps "tapper/taps.txt")
+readme_block(tapper_commands "tapper commands")
+readme_block(tapper_output "tapper output")
+set(engine_line "add_subdirectory(\${KITE_ENGINE_DIR} kite)\n")
+string(FIND "${tapper_cmake}" "${engine_line}" at)
+check("the README's tapper/CMakeLists.txt does not add the engine by ${engine_line}" NOT at EQUAL -1)
+string(REPLACE "${engine_line}" "# (the engine: added by the project above)\n" tapper_cmake "${tapper_cmake}")
+set(tapper_staged ${BUILD_DIR}/readme_tapper)
+foreach(file CMakeLists.txt main.cpp taps.txt)
+  if(file STREQUAL "CMakeLists.txt")
+    set(text "${tapper_cmake}")
+  elseif(file STREQUAL "main.cpp")
+    set(text "${tapper_main}")
+  else()
+    set(text "${tapper_taps}")
+  endif()
+  file(WRITE ${tapper_staged}/${file}.new "${text}")
+  file(COPY_FILE ${tapper_staged}/${file}.new ${tapper_staged}/${file} ONLY_IF_DIFFERENT)
+endforeach()
+file(COPY ${tapper_staged}/CMakeLists.txt ${tapper_staged}/main.cpp ${tapper_staged}/taps.txt
+     DESTINATION ${project_copy}/tapper)
+
+# The README's commands, in the folder that holds tapper/: its mkdir and
+# ffmpeg (the sound) run as written; its cmake lines are this project's
+# configure and build below; the program's line is kept for after the build.
+string(REPLACE "\n" ";" command_lines "${tapper_commands}")
+set(tapper_run "")
+foreach(line IN LISTS command_lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  separate_arguments(words UNIX_COMMAND "${line}")
+  set(line_env "")
+  list(GET words 0 command)
+  while(command MATCHES "^[A-Za-z_][A-Za-z0-9_]*=")
+    list(APPEND line_env "${command}")
+    list(REMOVE_AT words 0)
+    list(GET words 0 command)
+  endwhile()
+  if(command STREQUAL "mkdir" OR command STREQUAL "ffmpeg")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${line_env} ${words} WORKING_DIRECTORY ${project_copy}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    check("the README's \"${line}\" failed (${status}; FFmpeg's ffmpeg comes with scripts/setup.sh):\n${out}"
+          status EQUAL 0)
+  elseif(command STREQUAL "cmake")
+    if(line MATCHES " -S ")
+      check("the README configures tapper without KITE_ENGINE_DIR: ${line}" line MATCHES " -DKITE_ENGINE_DIR=")
+    endif()
+  elseif(command STREQUAL "tapper/build/tapper")
+    list(REMOVE_AT words 0)
+    set(tapper_run ${line_env} ${BUILD_DIR}/tapper/tapper ${words})
+  else()
+    check("the README's tapper commands hold one this test does not know: ${line}" FALSE)
+  endif()
+endforeach()
+list(LENGTH tapper_run length)
+check("the README's tapper commands never run the program" length GREATER 0)
+check("the README's commands made no tapper/resources/tap.wav" EXISTS ${project_copy}/tapper/resources/tap.wav)
+
 # An empty build type: the engine must not choose one for its parent, and
 # unoptimised code without debug information builds fastest.
 run(configure ${CMAKE_COMMAND} -S ${project_copy} -B ${BUILD_DIR} -G ${GENERATOR}
@@ -93,6 +183,7 @@ run(build ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${JOBS})
 check("building the consumer failed:\n${build_output}" build_status EQUAL 0)
 
 check("the build did not copy resources/ beside the program" EXISTS ${BUILD_DIR}/Resources/picture.png)
+check("the build did not copy tapper's resources/ beside it" EXISTS ${BUILD_DIR}/tapper/Resources/tap.wav)
 
 # The screenshot checker, a small libpng program of its own.
 run(checker_configure ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/framecheck -B ${BUILD_DIR}/frame_check_build
@@ -115,6 +206,16 @@ file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
 # The program's data goes under this XDG_DATA_HOME, never the user's.
 set(env ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${work}/xdg)
+
+# tapper, run as the README runs it, prints exactly what the README shows:
+# its lines for the taps, in order, and nothing else.
+execute_process(COMMAND ${env} ${tapper_run} WORKING_DIRECTORY ${project_copy}
+                RESULT_VARIABLE tapper_status OUTPUT_VARIABLE tapper_out ERROR_VARIABLE tapper_err)
+check("the README's tapper exited with ${tapper_status}:\n${tapper_out}${tapper_err}" tapper_status EQUAL 0)
+string(FIND "${tapper_output}" "tap at " at)
+check("the README shows no tap for tapper" NOT at EQUAL -1)
+check("tapper printed\n${tapper_out}where the README shows\n${tapper_output}(standard error:\n${tapper_err})"
+      tapper_out STREQUAL tapper_output)
 
 run(help ${env} ${program} --help)
 check("--help exited with ${help_status}:\n${help_output}" help_status EQUAL 0)

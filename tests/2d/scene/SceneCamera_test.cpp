@@ -94,7 +94,7 @@ TEST_F(CameraTest, Default3DCameraLooksAtTheWindowCentre) {
     setWindow(480.0f, 320.0f);
     director->setProjection(Director::Projection::_3D);
     Camera* camera = makeScene()->getDefaultCamera();
-    const float zEye = 320.0f / 1.1566f;
+    const float zEye = 320.0f * std::sqrt(3.0f) / 2.0f;  // (h / 2) / tan(30 degrees)
 
     const Vec3 position = camera->getPosition3D();
     EXPECT_FLOAT_EQ(position.x, 240.0f);
@@ -113,15 +113,15 @@ TEST_F(CameraTest, Default3DCameraLooksAtTheWindowCentre) {
     Mat4::createPerspective(60.0f, 480.0f / 320.0f, 10.0f, zEye + 160.0f, &projection);
     EXPECT_EQ(camera->getProjectionMatrix(), projection);
 
-    // The window's plane z = 0 fills clip space (to the 0.2% by which
-    // 1.1566 differs from 2 tan 30 degrees).
+    // The window's plane z = 0 fills clip space exactly: one unit is one
+    // pixel of the viewport.
     const Mat4& vp = camera->getViewProjectionMatrix();
     const Vec4 low = clip(vp, 0.0f, 0.0f);
     const Vec4 high = clip(vp, 480.0f, 320.0f);
-    EXPECT_NEAR(low.x / low.w, -1.0f, 0.005f);
-    EXPECT_NEAR(low.y / low.w, -1.0f, 0.005f);
-    EXPECT_NEAR(high.x / high.w, 1.0f, 0.005f);
-    EXPECT_NEAR(high.y / high.w, 1.0f, 0.005f);
+    EXPECT_NEAR(low.x / low.w, -1.0f, 1e-5f);
+    EXPECT_NEAR(low.y / low.w, -1.0f, 1e-5f);
+    EXPECT_NEAR(high.x / high.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(high.y / high.w, 1.0f, 1e-5f);
 }
 
 TEST_F(CameraTest, Default2DCameraIsAnOrthographicWindow) {

@@ -156,10 +156,11 @@ TEST_F(DirectorTest, TwoAndThreeDimensionalProjectionsMapTheWindowOntoClipSpace)
         d->setProjection(p);
         expectMatrixNear(d->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
         const Mat4 clip = d->getMatrix(MatrixStackType::PROJECTION);
-        // The window's z = 0 plane fills the clip square: exactly in 2D; in
-        // 3D the eye distance h / 1.1566 (a rounded 2 tan 30 degrees) leaves
-        // it a fraction of a pixel larger.
-        const float tolerance = p == Director::Projection::_2D ? 1e-5f : 2e-3f;
+        // The window's z = 0 plane fills the clip square exactly under either
+        // projection: in 3D the eye stands where the window's height spans
+        // the 60-degree field of view. (An eye a mere 0.16 % nearer puts the
+        // corners 1.6e-3 outside.)
+        const float tolerance = 1e-5f;
         Vec2 bottomLeft = toNdc(clip, 0, 0);
         Vec2 topRight = toNdc(clip, w, h);
         Vec2 centre = toNdc(clip, w / 2, h / 2);
@@ -174,7 +175,8 @@ TEST_F(DirectorTest, TwoAndThreeDimensionalProjectionsMapTheWindowOntoClipSpace)
     Mat4::createOrthographicOffCenter(0, w, 0, h, -1024, 1024, &ortho);
     d->setProjection(Director::Projection::_2D);
     expectMatrixNear(d->getMatrix(MatrixStackType::PROJECTION), ortho, 1e-6f);
-    EXPECT_FLOAT_EQ(d->getZEye(), h / 1.1566f);
+    // (h / 2) / tan(30 degrees).
+    EXPECT_FLOAT_EQ(d->getZEye(), h * std::sqrt(3.0f) / 2.0f);
 }
 
 TEST_F(DirectorTest, ConvertToGLFlipsTheViewAxisUnderEitherProjection) {
@@ -192,10 +194,12 @@ TEST_F(DirectorTest, ConvertToGLFlipsTheViewAxisUnderEitherProjection) {
         {Vec2(w / 2, h / 2), Vec2(w / 2, h / 2)},
         {Vec2(100, 50), Vec2(100, h - 50)},
     };
-    // Exact in 2D; within a pixel in 3D (see the eye distance above).
+    // Exact under either projection: in 3D too a point of the view is one
+    // pixel of the z = 0 plane, even at the corners (to the thousandths of
+    // a pixel that inverting the perspective in float leaves).
     for (Director::Projection p : {Director::Projection::_2D, Director::Projection::_3D}) {
         d->setProjection(p);
-        const float tolerance = p == Director::Projection::_2D ? 1e-3f : 1.0f;
+        const float tolerance = p == Director::Projection::_2D ? 1e-3f : 1e-2f;
         for (const Case& c : cases) {
             Vec2 gl = d->convertToGL(c.view);
             EXPECT_NEAR(gl.x, c.gl.x, tolerance) << "projection " << static_cast<int>(p) << " at " << c.view.x;

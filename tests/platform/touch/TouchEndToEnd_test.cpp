@@ -142,16 +142,31 @@ TEST_F(TouchEndToEnd, TwoFingersGoToTheirOwnAreasWithTheirOwnSlots) {
     expectAt(seen[1], 1100.0f, 10.0f);
 }
 
-TEST_F(TouchEndToEnd, DefaultPerspectiveProjectionPutsTheTouchWithinAPointOfTheFlatMapping) {
+TEST_F(TouchEndToEnd, DefaultPerspectiveProjectionPutsTheTouchExactlyWhereTheFlatMappingDoes) {
     app.director()->setProjection(kite::Director::Projection::DEFAULT);
-    addArea("left", Rect(0, 0, 568, 640), 0, true);
-
-    begin({5}, {100.0f}, {50.0f});
-    end({5}, {100.0f}, {50.0f});
-    ASSERT_EQ(whats(), (std::vector<std::string>{"left began", "left ended"}));
-    // The perspective's eye distance makes the z = 0 plane fill slightly less
-    // than the viewport; locations follow what is drawn, within a point.
-    expectAt(seen[0], 100.0f, 590.0f, 1.0f);
+    addArea("whole", Rect(0, 0, 1136, 640), 0, true);
+    struct Case {
+        const char* what;
+        Vec2 surface;  // pixels, y down
+        Vec2 gl;
+    };
+    // The perspective's z = 0 plane is drawn one unit to one pixel, so a
+    // touch lands on what is drawn under it however far from the middle.
+    const Case cases[] = {
+        {"(100, 200) points at scale 2", Vec2(200, 400), Vec2(200, 240)},
+        {"the middle", Vec2(568, 320), Vec2(568, 320)},
+        {"near the top left corner", Vec2(2, 3), Vec2(2, 637)},
+        {"near the bottom right corner", Vec2(1133, 636), Vec2(1133, 4)},
+        {"up and to the right", Vec2(1000, 80), Vec2(1000, 560)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        begin({5}, {c.surface.x}, {c.surface.y});
+        end({5}, {c.surface.x}, {c.surface.y});
+        ASSERT_EQ(whats(), (std::vector<std::string>{"whole began", "whole ended"}));
+        expectAt(seen[0], c.gl.x, c.gl.y, 1e-2f);
+    }
 }
 
 TEST_F(TouchEndToEnd, DesignResolutionMapsSurfacePixelsToDesignUnits) {
