@@ -34,6 +34,9 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& out);
 // (including the cut at U+0000). On failure `out` is left as it was.
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
 
+// Appends the code point (at most U+10FFFF) as UTF-8.
+void appendUTF8(std::string& out, char32_t codePoint);
+
 // True when every byte sequence of the text is well-formed UTF-8.
 bool isValidUTF8(const std::string& utf8);
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/StringUtils.h"
+
 namespace kite {
 namespace PropertyList {
 
@@ -75,24 +77,6 @@ long referencedCharacter(const char* digits, size_t length) {
     return code;
 }
 
-void appendUtf8(std::string& out, long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Appends raw XML text with its entity and character references resolved.
 // The parser leaves them to us so that nothing is lost on the way: it would
 // end the text at a reference to NUL and drop one to no character at all,
@@ -127,7 +111,7 @@ bool appendDecoded(std::string& out, const char* raw) {
                     if (code == kNoCharacter) {
                         out += '\0';
                     } else {
-                        appendUtf8(out, code);
+                        StringUtils::appendUTF8(out, static_cast<char32_t>(code));
                     }
                     p = end + 1;
                     continue;
