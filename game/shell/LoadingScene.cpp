@@ -3,7 +3,9 @@
 #include <new>
 
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "base/RefCreate.h"
+#include "renderer/TextureCache.h"
 #include "shell/GameManagerBase.h"
 #include "shell/MenuLayout.h"
 
@@ -12,6 +14,8 @@ namespace {
 using menu_layout::half;
 using menu_layout::whole;
 
+const char* const kLoadingPicture = "loading.pvr";
+
 } // namespace
 
 LoadingLayer* LoadingLayer::create() { return kite::finishCreate(new (std::nothrow) LoadingLayer()); }
@@ -19,7 +23,7 @@ LoadingLayer* LoadingLayer::create() { return kite::finishCreate(new (std::nothr
 bool LoadingLayer::init() {
     if (!CommonLayer::init()) return false;
     GameManagerBase* manager = GameManagerBase::GetInstance();
-    m_image = kite::Sprite::create("loading.pvr");
+    m_image = kite::Sprite::create(kLoadingPicture);
     if (m_image != nullptr) {
         m_image->setPosition(kite::Vec2(half(manager->GetDesignWidth()), half(manager->GetDesignHeight())));
         addChild(m_image);
@@ -84,6 +88,8 @@ void LoadingScene::onExit() {
     CommonScene::onExit();
     removeAllChildrenWithCleanup(true);
     m_layer = nullptr;
+    // The loading picture is never shown again: its texture goes with it.
+    kite::Director::getInstance()->getTextureCache()->removeTextureForKey(kLoadingPicture);
     unscheduleUpdate();
     GameManagerBase::GetInstance()->OnLoadingSceneExited();
 }

@@ -102,6 +102,12 @@ void circle(cairo_t* cr, Vec centre, double radius, Colour fill, Colour outline,
     fillAndStroke(cr, fill, outline, outlineWidth);
 }
 
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Colour c) {
+    cairo_rectangle(cr, x, y, w, h);
+    setColour(cr, c);
+    cairo_fill(cr);
+}
+
 void fillVerticalGradient(cairo_t* cr, double y0, Colour a, double y1, Colour b) {
     cairo_pattern_t* pattern = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(pattern, 0, a.r, a.g, a.b, a.a);

@@ -38,6 +38,8 @@ void ellipsePath(cairo_t* cr, Vec centre, double rx, double ry, double rotation 
 void polygonPath(cairo_t* cr, const std::vector<Vec>& points);
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
 void circle(cairo_t* cr, Vec centre, double radius, Colour fill, Colour outline = kInk, double outlineWidth = 2.5);
+// A filled rectangle without outline, (x, y) its bottom-left corner.
+void fillRect(cairo_t* cr, double x, double y, double w, double h, Colour c);
 
 // Linear gradient helper: vertical from y0 (colour a) to y1 (colour b).
 void fillVerticalGradient(cairo_t* cr, double y0, Colour a, double y1, Colour b);

@@ -5,6 +5,7 @@
 
 #include "Canvas.h"
 #include "Draw.h"
+#include "Fields.h"
 #include "Figure.h"
 #include "ImageFiles.h"
 
@@ -17,199 +18,23 @@ const char* const kPromotedTitles[13] = {
 
 namespace {
 
-// Full pictures are as wide as a 16:9 screen at the design height of 768;
+// Full pictures are as wide as the widest landscape screen at the design
+// height of 768: 2560 x 1080 (64:27, sold as 21:9) is 1820.4 units wide,
+// and a picture centred on the integer half of the screen's width needs
+// two columns more to reach both edges. Narrower screens see its middle
+// (the play screen, whose field starts at the left edge, its left part);
 // the 4:3 area the menus lay out in is centred, starting at kLeft.
-constexpr int kPictureW = 1366, kPictureH = 768;
+constexpr int kPictureW = 1824, kPictureH = 768;
 constexpr double kLeft = (kPictureW - 1024) / 2.0;
-// The top of the ground the lanes stand on (zombies' soles are at 10 to 60
-// design units times the play scale, up to about 100 on wide screens).
-constexpr double kGroundTop = 165;
+// Where the fields' composed columns start in a centred picture: a 16:9
+// screen sees exactly them.
+constexpr double kFieldLeft = (kPictureW - kFieldComposedW) / 2.0;
 
 const char* const kTitle = "DREADMOOR";
 
 // Moves the origin to the bottom-left corner of a w x h canvas.
 void bottomLeft(cairo_t* cr, double w, double h) {
     cairo_translate(cr, -w / 2, -h / 2);
-}
-
-void rect(cairo_t* cr, double x, double y, double w, double h, Colour c) {
-    cairo_rectangle(cr, x, y, w, h);
-    setColour(cr, c);
-    cairo_fill(cr);
-}
-
-void skyGradient(cairo_t* cr, double w, double h, Colour top, Colour horizon) {
-    cairo_rectangle(cr, 0, 0, w, h);
-    fillVerticalGradient(cr, h, top, kGroundTop, horizon);
-}
-
-// Rolling hills along a base height.
-void hills(cairo_t* cr, double w, double base, double amplitude, double wavelength, double phase, Colour c) {
-    cairo_move_to(cr, 0, 0);
-    for (double x = 0; x <= w + 10; x += 8) {
-        const double y = base + amplitude * (0.6 * std::sin(x / wavelength + phase) + 0.4 * std::sin(x / (wavelength * 0.37) + phase * 2));
-        cairo_line_to(cr, x, y);
-    }
-    cairo_line_to(cr, w, 0);
-    cairo_close_path(cr);
-    setColour(cr, c);
-    cairo_fill(cr);
-}
-
-void deadTree(cairo_t* cr, Vec base, double height, Colour c) {
-    limb(cr, {base, base + Vec{6, height * 0.5}, base + Vec{-4, height}}, height * 0.07, c, 0);
-    limb(cr, {base + Vec{5, height * 0.45}, base + Vec{height * 0.35, height * 0.75}}, height * 0.035, c, 0);
-    limb(cr, {base + Vec{2, height * 0.65}, base + Vec{-height * 0.3, height * 0.9}}, height * 0.03, c, 0);
-    limb(cr, {base + Vec{height * 0.2, height * 0.62}, base + Vec{height * 0.28, height * 0.52}}, height * 0.02, c, 0);
-}
-
-void tombstone(cairo_t* cr, Vec base, double w, double h, double tilt, Colour c) {
-    cairo_save(cr);
-    cairo_translate(cr, base.x, base.y);
-    cairo_rotate(cr, radians(tilt));
-    cairo_new_path(cr);
-    cairo_move_to(cr, -w / 2, 0);
-    cairo_line_to(cr, -w / 2, h - w / 2);
-    cairo_arc_negative(cr, 0, h - w / 2, w / 2, kPi, 0);
-    cairo_line_to(cr, w / 2, 0);
-    cairo_close_path(cr);
-    fillAndStroke(cr, c, kInk, 3);
-    limb(cr, {{0, h * 0.35}, {0, h * 0.75}}, 4, shade(c, 0.7), 0);
-    limb(cr, {{-w * 0.22, h * 0.62}, {w * 0.22, h * 0.62}}, 4, shade(c, 0.7), 0);
-    cairo_restore(cr);
-}
-
-// The ground band: a base colour, faint lane lines, scattered specks, and a
-// darker edge along its top.
-void groundBand(cairo_t* cr, double w, Colour top, Colour bottom, Colour speck, unsigned seed) {
-    cairo_rectangle(cr, 0, 0, w, kGroundTop);
-    fillVerticalGradient(cr, kGroundTop, top, 0, bottom);
-    for (int lane = 0; lane <= 10; lane += 2) {
-        const double y = 12 + lane * 6.5;
-        limb(cr, {{0, y}, {w, y}}, 2, withAlpha(shade(bottom, 1.25), 0.35), 0);
-    }
-    Random random(seed);
-    for (int i = 0; i < 260; ++i) {
-        const Vec p{random.range(0, w), random.range(0, kGroundTop - 8)};
-        ellipsePath(cr, p, random.range(2, 6), random.range(1, 2.5));
-        setColour(cr, withAlpha(speck, random.range(0.25, 0.6)));
-        cairo_fill(cr);
-    }
-    limb(cr, {{0, kGroundTop}, {w, kGroundTop}}, 6, shade(top, 0.55), 0);
-}
-
-void moorField(cairo_t* cr, double w, double h) {
-    skyGradient(cr, w, h, hex(0x1d1530), hex(0xb85a6e));
-    circle(cr, {w * 0.74, h * 0.78}, 70, hex(0xf4e9c8), hex(0xd8c89a), 4);
-    circle(cr, {w * 0.74 + 20, h * 0.78 + 14}, 12, hex(0xe4d7b0), kInk, 0);
-    hills(cr, w, 300, 40, 160, 0.5, hex(0x3c2a48));
-    hills(cr, w, 230, 30, 110, 2.1, hex(0x2c2036));
-    deadTree(cr, {w * 0.12, 200}, 260, hex(0x1a1220));
-    deadTree(cr, {w * 0.86, 190}, 230, hex(0x1a1220));
-    // Fence posts along the graveyard.
-    for (double x = 20; x < w; x += 46) {
-        limb(cr, {{x, kGroundTop + 2}, {x, kGroundTop + 62}}, 5, hex(0x2a2230), 0);
-        polygonPath(cr, {{x - 5, kGroundTop + 60}, {x, kGroundTop + 74}, {x + 5, kGroundTop + 60}});
-        setColour(cr, hex(0x2a2230));
-        cairo_fill(cr);
-    }
-    limb(cr, {{0, kGroundTop + 48}, {w, kGroundTop + 48}}, 4, hex(0x2a2230), 0);
-    Random random(5);
-    for (int i = 0; i < 9; ++i) {
-        tombstone(cr, {random.range(60, w - 60), kGroundTop - 4}, random.range(40, 60), random.range(60, 95),
-                  random.range(-8, 8), hex(0x8d8a9a));
-    }
-    groundBand(cr, w, hex(0x4a5230), hex(0x2f351f), hex(0x7b8a48), 7);
-}
-
-void farmField(cairo_t* cr, double w, double h) {
-    skyGradient(cr, w, h, hex(0x0b1530), hex(0x4a6aa0));
-    Random stars(9);
-    for (int i = 0; i < 90; ++i) circle(cr, {stars.range(0, w), stars.range(h * 0.45, h)}, stars.range(0.8, 2.2), hex(0xfff8e0), kInk, 0);
-    hills(cr, w, 270, 25, 200, 1.0, hex(0x1f3350));
-    // Barn with a lit window, a silo and a windmill.
-    const double bx = w * 0.66;
-    polygonPath(cr, {{bx, kGroundTop}, {bx, 360}, {bx + 110, 450}, {bx + 220, 360}, {bx + 220, kGroundTop}});
-    fillAndStroke(cr, hex(0x8e2a22), kInk, 4);
-    polygonPath(cr, {{bx - 8, 356}, {bx + 110, 458}, {bx + 228, 356}});
-    cairo_set_line_width(cr, 10);
-    setColour(cr, hex(0xe8e0d0));
-    cairo_stroke(cr);
-    rect(cr, bx + 70, kGroundTop, 80, 120, hex(0x5a1a14));
-    limb(cr, {{bx + 70, kGroundTop}, {bx + 150, kGroundTop + 120}}, 6, hex(0xe8e0d0), 0);
-    limb(cr, {{bx + 150, kGroundTop}, {bx + 70, kGroundTop + 120}}, 6, hex(0xe8e0d0), 0);
-    rect(cr, bx + 95, 360, 30, 30, hex(0xffd54f));
-    roundedRectPath(cr, bx + 240, kGroundTop, 70, 260, 30);
-    fillAndStroke(cr, hex(0x90a4ae), kInk, 4);
-    const Vec hub{w * 0.2, 420};
-    limb(cr, {{hub.x - 20, kGroundTop}, hub, {hub.x + 20, kGroundTop}}, 8, hex(0x37474f), 0);
-    for (int b = 0; b < 4; ++b) {
-        const Vec tip = hub + rotated(Vec{95, 0}, 20 + b * 90);
-        limb(cr, {hub, tip}, 10, hex(0xb0bec5), 3);
-    }
-    circle(cr, hub, 10, hex(0x546e7a), kInk, 3);
-    // Corn rows behind a fence.
-    Random corn(11);
-    for (double x = 0; x < w; x += 22) {
-        const double top = kGroundTop + 60 + corn.range(0, 30);
-        limb(cr, {{x, kGroundTop}, {x + 3, top}}, 4, hex(0x6d7f2a), 0);
-        ellipsePath(cr, {x + 8, top - 20}, 10, 4, 30);
-        setColour(cr, hex(0x8ea03a));
-        cairo_fill(cr);
-    }
-    limb(cr, {{0, kGroundTop + 40}, {w, kGroundTop + 40}}, 6, hex(0x5d4037), 2);
-    for (double x = 10; x < w; x += 90) limb(cr, {{x, kGroundTop}, {x, kGroundTop + 56}}, 8, hex(0x5d4037), 2);
-    groundBand(cr, w, hex(0x7a5a3a), hex(0x4e3826), hex(0xa07a50), 13);
-}
-
-void townField(cairo_t* cr, double w, double h) {
-    skyGradient(cr, w, h, hex(0x2a0a0c), hex(0xe0622a));
-    // Smoke plumes.
-    Random smoke(15);
-    for (int i = 0; i < 16; ++i) {
-        circle(cr, {smoke.range(0, w), smoke.range(h * 0.55, h)}, smoke.range(40, 90), hex(0x3a2020, 0.35), kInk, 0);
-    }
-    // Two rows of buildings with lit and broken windows.
-    Random build(17);
-    for (int row = 0; row < 2; ++row) {
-        const Colour wall = row == 0 ? hex(0x3a2430) : hex(0x24161e);
-        double x = row == 0 ? -30 : 10;
-        while (x < w) {
-            const double bw = build.range(90, 170);
-            const double bh = row == 0 ? build.range(220, 420) : build.range(120, 260);
-            rect(cr, x, kGroundTop, bw - 8, bh, wall);
-            for (double wy = kGroundTop + 30; wy < kGroundTop + bh - 30; wy += 42) {
-                for (double wx = x + 14; wx < x + bw - 36; wx += 32) {
-                    const double roll = build.unit();
-                    const Colour c = roll < 0.25 ? hex(0xffc14d) : roll < 0.35 ? hex(0xff7a2e) : shade(wall, 0.6);
-                    rect(cr, wx, wy, 16, 22, c);
-                }
-            }
-            x += bw;
-        }
-    }
-    // Flames on the rubble.
-    for (int i = 0; i < 5; ++i) {
-        const double x = 120 + i * 280 + smoke.range(-40, 40);
-        for (int f = 0; f < 3; ++f) {
-            const Colour c = f == 0 ? hex(0xd84315) : f == 1 ? hex(0xff9800) : hex(0xffe082);
-            const double s = 1 - f * 0.3;
-            polygonPath(cr, {{x - 30 * s, kGroundTop}, {x - 10 * s, kGroundTop + 70 * s}, {x, kGroundTop + 45 * s},
-                             {x + 12 * s, kGroundTop + 90 * s}, {x + 30 * s, kGroundTop}});
-            setColour(cr, c);
-            cairo_fill(cr);
-        }
-    }
-    // Road: curb, asphalt and the dashed centre line.
-    groundBand(cr, w, hex(0x4a4850), hex(0x2c2b30), hex(0x6a6870), 19);
-    rect(cr, 0, kGroundTop - 12, w, 12, hex(0x8a8890));
-    for (double x = 0; x < w; x += 120) rect(cr, x, 62, 60, 8, hex(0xf2c230, 0.8));
-}
-
-void drawField(cairo_t* cr, int stage, double w, double h) {
-    if (stage == 0) moorField(cr, w, h);
-    else if (stage == 1) farmField(cr, w, h);
-    else townField(cr, w, h);
 }
 
 const char* const kStageNames[3] = {"THE MOOR", "THE FARM", "THE TOWN"};
@@ -221,8 +46,8 @@ struct Area {
     double height() const { return top - bottom; }
 };
 
-// Every device shows the middle 1024 of the full pictures' 1366 columns
-// (the 4:3 tablet no more than that), so whatever must be read stays there.
+// Every device shows the middle 1024 of the full pictures' columns (the 4:3
+// tablet no more than that), so whatever must be read stays there.
 constexpr Area kSafeArea = {kLeft, kLeft + 1024, 0, kPictureH};
 
 // The game's name in dripping red letters: its outline reaches 0.06 of the
@@ -266,7 +91,7 @@ void lineInArea(cairo_t* cr, const std::string& text, const Area& area, double m
 Pixels fieldPicture(int stage) {
     Canvas canvas(kPictureW, kPictureH);
     bottomLeft(canvas.cr(), kPictureW, kPictureH);
-    drawField(canvas.cr(), stage, kPictureW, kPictureH);
+    drawField(canvas.cr(), stage, 0, kPictureW);
     return canvas.pixels();
 }
 
@@ -290,14 +115,17 @@ Pixels loadingPicture() {
     bottomLeft(cr, kPictureW, kPictureH);
     cairo_rectangle(cr, 0, 0, kPictureW, kPictureH);
     fillVerticalGradient(cr, kPictureH, hex(0x0c0810), 0, hex(0x2a1420));
-    // Hands reaching out of the ground.
-    Random random(29);
-    for (int i = 0; i < 7; ++i) {
-        const double x = 140 + i * 180 + random.range(-30, 30);
+    // Hands reaching out of the ground, a row of them across the picture:
+    // seven where a 16:9 screen shows them, two more on each side.
+    const auto hand = [cr](double x, Random& random) {
         const double hgt = random.range(70, 140);
         limb(cr, {{x, 0}, {x + random.range(-10, 10), hgt}}, 22, hex(0x4a5a34), 3);
         for (int f = -2; f <= 2; ++f) limb(cr, {{x + f * 6.0, hgt}, {x + f * 9.0, hgt + 24 - std::abs(f) * 4}}, 6, hex(0x4a5a34), 2);
-    }
+    };
+    Random random(29);
+    for (int i = 0; i < 7; ++i) hand(kFieldLeft + 140 + i * 180 + random.range(-30, 30), random);
+    Random more(30);
+    for (int i : {-2, -1, 7, 8}) hand(kFieldLeft + 140 + i * 180 + more.range(-30, 30), more);
     titleInArea(cr, {kSafeArea.left + 40, kSafeArea.right - 40, kPictureH * 0.47, kPictureH * 0.72}, 150);
     drawText(cr, "LOADING...", 46, {kPictureW / 2.0, kPictureH * 0.33}, 0.5, hex(0xf0e6d0), kInk, 4);
     return canvas.pixels();
@@ -307,23 +135,26 @@ Pixels titlePicture() {
     Canvas canvas(kPictureW, kPictureH);
     cairo_t* cr = canvas.cr();
     bottomLeft(cr, kPictureW, kPictureH);
-    moorField(cr, kPictureW, kPictureH);
-    rect(cr, 0, 0, kPictureW, kPictureH, hex(0x100818, 0.35));
+    cairo_save(cr);
+    cairo_translate(cr, kFieldLeft, 0);
+    moorField(cr, -kFieldLeft, kPictureW - kFieldLeft);
+    cairo_restore(cr);
+    fillRect(cr, 0, 0, kPictureW, kPictureH, hex(0x100818, 0.35));
     sceneZombie(cr, 2, kLeft + 150, 30, 1.45, 3);
     sceneZombie(cr, 0, kLeft + 380, 10, 1.7, 8);
     sceneZombie(cr, 1, kLeft + 600, 40, 1.35, 11);
     // The title menu puts its PLAY button at the right of the safe area, at
     // two thirds of the height, tilted by up to 23 degrees and shaken by up
-    // to 4 units: it covers up to x 835 to 1215 and y 367 to 647 of this
-    // picture. The options gear takes the top right corner. Name and line
-    // stay left of both, inside the safe area.
+    // to 4 units: it covers up to x kLeft + 664 to kLeft + 1044 and y 367
+    // to 647 of this picture. The options gear takes the screen's top right
+    // corner. Name and line stay left of both, inside the safe area.
     //
     // The options, the credits and the continue question are drawn over
     // this picture under a veil; their lines and buttons reach up to y 606
     // (the question's top line) and 684 (the credits' first line). The
     // white line, the brightest thing under the veil, sits above all of
     // them at the top, the name under it and above the question.
-    const Area words = {kSafeArea.left + 24, 815, 612, kPictureH - 16};
+    const Area words = {kSafeArea.left + 24, kLeft + 644, 612, kPictureH - 16};
     const std::string line = "HOLD THE LINE. SAVE YOUR SHELLS.";
     constexpr double kLineOutline = 0.1;
     const double lineSize = textSizeToFit(cr, line, 26, words.width(), kLineOutline);
@@ -386,10 +217,10 @@ Pixels stageMenuPicture(int unlocked) {
         cairo_rectangle(cr, x, y, w, bandBottom - y);
         cairo_clip(cr);
         cairo_translate(cr, x - w * 0.125, y);
-        cairo_scale(cr, w / kPictureW * 1.25, (bandBottom - y) / kPictureH);
-        drawField(cr, s, kPictureW, kPictureH);
+        cairo_scale(cr, w / kFieldComposedW * 1.25, (bandBottom - y) / kFieldH);
+        drawField(cr, s, 0, kFieldComposedW);
         cairo_restore(cr);
-        rect(cr, x, bandBottom, w, kBand, hex(0x140c1a));
+        fillRect(cr, x, bandBottom, w, kBand, hex(0x140c1a));
         cairo_restore(cr);
         const bool open = s < unlocked;
         if (!open) {
@@ -426,8 +257,8 @@ Pixels sharePicture(int stage) {
     cairo_t* cr = canvas.cr();
     bottomLeft(cr, w, h);
     cairo_save(cr);
-    cairo_scale(cr, w / double(kPictureW), h / double(kPictureH));
-    drawField(cr, stage, kPictureW, kPictureH);
+    cairo_scale(cr, w / kFieldComposedW, h / kFieldH);
+    drawField(cr, stage, 0, kFieldComposedW);
     sceneZombie(cr, stage, 700, 20, 1.5, 4);
     sceneZombie(cr, (stage + 1) % 3, 1000, 40, 1.3, 9);
     cairo_restore(cr);

@@ -9,6 +9,7 @@
 
 #include "LaunchTestSupport.h"
 #include "platform/device/NotificationCenter.h"
+#include "renderer/TextureCache.h"
 #include "services/AdManager.h"
 #include "services/AdSettings.h"
 #include "services/GameCenterHelper.h"
@@ -181,6 +182,8 @@ TEST_F(LaunchOrder, TheFirstFrameShowsTheLoadingPictureThenTheNextLoadsEverythin
     const int w = app->surface().pixelWidth(), h = app->surface().pixelHeight();
     const uint32_t centre = kitetest::HeadlessApp::pixelAt(first, w, w / 2, h / 2);
     EXPECT_NE(centre & 0xFFFFFF00u, 0u) << "the loading picture, not a black screen";
+    kite::TextureCache* textures = kite::Director::getInstance()->getTextureCache();
+    EXPECT_NE(textures->getTextureForKey("loading.pvr"), nullptr);
 
     // The loading scene's update (the next frame) builds the menu and game
     // scenes and switches to the menu within that frame.
@@ -190,6 +193,8 @@ TEST_F(LaunchOrder, TheFirstFrameShowsTheLoadingPictureThenTheNextLoadsEverythin
     ASSERT_NE(manager->GetGameScene(), nullptr);
     EXPECT_EQ(Running(), manager->GetMenuScene());
     EXPECT_EQ(manager->GetLoadingScene()->getChildrenCount(), 0u) << "its exit let the loading layer go";
+    EXPECT_EQ(textures->getTextureForKey("loading.pvr"), nullptr)
+        << "the loading picture, never shown again, leaves the texture cache with it";
 }
 
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/Director.h"
+#include "platform/GL.h"
 #include "game/services/ServicesTestSupport.h"
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/RunLoop.h"
@@ -71,6 +72,13 @@ struct Device {
     bool tablet;
 };
 inline constexpr Device kPictureDevices[] = {{"phone", 1136, 640, false}, {"tablet", 1024, 768, true}};
+// Landscape shapes from the 4:3 tablet (at one pixel per point, as above)
+// through the 16:9 phone and the 19.5:9 phone most sold today to the widest
+// sold as 21:9, 2560 x 1080 (64:27).
+inline constexpr Device kScreenShapes[] = {{"tablet_4x3", 1024, 768, true},
+                                           {"phone_16x9", 1136, 640, false},
+                                           {"phone_19.5x9", 2436, 1124, false},
+                                           {"phone_64x27", 2560, 1080, false}};
 
 class GameRun : public ::testing::Test {
 protected:
@@ -154,6 +162,43 @@ protected:
         f.height = app->surface().pixelHeight();
         f.rgba = NextFrame();
         return f;
+    }
+
+    // The pixels of the next frame where nothing opaque covers the screen:
+    // the frame is drawn twice with the world standing still, over two
+    // clear colours, and the clear colour shows where the two differ (under
+    // a veil too). The first of the two is kept under `name`.
+    kitetest::Mask ClearColourShowing(const std::string& name) {
+        kite::Director* director = kite::Director::getInstance();
+        const bool wasPaused = director->isPaused();
+        director->pause();
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        const kitetest::Frame magenta = Picture();
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        const kitetest::Frame green = Picture();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        if (!wasPaused) director->resume();
+        if (magenta.rgba.empty() || green.rgba.empty()) {
+            ADD_FAILURE() << name << ": no frame was drawn";
+            return kitetest::Mask(magenta.width, magenta.height);
+        }
+        KeepPicture(magenta, name);
+        return kitetest::changedPixels(magenta, green);
+    }
+
+    // The art covers the whole of the next frame: the clear colour shows
+    // nowhere (the bands where it does are named by their columns).
+    void ExpectCovered(const std::string& screen, const Device& shape) {
+        const kitetest::Mask open = ClearColourShowing("cover_" + screen + "_" + shape.name);
+        const int w = open.width, h = open.height;
+        using kitetest::Box;
+        const Box left = kitetest::boxOf(kitetest::within(open, Box::spanning(0, 0, w / 2 - 1, h - 1)));
+        const Box right = kitetest::boxOf(kitetest::within(open, Box::spanning(w / 2, 0, w - 1, h - 1)));
+        EXPECT_TRUE(left.empty() && right.empty())
+            << screen << " at " << shape.width << " x " << shape.height
+            << ": the clear colour shows in the left half in " << left.count << " pixels (columns " << left.left
+            << " to " << left.right << "), in the right half in " << right.count << " pixels (columns "
+            << right.left << " to " << right.right << ")";
     }
 
     // With KITE_TEST_SNAPSHOTS naming a folder, the picture is also written
