@@ -100,7 +100,9 @@ public:
         // window and 600 off-screen.
         int64_t frames = 0;
         // A file of timed touches and keys to play (empty: none), its times
-        // counted from the start of run(), after the launch.
+        // counted from the start of run(), after the launch, in the run's
+        // refreshes (1/60 s each) in a window as off-screen, so that a
+        // frame that runs long uses up none of them.
         std::string touchScript;
         // A folder to write every screenshotInterval-th frame shown into as
         // PNG, "frame_000060.png" for the 60th (empty: none); the interval is

@@ -67,30 +67,72 @@ bool RealClock::timeOfDay(TimeOfDay& out) const {
 
 RealClock::RealClock(PaceTimer* timer) : _timer(timer ? *timer : steadyPaceTimer()) {}
 
+PaceTimer::TimePoint RealClock::refreshAtOrAfter(PaceTimer::TimePoint t) const {
+    // A refresh that falls exactly on t has come; refreshes that went by
+    // while the frame ran are skipped, not caught up with.
+    const Nanoseconds elapsed = t - _lastRefresh;
+    const auto refreshes =
+        std::max<Nanoseconds::rep>(1, (elapsed + refreshPeriod() - Nanoseconds(1)) / refreshPeriod());
+    return _lastRefresh + refreshes * refreshPeriod();
+}
+
 void RealClock::waitForNextRefresh() {
+    waitForRefresh(false);
+}
+
+void RealClock::waitForRefreshToSwap() {
+    waitForRefresh(true);
+}
+
+void RealClock::waitForRefresh(bool swapFollows) {
     const PaceTimer::TimePoint current = _timer.now();
-    if (_swapWaited) {
-        _swapWaited = false;
-        _lastRefresh = _swapRefresh;
-        return;
-    }
     if (!_started) {
         _started = true;
         _lastRefresh = current;
     }
-    // The first refresh of the cadence from now on (one that falls exactly
-    // on now has come), at least the one after the frame's own; refreshes
-    // that went by while the frame ran are skipped, not caught up with.
-    const std::chrono::nanoseconds elapsed = current - _lastRefresh;
-    const auto refreshes = std::max<std::chrono::nanoseconds::rep>(
-        1, (elapsed + refreshPeriod() - std::chrono::nanoseconds(1)) / refreshPeriod());
-    _lastRefresh += refreshes * refreshPeriod();
+    if (swapFollows && _swapsPace) {
+        _beforeSwap = BeforeSwap::WaitLeft;
+        return;
+    }
+    _beforeSwap = swapFollows ? BeforeSwap::ClockWaited : BeforeSwap::Nothing;
+    _lastRefresh = refreshAtOrAfter(current);
     _timer.sleepUntil(_lastRefresh);
 }
 
-void RealClock::swapWaitedForRefresh() {
-    _swapWaited = true;
-    _swapRefresh = _timer.now();
+void Clock::timeSwap(bool, const std::function<void()>& swap) {
+    swap();
+}
+
+void RealClock::timeSwap(bool driverHoldsSwap, const std::function<void()>& swap) {
+    // Wake-ups come late by a little, and a display's period is not exactly
+    // the clock's.
+    constexpr Nanoseconds slack = std::chrono::milliseconds(2);
+    constexpr Nanoseconds blocked = std::chrono::milliseconds(1);
+    const PaceTimer::TimePoint start = _timer.now();
+    swap();
+    const PaceTimer::TimePoint end = _timer.now();
+    const BeforeSwap before = _beforeSwap;
+    _beforeSwap = BeforeSwap::Nothing;
+    if (before == BeforeSwap::WaitLeft) {
+        const PaceTimer::TimePoint refresh = refreshAtOrAfter(end - slack);
+        if (driverHoldsSwap && end >= refresh - slack) {
+            _lastRefresh = refresh + (end - refresh) / 2;
+            return;
+        }
+        // Between refreshes: the swap did not wait for one.
+        _swapsPace = false;
+        ++_offCadenceSwaps;
+        _timer.sleepUntil(refresh);
+        _lastRefresh = refresh - _swapTime;
+        return;
+    }
+    const Nanoseconds took = end - start;
+    if (before == BeforeSwap::ClockWaited && driverHoldsSwap && _offCadenceSwaps < MAX_OFF_CADENCE_SWAPS &&
+        took >= blocked && took <= refreshPeriod() + slack) {
+        _swapsPace = true;
+        _swapTime = took;
+        _lastRefresh = end;
+    }
 }
 
 double VirtualClock::now() const {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace kite {
 namespace device {
@@ -35,10 +36,16 @@ public:
     virtual bool timeOfDay(TimeOfDay& out) const;
     // Returns at the next display refresh.
     virtual void waitForNextRefresh() = 0;
-    // Said by a surface right after a swap that waits for the display's
-    // refresh has returned: the refresh has come, and the next
-    // waitForNextRefresh() need not wait for another one.
-    virtual void swapWaitedForRefresh() {}
+    // The same when a window's swap follows (a presented frame is to be
+    // shown): a clock may then return early and leave the wait to the swap,
+    // where the swap waits for the display's refresh (RealClock).
+    virtual void waitForRefreshToSwap() { waitForNextRefresh(); }
+    // Runs `swap`, a window's buffer swap that puts the presented frame on
+    // the screen, right after waitForRefreshToSwap(). `driverHoldsSwap`: the
+    // driver took a swap interval of 1, so the swap may wait for the
+    // display's refresh. The real clock times it to learn whether it does;
+    // it may sleep after it, so that the frame still starts on a refresh.
+    virtual void timeSwap(bool driverHoldsSwap, const std::function<void()>& swap);
     // True for a clock that never sleeps.
     virtual bool isVirtual() const = 0;
 };
@@ -66,21 +73,67 @@ public:
     // display link fires: a frame that ran past a refresh waits only for the
     // next one to come (a frame of 20 ms is followed by a refresh at
     // 33.3 ms), never a whole period from where it ended. The cadence starts
-    // at the first call, a period later. Right after a swap that waited for
-    // the display's refresh (swapWaitedForRefresh) it returns at once: that
-    // refresh starts the frame and the cadence goes on from it.
+    // at the first call, a period later.
     void waitForNextRefresh() override;
-    void swapWaitedForRefresh() override;
+    // While the window's swaps are taken to wait for the display's refresh
+    // (see timeSwap) it returns at once and leaves the wait to the swap;
+    // otherwise it waits as waitForNextRefresh() does.
+    void waitForRefreshToSwap() override;
+    // Runs the swap and tells from when it returned, never from how long it
+    // took alone, whether it waited for the display's refresh. A driver may
+    // take a swap interval of 1 and not keep it: Mesa's EGL on an X server
+    // without vsync copies the frame to the server inside the swap, for 2
+    // to 30 ms, and waits for no refresh.
+    //
+    // A swap right after the clock's own wait that blocked for at least a
+    // millisecond and at most a period (and the slack below) may have
+    // waited for the display's refresh; a copy of a few milliseconds looks
+    // the same there, as both started on the clock's cadence. So the clock
+    // tries it: the frame starts where that swap returned, and the next
+    // wait is left to the next swap. That swap starts wherever its frame's
+    // work ended, at no particular point of the display's cadence, and only
+    // one that waits for the refresh returns on the cadence: a whole number
+    // of periods after the last refresh, within 2 ms either way (a late
+    // wake-up, a display a little off 60 Hz). Such a swap starts its frame
+    // and keeps the waits; the cadence moves half-way to where it returned,
+    // so that it follows the display's own rate while one late wake-up
+    // moves it little. A swap that returned off the cadence did not wait:
+    // the clock sleeps until the refresh it fell short of, so this frame
+    // too starts on the cadence, takes the waits back, and sets its own
+    // cadence points the first swap's time ahead of the refreshes, so that
+    // the following frames start where they did. After
+    // MAX_OFF_CADENCE_SWAPS such swaps it leaves no wait to a swap again.
+    // A swap that took longer than a period, one that returned at once and
+    // one whose driver refused the interval (driverHoldsSwap false) are
+    // never taken for a wait: the clock paces those frames by itself.
+    void timeSwap(bool driverHoldsSwap, const std::function<void()>& swap) override;
     bool isVirtual() const override { return false; }
 
+    // Swaps that were left a wait and returned off the cadence before the
+    // clock stopped leaving waits to swaps.
+    static constexpr int MAX_OFF_CADENCE_SWAPS = 3;
+
 private:
+    using Nanoseconds = std::chrono::nanoseconds;
+    // The first refresh of the cadence at or after `t`, at least one period
+    // after the last one.
+    PaceTimer::TimePoint refreshAtOrAfter(PaceTimer::TimePoint t) const;
+    void waitForRefresh(bool swapFollows);
+
     PaceTimer& _timer;
     // The refresh that started the current frame.
     PaceTimer::TimePoint _lastRefresh{};
-    // When the last swap that waited for a refresh returned.
-    PaceTimer::TimePoint _swapRefresh{};
     bool _started = false;
-    bool _swapWaited = false;
+    // Swaps wait for the display's refresh, as far as the clock knows:
+    // waits are left to them.
+    bool _swapsPace = false;
+    // What came just before the swap that may follow: nothing of the
+    // clock's, its own wait, or a wait it left to the swap.
+    enum class BeforeSwap { Nothing, ClockWaited, WaitLeft };
+    BeforeSwap _beforeSwap = BeforeSwap::Nothing;
+    // How long the swap took that made the clock leave its waits to swaps.
+    Nanoseconds _swapTime{0};
+    int _offCadenceSwaps = 0;
 };
 
 // Time that moves only by refreshes and explicit steps. now() is

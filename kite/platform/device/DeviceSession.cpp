@@ -202,11 +202,14 @@ RunLoop& DeviceSession::runLoop() {
 
 int64_t DeviceSession::run() {
     // The script's times count from here, not from the start of the
-    // session: on the real clock the launch in between (a game loads and
-    // builds its first scene) would otherwise use up the script's first
-    // events before anything is there to take them. The virtual clock
-    // stands still in between, so off-screen runs see no difference.
-    scheduleTouchScript(_script, clock().now(), RunLoop::main().events());
+    // session, and in the run's refreshes, not in real time: on the real
+    // clock the launch in between (a game loads and builds its first scene)
+    // and the first frames (a window's first swap, a game's loading screen
+    // loading everything in one frame) would otherwise use up the script's
+    // first events before the scene that takes them is up. The virtual
+    // clock counts refreshes the same way, so a script delivers each event
+    // before the same frame in a window as off-screen.
+    RunLoop::main().playScript(_script);
     _script.clear();
     // Ctrl-C or a kill ends the run like a closed window.
     TerminationSignals signals;

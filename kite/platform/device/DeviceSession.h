@@ -63,9 +63,10 @@ public:
     // The screenshot recorder, or null without a screenshot folder.
     ScreenshotRecorder* screenshots() { return _screenshots.get(); }
 
-    // Queues the touch script, its times counted from now, and runs the main
-    // run loop until quit (SIGINT and SIGTERM included) or the options'
-    // frame limit; returns the frames presented.
+    // Plays the touch script, its times counted from now in the run's
+    // refreshes (RunLoop::playScript), and runs the main run loop until quit
+    // (SIGINT and SIGTERM included) or the options' frame limit; returns the
+    // frames presented.
     int64_t run();
 
 private:

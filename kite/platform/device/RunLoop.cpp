@@ -34,9 +34,35 @@ void RunLoop::unschedule(DisplayLink* link) {
                  _links.end());
 }
 
+void RunLoop::playScript(const std::vector<InputEvent>& events) {
+    _script = events;
+    std::stable_sort(_script.begin(), _script.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.timestamp < b.timestamp; });
+    _scriptNext = 0;
+    _scriptFrom = _refreshes;
+    _scriptStart = clock().now();
+}
+
+void RunLoop::queueDueScript(double now) {
+    const double scriptTime = static_cast<double>(_refreshes - _scriptFrom) / REFRESH_RATE;
+    while (_scriptNext < _script.size() && _script[_scriptNext].timestamp <= scriptTime) {
+        InputEvent event = _script[_scriptNext++];
+        event.timestamp = std::min(_scriptStart + event.timestamp, now);
+        _events.push(event);
+    }
+    if (_scriptNext == _script.size()) {
+        _script.clear();
+        _scriptNext = 0;
+    }
+}
+
 bool RunLoop::runOnce() {
     Clock& deviceClock = clock();
-    deviceClock.waitForNextRefresh();
+    if (_surface && _surface->hasFrameToShow()) {
+        deviceClock.waitForRefreshToSwap();
+    } else {
+        deviceClock.waitForNextRefresh();
+    }
     ++_refreshes;
     if (_surface) {
         // The refresh shows what the last frame presented.
@@ -44,6 +70,7 @@ bool RunLoop::runOnce() {
         _surface->pollEvents(_events);
     }
     double now = deviceClock.now();
+    queueDueScript(now);
     if (_events.deliverDue(now, _handler)) {
         _quit = true;
     }
@@ -96,16 +123,23 @@ int64_t RunLoop::run() {
     while (runOnce()) {
         // Nothing will ever draw again (the frame driver is gone, e.g. after
         // the director ended): on the virtual clock or in a window alike.
-        if (_links.empty() && _events.empty()) {
+        if (_links.empty() && !inputPending()) {
             log("RunLoop: nothing is scheduled and no input is pending; ending the run");
             break;
         }
         if (_frameCount == FrameCount::Presentations && _refreshesSinceFrame >= STALL_REFRESHES &&
-            clock().isVirtual() && _events.empty()) {
+            clock().isVirtual() && !inputPending()) {
             log("RunLoop: nothing was shown for %lld refreshes and no input is pending; ending the run",
                 static_cast<long long>(_refreshesSinceFrame));
             break;
         }
+    }
+    // A window shows a presented frame at the next refresh: the run's last
+    // frame gets that refresh too, so the screen ends on it, not on the
+    // frame before.
+    if (_surface && _surface->hasFrameToShow()) {
+        clock().waitForRefreshToSwap();
+        _surface->showPresentedFrame();
     }
     return _frames - start;
 }
@@ -118,6 +152,10 @@ void RunLoop::reset() {
         link->invalidate();
     }
     _events.clear();
+    _script.clear();
+    _scriptNext = 0;
+    _scriptFrom = 0;
+    _scriptStart = 0.0;
     TimerQueue::main().clear();
     _surface = nullptr;
     _handler = nullptr;

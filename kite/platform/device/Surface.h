@@ -64,9 +64,12 @@ public:
     bool present();
     uint64_t presentedFrames() const { return _presented; }
     // Puts the frame presented since the last refresh on screen; the run
-    // loop calls it once a refresh has come, before anything draws again.
-    // Nothing to do off-screen, or when nothing was presented.
+    // loop calls it once a refresh has come, before anything draws again,
+    // and once more at a refresh after its last frame. Nothing to do
+    // off-screen, or when nothing was presented.
     virtual void showPresentedFrame() {}
+    // A frame was presented and waits for a refresh to be shown.
+    virtual bool hasFrameToShow() const { return false; }
     // Called with the surface just before each swap, while the frame can
     // still be read back (screenshots). Empty to remove.
     void setBeforePresent(std::function<void(Surface&)> hook) { _beforePresent = std::move(hook); }

@@ -1,5 +1,6 @@
 // Scripted input for off-screen runs and tests: a text file with one event
-// per line, timed in seconds from the start of the run.
+// per line, timed in seconds from the start of the run (a run plays it with
+// RunLoop::playScript, which counts those seconds in refreshes).
 //
 //   # comment (also after an event)
 //   0.50 began 1 100 200      touch id 1 goes down at (100, 200) points

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -97,8 +96,9 @@ bool WindowSurface::init() {
     if (!makeCurrent()) {
         return false;
     }
-    // Wait for the screen's refresh where the driver can; the run loop
-    // paces frames itself and only skips its own wait after such a swap.
+    // Wait for the screen's refresh where the driver can; the clock paces
+    // frames itself and leaves its wait to the swaps only while they are
+    // seen to return on the refresh (Clock::timeSwap).
     _swapWaitsForRefresh = SDL_GL_SetSwapInterval(1) == 0;
     gl::resolveExtensions();
     // Closing the window's display would unload the driver (GLDriver.h).
@@ -167,15 +167,12 @@ void WindowSurface::showPresentedFrame() {
     _framePresented = false;
     // Another surface's context may have been made current since.
     makeCurrent();
-    const auto start = std::chrono::steady_clock::now();
-    SDL_GL_SwapWindow(_window);
-    // A driver may take a swap interval it does not keep (Mesa's EGL on a
-    // software X server only copies the frame): a swap back within a
-    // millisecond did not wait for a refresh, and the clock paces the next
-    // frame.
-    if (_swapWaitsForRefresh && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1)) {
-        clock().swapWaitedForRefresh();
-    }
+    // A driver may take a swap interval it does not keep (Mesa's EGL on an
+    // X server without vsync copies the frame to the server for several
+    // milliseconds and waits for no refresh): the clock tells from the
+    // swap's timing whether it waited, and paces the frames itself when it
+    // did not.
+    clock().timeSwap(_swapWaitsForRefresh, [this] { SDL_GL_SwapWindow(_window); });
 }
 
 float WindowSurface::toPointsX(float windowX) const {

@@ -43,6 +43,7 @@ public:
     const char* contextApi() const { return _contextApi; }
 
     void showPresentedFrame() override;
+    bool hasFrameToShow() const override { return _framePresented; }
 
 protected:
     // Starts drawing the frame and leaves it for the next refresh to show.
@@ -61,7 +62,8 @@ private:
     void* _context = nullptr; // SDL_GLContext
     bool _videoStarted = false;
     const char* _contextApi = "";
-    // The driver took a swap interval of 1: swaps say so to the clock.
+    // The driver took a swap interval of 1 (which it may not keep): the
+    // clock is told so with each swap.
     bool _swapWaitsForRefresh = false;
     // A frame was presented and waits for the next refresh to be shown.
     bool _framePresented = false;

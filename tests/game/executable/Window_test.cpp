@@ -15,8 +15,9 @@
 
 namespace {
 
-// 600 frames are 10 s at 60 Hz: past the script's last shot (8.65 s) when
-// the machine keeps up; a slower one shows fewer of them in the same time.
+// 600 frames are 10 s at 60 Hz: past the script's last shot (8.65 s, which
+// counts in refreshes, so it comes before the 600th frame however slowly
+// the machine draws).
 constexpr int kFrames = 600;
 
 TEST(Window, TheProgramPlaysAScriptInAWindowAndEndsCleanly) {

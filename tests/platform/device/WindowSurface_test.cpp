@@ -1,5 +1,6 @@
 // The SDL2 window surface on a real X server (Xvfb when no display is set):
-// frames are drawn, read back and presented, and shown at the next refresh;
+// frames are drawn, read back and presented, and shown at the next refresh
+// (a run's last frame too, before the run ends);
 // mouse input becomes touches in points; closing the window becomes a quit
 // request; a game controller coming and going reaches the connection
 // handler.
@@ -162,6 +163,34 @@ TEST_F(WindowSurfaceTest, APresentedFrameIsShownAtTheNextRefresh) {
     loop.runOnce();
     EXPECT_EQ(kitetest::shownColour(100, 50), (std::vector<int>{255, 255, 255}));
     EXPECT_FALSE(kite::gl::checkError("frames shown at refreshes"));
+}
+
+// A run of N frames (--frames=N: frames shown on the screen) ends with the
+// N-th on the screen: the last frame presented gets the refresh that shows
+// it before the run ends, rather than being left for one that never comes.
+TEST_F(WindowSurfaceTest, ARunOfNFramesEndsWithTheNthFrameOnTheScreen) {
+    VirtualClock clock(0.0);
+    ScopedClock installed(clock);
+    const std::vector<std::vector<int>> colours{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int frames : {1, 3, 4}) {
+        SCOPED_TRACE(frames);
+        RunLoop loop;
+        loop.setSurface(surface.get());
+        loop.setFrameCount(FrameCount::Presentations);
+        loop.setFrameLimit(frames);
+        size_t drawn = 0;
+        auto link = DisplayLink::create([&](DisplayLink&) {
+            const std::vector<int>& c = colours[drawn++ % colours.size()];
+            glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            surface->present();
+        });
+        link->addToRunLoop(loop);
+        EXPECT_EQ(loop.run(), frames);
+        EXPECT_EQ(kitetest::shownColour(100, 50), colours[static_cast<size_t>(frames) - 1]);
+        link->invalidate();
+    }
+    EXPECT_FALSE(kite::gl::checkError("the last frame shown"));
 }
 
 TEST_F(WindowSurfaceTest, MouseButtonOneIsOneTouchInPoints) {

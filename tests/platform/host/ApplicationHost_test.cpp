@@ -418,6 +418,61 @@ TEST_F(ApplicationHostTest, EveryTapOfTheScriptArrivesAfterASlowLaunch) {
     expectNothingLeft();
 }
 
+// A game shows a loading screen first: its first frames take real time on
+// the real clock (a window's first swap, the loading picture) while the
+// loading screen, which takes no touch, is up; a later frame loads
+// everything and replaces it with the title, where the taps are taken. That
+// time must not use up the script's: its times count in the run's
+// refreshes, so taps at 0.10 s and 0.20 s reach the title in a window as
+// they do off-screen, rather than fall due while the loading screen is up
+// and reach it instead.
+TEST_F(ApplicationHostTest, EarlyTapsReachTheTitleAfterALoadingScreenInAWindowAsOffScreen) {
+    kitetest::WindowDisplay display; // made before the window, gone after it
+    dir.write("taps.txt",
+              "0.10 began 1 40 50\n0.15 ended 1 40 50\n"
+              "0.20 began 2 60 50\n0.25 ended 2 60 50\n"
+              "0.60 quit\n");
+    for (const SurfaceRun& c : onBothSurfaces(display)) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--frames=600", "--touch-script=" + dir / "taps.txt"});
+        std::unique_ptr<ApplicationHost> host = createFrom(args);
+        ASSERT_NE(host, nullptr);
+        std::vector<std::string> seen;
+        int loadingFrames = 0;
+        application.onLaunch = [&seen, &loadingFrames] {
+            kite::Director* director = kite::Director::getInstance();
+            director->runWithScene(kite::Scene::create()); // the loading screen: no listener
+            director->getScheduler()->schedule(
+                [&seen, &loadingFrames](float) {
+                    if (++loadingFrames == 1) {
+                        // The loading screen's first frame, slow on the real clock.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                        return;
+                    }
+                    kite::Scene* title = kite::Scene::create();
+                    auto* listener = kite::EventListenerTouchOneByOne::create();
+                    listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
+                        seen.push_back("began at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+                        return true;
+                    };
+                    listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
+                        seen.push_back("ended at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+                    };
+                    title->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, title);
+                    kite::Director::getInstance()->replaceScene(title);
+                },
+                director, 0.0f, 1, 0.0f, false, "load");
+            return true;
+        };
+        EXPECT_EQ(host->run(application), 0);
+        host.reset();
+        EXPECT_EQ(loadingFrames, 2);
+        EXPECT_EQ(seen, (std::vector<std::string>{"began at 40", "ended at 40", "began at 60", "ended at 60"}));
+    }
+    expectNothingLeft();
+}
+
 TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
     dir.write("taken", "a file where the screenshot folder would be");
     struct Case {
