@@ -260,41 +260,39 @@ void UserDefault::load() {
     // Why the settings file could not serve, for the log line of the fallback.
     std::string lost = "it is missing";
     bool damaged = false;
-    if (fileExists(_filePath)) {
-        std::string bytes;
-        std::string why;
-        const FileRead read = readSettingsFile(_filePath, bytes, why);
-        if (read == FileRead::Unreadable) {
-            // It may hold progress newer than the previous copy: it is
-            // never written over, moved or deleted; a later run reads it.
-            _unreadablePath = _filePath;
-            kite::log("UserDefault: cannot open or read %s: %s; it is not replaced, and nothing is "
-                      "saved in this run",
-                      _filePath.c_str(), why.c_str());
-            loadPreviousForReading();
+    std::string bytes;
+    std::string why;
+    const FileRead read = readSettingsFile(_filePath, bytes, why);
+    if (read == FileRead::Unreadable) {
+        // It may hold progress newer than the previous copy: it is
+        // never written over, moved or deleted; a later run reads it.
+        _unreadablePath = _filePath;
+        kite::log("UserDefault: cannot open or read %s: %s; it is not replaced, and nothing is "
+                  "saved in this run",
+                  _filePath.c_str(), why.c_str());
+        loadPreviousForReading();
+        return;
+    }
+    if (read == FileRead::Read) {
+        std::string error;
+        if (parseSettings(bytes, _values, _migratedKeys, error)) {
+            dropInvalidText(_filePath);
+            // What the next write keeps as the previous copy: the values
+            // as read, written afresh, never the file's own bytes, which
+            // may hold what a strict reader refuses (or what was dropped).
+            _goodBytes = toFileText();
+            _haveGoodBytes = true;
+            _loadedFromFile = true;
             return;
         }
-        if (read == FileRead::Read) {
-            std::string error;
-            if (parseSettings(bytes, _values, _migratedKeys, error)) {
-                dropInvalidText(_filePath);
-                // What the next write keeps as the previous copy: the values
-                // as read, written afresh, never the file's own bytes, which
-                // may hold what a strict reader refuses (or what was dropped).
-                _goodBytes = toFileText();
-                _haveGoodBytes = true;
-                _loadedFromFile = true;
-                return;
-            }
-            _values.clear();
-            _migratedKeys.clear();
-            // Keep the damaged file for inspection; never delete saved progress.
-            std::string failure;
-            const std::string aside = keepAside(_filePath, failure);
-            lost = "it is damaged (" + error + "); " +
-                   (aside.empty() ? "it could not be moved aside (" + failure + ")" : "kept it as " + aside);
-            damaged = true;
-        }
+        _values.clear();
+        _migratedKeys.clear();
+        // Keep the damaged file for inspection; never delete saved progress.
+        std::string failure;
+        const std::string aside = keepAside(_filePath, failure);
+        lost = "it is damaged (" + error + "); " +
+               (aside.empty() ? "it could not be moved aside (" + failure + ")" : "kept it as " + aside);
+        damaged = true;
     }
     loadPreviousCopy(lost, damaged);
 }
@@ -312,7 +310,10 @@ bool UserDefault::readPreviousCopy(ValueMap& values, std::set<std::string>& take
 }
 
 void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
-    if (!fileExists(_previousPath)) {
+    std::string previous;
+    std::string why;
+    const FileRead read = readSettingsFile(_previousPath, previous, why);
+    if (read == FileRead::Missing) {
         // A fresh install has neither file: nothing to say.
         if (damaged) {
             kite::log("UserDefault: the settings file %s: %s; there is no previous copy, the store starts empty",
@@ -320,9 +321,6 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
         }
         return;
     }
-    std::string previous;
-    std::string why;
-    const FileRead read = readSettingsFile(_previousPath, previous, why);
     if (read == FileRead::Unreadable) {
         // Progress that cannot be read now is never replaced; a later run reads it.
         _unreadablePath = _previousPath;
@@ -331,13 +329,13 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
                   _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
         return;
     }
-    std::string error = "it vanished while being read";
-    if (read == FileRead::Missing || !parseSettings(previous, _values, _migratedKeys, error)) {
+    std::string error;
+    if (!parseSettings(previous, _values, _migratedKeys, error)) {
         _values.clear();
         _migratedKeys.clear();
         // Kept aside as well, before a write replaces it.
         std::string failure;
-        const std::string aside = read == FileRead::Missing ? std::string() : keepAside(_previousPath, failure);
+        const std::string aside = keepAside(_previousPath, failure);
         const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "was kept as " + aside;
         kite::log("UserDefault: the settings file %s: %s; the previous copy is unusable too (%s): %s %s; "
                   "the store starts empty",
