@@ -75,6 +75,21 @@ bool launchFilledScene() {
     return true;
 }
 
+// A scene whose touch listener notes each tap's start and end ("began at
+// 40") in `seen`.
+kite::Scene* sceneNotingTaps(std::vector<std::string>& seen) {
+    kite::Scene* scene = kite::Scene::create();
+    auto* listener = kite::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
+        seen.push_back("began at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+        return true;
+    };
+    listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
+        seen.push_back("ended at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
+    };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    return scene;
+}
 
 // Nothing of the engine or of the run is left.
 void expectNothingLeft() {
@@ -397,17 +412,7 @@ TEST_F(ApplicationHostTest, EveryTapOfTheScriptArrivesAfterASlowLaunch) {
         std::vector<std::string> seen;
         application.onLaunch = [&seen] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            kite::Scene* scene = kite::Scene::create();
-            auto* listener = kite::EventListenerTouchOneByOne::create();
-            listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
-                seen.push_back("began at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
-                return true;
-            };
-            listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
-                seen.push_back("ended at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
-            };
-            scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
-            kite::Director::getInstance()->runWithScene(scene);
+            kite::Director::getInstance()->runWithScene(sceneNotingTaps(seen));
             return true;
         };
         EXPECT_EQ(host->run(application), 0);
@@ -450,17 +455,7 @@ TEST_F(ApplicationHostTest, EarlyTapsReachTheTitleAfterALoadingScreenInAWindowAs
                         std::this_thread::sleep_for(std::chrono::milliseconds(400));
                         return;
                     }
-                    kite::Scene* title = kite::Scene::create();
-                    auto* listener = kite::EventListenerTouchOneByOne::create();
-                    listener->onTouchBegan = [&seen](kite::Touch* touch, kite::Event*) {
-                        seen.push_back("began at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
-                        return true;
-                    };
-                    listener->onTouchEnded = [&seen](kite::Touch* touch, kite::Event*) {
-                        seen.push_back("ended at " + std::to_string(static_cast<int>(touch->getLocationInView().x)));
-                    };
-                    title->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, title);
-                    kite::Director::getInstance()->replaceScene(title);
+                    kite::Director::getInstance()->replaceScene(sceneNotingTaps(seen));
                 },
                 director, 0.0f, 1, 0.0f, false, "load");
             return true;
