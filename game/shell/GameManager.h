@@ -29,7 +29,8 @@ public:
     // The load behind the loading screen, once (later calls return at once):
     // the base settings, the older save's import while "ImportDone" is not
     // set, the saved progress and its digest check (a mismatch resets the
-    // covered progress in memory; a match or an import saves at once), then
+    // covered progress in memory; a match, or an import that took something
+    // from the older save, saves at once), then
     // the resources the screens use. Returns true.
     bool LoadSettings() override;
     // Sets every progress key and the digest, then flushes the store when

@@ -45,11 +45,11 @@ bool GameManager::LoadSettings() {
         kite::log("GameManager::LoadSettings: no settings store; starting without saved progress");
         UnlockFirstStageAndTrack();
     } else {
+        // Only progress taken from an older save has no digest yet. Counting
+        // every load without "ImportDone" as an import would let a store
+        // with that flag cleared sign whatever it holds.
         bool imported = false;
-        if (!store->getBoolForKey("ImportDone", false)) {
-            ImportLegacySave();
-            imported = true;
-        }
+        if (!store->getBoolForKey("ImportDone", false)) imported = ImportLegacySave() > 0;
         m_nextMusicTrack = 0;
         const DigestCheck check = LoadCheckedProgress(store, imported);
         if (check == kDigestMatches || imported) {

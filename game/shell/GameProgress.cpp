@@ -277,6 +277,12 @@ GameProgress::DigestCheck GameProgress::LoadCheckedProgress(kite::UserDefault* s
     ReadFromStore(store);
     UnlockFirstStageAndTrack();
     DigestCheck check = CheckStoredDigest(store);
+    // A first launch stores no digest and no progress it would cover: there
+    // is nothing to check, and the load saves at once as for a match.
+    if (check == kDigestDiffers && !imported && store->getStringForKey("ImpSC", "").empty() &&
+        !CoversAnyProgress()) {
+        check = kDigestMatches;
+    }
     // Damaged or edited: the last honest progress, kept in the store's
     // previous copy, wins over both the edit and a reset.
     if (check == kDigestDiffers && !imported && TakeHonestPreviousCopy(store)) check = kDigestMatches;
@@ -290,6 +296,16 @@ GameProgress::DigestCheck GameProgress::LoadCheckedProgress(kite::UserDefault* s
         ResetCoveredProgress();
     }
     return check;
+}
+
+bool GameProgress::CoversAnyProgress() const {
+    GameProgress start(*this);
+    start.ResetCoveredProgress();
+    const char* own = ComputeSaveDigest(kStageCount, kMusicTrackCount);
+    if (own == nullptr) return true;
+    const std::string ownDigest = own;
+    const char* startDigest = start.ComputeSaveDigest(kStageCount, kMusicTrackCount);
+    return startDigest == nullptr || ownDigest != startDigest;
 }
 
 bool GameProgress::TakeHonestPreviousCopy(kite::UserDefault* store) {

@@ -209,8 +209,10 @@ public:
     // the flag lists, or negative, are a mismatch.
     DigestCheck CheckStoredDigest(kite::UserDefault* store) const;
     // The load's reading of the progress: ReadFromStore, stage 1 and track 1
-    // opened, the digest checked. Where it does not match (and nothing was
-    // just imported, which has no digest yet), the last honest progress
+    // opened, the digest checked (a store with neither a digest nor any
+    // progress it covers, a first launch, counts as a match). Where it does
+    // not match (and nothing was just imported, which has no digest yet),
+    // the last honest progress
     // wins: the store's previous copy when its digest matches (the store
     // then takes that copy and keeps the file aside as damaged), otherwise
     // the covered progress starts over (ResetCoveredProgress, logged).
@@ -226,6 +228,10 @@ public:
     // the caller flushes, so one write carries the whole set. False (logged)
     // and nothing set when no digest could be made.
     bool WriteToStore(kite::UserDefault* store) const;
+
+    // Whether any value the digest covers differs from a new player's (the
+    // unlocks past stage 1 and track 1, the best results, the statistics).
+    bool CoversAnyProgress() const;
 
     // Stage 1 and track 1 are open whatever was stored.
     void UnlockFirstStageAndTrack();

@@ -33,6 +33,8 @@ namespace {
 // Replies longer than this are cut.
 constexpr size_t kReplyBufferSize = 16386;
 constexpr size_t kMaxUploadName = 511;
+// Uploads are written through "<stem>.tmp-<pid>-<n>" in the writable folder.
+constexpr const char* kUploadStem = ".upload";
 // A command line longer than this is cut; the rest of it is skipped.
 constexpr size_t kMaxCommandLine = 16384;
 
@@ -561,7 +563,9 @@ void Console::commandUpload(int fd) {
         }
         name.push_back(c);
     }
-    if (name.empty() || name == "." || name == "..") {
+    // A name of the uploads' own temporary files would be taken for one of
+    // them and removed once its process were gone.
+    if (name.empty() || name == "." || name == ".." || isTemporaryNameOf(name, kUploadStem)) {
         sendBytes(fd, kInvalidName, sizeof(kInvalidName));
         return;
     }
@@ -612,8 +616,12 @@ void Console::commandUpload(int fd) {
     // whatever had the name (a file, a link, a FIFO) is replaced, never
     // written through, and on any failure (a full disk) the new file is
     // removed and the old one stays as it was.
+    // The new file's name is short and tells its process, so that it fits
+    // beside a name as long as the folder allows, and what an upload killed
+    // part-way left is cleared by the next one.
     static const char kCannotWrite[] = "upload: cannot write the file!\n";
-    const bool written = writeFileAtomically(path, decoded, static_cast<size_t>(length));
+    removeTemporaryFilesOfStoppedWriters(_writablePath, kUploadStem);
+    const bool written = writeFileAtomicallyAs(path, kUploadStem, decoded, static_cast<size_t>(length));
     std::free(decoded);
     if (!written) sendBytes(fd, kCannotWrite, sizeof(kCannotWrite));
 }

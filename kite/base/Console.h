@@ -15,7 +15,9 @@
 // An upload is written whole or not at all: to a new file beside its
 // target, renamed over whatever had the name (never written through it);
 // a failure or a body past kMaxUploadBytes is answered with an "upload: ..."
-// line and leaves the old file as it was.
+// line and leaves the old file as it was. The new file, ".upload.tmp-<pid>-<n>",
+// is removed by a later upload when its process was killed part-way; no
+// upload may take such a name.
 //
 // Simulated touches ("touch tap", "touch swipe") only reach points on the
 // GL view's frame: a coordinate off it or not finite is refused with the

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>  // kill(pid, 0): is a temporary file's writer still running
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>  // PATH_MAX, the longest link text
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,20 +57,12 @@ void syncFolder(const std::string& path) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t length) {
-    if (path.empty() || (length > 0 && !bytes)) {
-        kite::log("writeFileAtomically: nothing to write to \"%s\"", path.c_str());
-        return false;
-    }
-    std::string pattern = path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0) {
-        kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(),
-                  std::strerror(errno));
-        return false;
-    }
+namespace {
+
+// Fills the new file open on `fd` (named `tempName`, beside `path`) and
+// renames it over `path`; on any failure removes it. Closes `fd`.
+bool fillAndReplace(const std::string& path, int fd, const std::string& tempName, const void* bytes,
+                    size_t length) {
     const char* failedStep = nullptr;
     int savedErrno = 0;
     if (::fchmod(fd, 0644) != 0) {
@@ -82,18 +77,131 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t leng
         failedStep = "close";
         savedErrno = errno;
     }
-    if (!failedStep && ::rename(tempName.data(), path.c_str()) != 0) {
+    if (!failedStep && ::rename(tempName.c_str(), path.c_str()) != 0) {
         failedStep = "replace the file";
         savedErrno = errno;
     }
     if (failedStep) {
-        ::unlink(tempName.data());
-        kite::log("Cannot write %s: %s failed: %s", path.c_str(), failedStep,
-                  std::strerror(savedErrno));
+        ::unlink(tempName.c_str());
+        kite::log("Cannot write %s: %s failed: %s", path.c_str(), failedStep, std::strerror(savedErrno));
         return false;
     }
     syncFolder(path);
     return true;
+}
+
+bool nothingToWrite(const std::string& path, const void* bytes, size_t length) {
+    if (path.empty() || (length > 0 && !bytes)) {
+        kite::log("writeFileAtomically: nothing to write to \"%s\"", path.c_str());
+        return true;
+    }
+    return false;
+}
+
+// "<stem>.tmp-<pid>-<n>": the writer's process id tells whether it still runs.
+constexpr const char* kProcessMark = ".tmp-";
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The process id in a temporary name of `stem`, or 0 when it is none.
+pid_t writerOf(const std::string& name, const std::string& stem) {
+    const std::string prefix = stem + kProcessMark;
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos) return 0;
+    const std::string pid = rest.substr(0, dash);
+    if (!allDigits(pid) || pid.size() > 9 || !allDigits(rest.substr(dash + 1))) return 0;
+    return static_cast<pid_t>(std::atol(pid.c_str()));
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t length) {
+    if (nothingToWrite(path, bytes, length)) return false;
+    std::string pattern = path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(),
+                  std::strerror(errno));
+        return false;
+    }
+    return fillAndReplace(path, fd, tempName.data(), bytes, length);
+}
+
+bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, const void* bytes, size_t length) {
+    if (nothingToWrite(path, bytes, length)) return false;
+    static std::atomic<unsigned> counter{0};
+    std::string folder, name;
+    splitPath(path, folder, name);
+    const std::string tempName =
+        folder + "/" + stem + kProcessMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Exclusive: never writes through a file or link already there.
+    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return fillAndReplace(path, fd, tempName, bytes, length);
+}
+
+bool isTemporaryNameOf(const std::string& name, const std::string& stem) {
+    return writerOf(name, stem) > 0;
+}
+
+int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::string& stem) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> leftovers;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const pid_t writer = writerOf(entry->d_name, stem);
+        // kill(pid, 0) fails with ESRCH only when no such process exists.
+        if (writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH) {
+            leftovers.push_back(folder + "/" + entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& leftover : leftovers) {
+        struct stat st;
+        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(leftover.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        kite::log("Removed %d temporary file%s that stopped writers left in %s", removed, removed == 1 ? "" : "s",
+                  folder.c_str());
+    }
+    return removed;
+}
+
+bool linkedFile(const std::string& path, std::string& target, std::string& why) {
+    // As many links as the kernel follows in one path.
+    constexpr int kMostLinks = 40;
+    target = path;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t n = ::readlink(target.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<size_t>(n) >= text.size()) {
+            why = n < 0 ? std::strerror(errno) : "its link cannot be read";
+            return false;
+        }
+        std::string next(text.data(), static_cast<size_t>(n));
+        if (next[0] != '/') {
+            std::string folder, name;
+            splitPath(target, folder, name);
+            next = folder + "/" + next;
+        }
+        target = std::move(next);
+    }
+    why = std::strerror(ELOOP);
+    return false;
 }
 
 int removeLeftoverTemporaryFiles(const std::string& path) {

@@ -17,6 +17,30 @@ namespace kite {
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t length);
 
+// The same for a writer that may be killed part-way in a folder it does not
+// own alone (uploads into the documents folder): the temporary file is
+// "<stem>.tmp-<pid>-<n>" in the target's folder, short whatever the
+// target's name (a name of the folder's longest still fits beside it), and
+// it tells which process made it, so that
+// removeTemporaryFilesOfStoppedWriters can clear what a killed one left.
+bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, const void* bytes, size_t length);
+
+// Whether `name` is a temporary name of writeFileAtomicallyAs for `stem`.
+bool isTemporaryNameOf(const std::string& name, const std::string& stem);
+
+// Removes from `folder` the regular files named as writeFileAtomicallyAs
+// names them for `stem` whose process no longer runs. Files of this process
+// or of any running one are left alone. Returns how many were removed
+// (logged when any).
+int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::string& stem);
+
+// The file that a write of `path` should replace so that a symbolic link
+// there stays a link: where the chain of links at `path` ends (a relative
+// link read against its own folder), whether or not a file is there yet, or
+// `path` itself when it is no link. False (with the reason in `why`) when
+// the chain loops or a link cannot be read; nothing should be written then.
+bool linkedFile(const std::string& path, std::string& target, std::string& why);
+
 // Removes the temporary files that writes of `path` left behind when the
 // process died before replacing the target (regular files named like the
 // ones writeFileAtomically makes beside it). Call it where no write of

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/StringUtils.h"
 
 namespace kite {
@@ -32,6 +33,8 @@ struct Reading {
     bool strict = false;
     // The first thing a strict reading found that the writer never writes.
     std::string damage;
+    // Entries left out because a key or text of theirs holds a NUL.
+    size_t dropped = 0;
 
     // Notes damage when reading strictly; true when the reading goes on.
     bool tolerate(const std::string& what) {
@@ -276,7 +279,10 @@ void convertDict(Reading& reading, const XMLElement* dict, ValueMap& out) {
             continue;
         }
         Value value;
-        if (convertElement(reading, valueElement, value)) {
+        if (key.find('\0') != std::string::npos) {
+            // No property list can hold it: the entry goes, value and all.
+            ++reading.dropped;
+        } else if (convertElement(reading, valueElement, value)) {
             if (out.count(key)) reading.tolerate("a key given twice");
             out[key] = std::move(value);
         }
@@ -295,11 +301,18 @@ void convertArray(Reading& reading, const XMLElement* array, ValueVector& out) {
 
 // False for kinds that have no engine value (dates, data, unknown elements)
 // and for numbers whose text cannot be read; read strictly, each of these
-// is damage too.
+// is damage too. False as well for a string holding a NUL, which is
+// dropped and counted, not damage.
 bool convertElement(Reading& reading, const XMLElement* e, Value& out) {
     const char* name = e->Name();
     if (std::strcmp(name, "string") == 0) {
-        out = Value(elementText(reading, e));
+        std::string text = elementText(reading, e);
+        if (text.find('\0') != std::string::npos) {
+            // No property list can hold it: the entry (or element) goes.
+            ++reading.dropped;
+            return false;
+        }
+        out = Value(std::move(text));
     } else if (std::strcmp(name, "integer") == 0) {
         const std::string text = elementText(reading, e);
         int v = 0;
@@ -539,6 +552,11 @@ bool parseDocument(const char* bytes, size_t length, Container& out, std::string
     const XMLElement* root = parseRoot(reading, doc, bytes, length, kind, what, error);
     if (!root) return false;
     convert(reading, root, out);
+    if (reading.dropped > 0) {
+        kite::log("PropertyList: left out %zu entr%s whose key or text holds a NUL or a reference to no "
+                  "character (such as \"&#0;\"), which no property list can hold",
+                  reading.dropped, reading.dropped == 1 ? "y" : "ies");
+    }
     if (finish(reading, error)) return true;
     out.clear();
     return false;

@@ -6,10 +6,12 @@
 // <false/> to BOOLEAN, <dict> to a ValueMap and <array> to a ValueVector.
 // <date>, <data> and unknown elements are left out, with their key. A
 // document is accepted with or without the enclosing <plist> element.
-// Entity and character references are resolved; one that stands for no
-// character (NUL, a surrogate half, beyond U+10FFFF) reads as a NUL inside
-// the text, so that a text check (StringUtils::isValidXMLText) refuses it
-// instead of the text being cut short there.
+// Entity and character references are resolved. A key or string holding a
+// NUL, which only a reference can put there (one to NUL, a surrogate half,
+// or beyond U+10FFFF, none of them a character), is left out with its entry
+// (a dictionary's key and value, an array's element), with one log line for
+// the document: no property list can hold it, and the writer would cut the
+// text at the NUL, so that "t&#0;" would come back as a second "t".
 //
 // Read strictly (parseMapStrictly), for files only this writer makes, anything
 // it never writes is damage and fails the reading: an element that holds
@@ -26,8 +28,8 @@
 // back as written: carriage returns, and text that is only white space, are
 // written as character references, which XML readers do not normalise.
 //
-// Failures are reported by the result and an error text; nothing here logs.
-// Pure functions, any thread.
+// Failures are reported by the result and an error text; only the entries
+// left out for a NUL are logged. Pure functions, any thread.
 #pragma once
 
 #include <cstddef>

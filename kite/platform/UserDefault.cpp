@@ -189,11 +189,23 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
 
 // Moves a damaged file aside under a new name (never deleting it). The new
 // name, or empty (with the reason in `failure`) when it could not be moved.
+// A file that is a symbolic link is moved aside where the link leads, so the
+// link stays for the copy written back.
 std::string keepAside(const std::string& path, std::string& failure) {
-    std::string aside = asideName(path);
-    if (std::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    std::string file;
+    if (!linkedFile(path, file, failure)) return std::string();
+    std::string aside = asideName(file);
+    if (std::rename(file.c_str(), aside.c_str()) == 0) return aside;
     failure = std::strerror(errno);
     return std::string();
+}
+
+// The temporary files of writes cut short by a crash, beside the file that a
+// link at `path` leads to, where the writes went.
+void removeLeftoversOfWrites(const std::string& path) {
+    std::string file;
+    std::string why;
+    if (linkedFile(path, file, why)) removeLeftoverTemporaryFiles(file);
 }
 
 } // namespace
@@ -254,8 +266,8 @@ void UserDefault::load() {
     _haveGoodBytes = false;
     _loadedFromFile = false;
     // Writes that a killed process left unfinished; the files themselves are whole.
-    removeLeftoverTemporaryFiles(_filePath);
-    removeLeftoverTemporaryFiles(_previousPath);
+    removeLeftoversOfWrites(_filePath);
+    removeLeftoversOfWrites(_previousPath);
 
     // Why the settings file could not serve, for the log line of the fallback.
     std::string lost = "it is missing";
@@ -434,17 +446,40 @@ std::string UserDefault::toFileText() const {
 
 bool UserDefault::writeFile() {
     std::string xml = toFileText();
+    // A file past the read bound would be refused by every later run, which
+    // would then save nothing at all: the store never writes one. Nor does it
+    // keep a previous copy that large (a file of the bound's size can grow
+    // when written afresh, a quote becoming "&quot;").
+    const size_t most = static_cast<size_t>(kMostFileBytes);
+    const bool fileTooLarge = xml.size() > most;
+    if (fileTooLarge || (_haveGoodBytes && _goodBytes.size() > most)) {
+        kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; nothing is written",
+                  fileTooLarge ? _filePath.c_str() : _previousPath.c_str(),
+                  fileTooLarge ? xml.size() : _goodBytes.size(), most);
+        return false;
+    }
+    // A player may keep the file elsewhere and link it here: the write
+    // replaces the file the link leads to, never the link, so the link
+    // stays and what it leads to holds the new settings.
+    std::string file;
+    std::string previous;
+    std::string why;
+    if (!linkedFile(_filePath, file, why) || !linkedFile(_previousPath, previous, why)) {
+        kite::log("UserDefault: the link at %s or %s cannot be followed (%s); nothing is written", _filePath.c_str(),
+                  _previousPath.c_str(), why.c_str());
+        return false;
+    }
     // The file about to be replaced becomes the previous good copy first, so
     // whenever the process stops, one of the two is whole and the previous
     // copy is at most one write old. When it cannot be kept, the file is not
     // replaced either: a previous copy left two or more writes behind is one
     // that a later fallback would roll the player back to without a word.
-    if (_haveGoodBytes && !writeFileAtomically(_previousPath, _goodBytes.data(), _goodBytes.size())) {
+    if (_haveGoodBytes && !writeFileAtomically(previous, _goodBytes.data(), _goodBytes.size())) {
         kite::log("UserDefault: could not keep the previous settings as %s, so %s is not replaced either",
                   _previousPath.c_str(), _filePath.c_str());
         return false;
     }
-    if (!writeFileAtomically(_filePath, xml.data(), xml.size())) return false;
+    if (!writeFileAtomically(file, xml.data(), xml.size())) return false;
     _goodBytes = std::move(xml);
     _haveGoodBytes = true;
     return true;

@@ -16,6 +16,11 @@
 // (itself written atomically), so the previous good settings are always on
 // disk beside the current ones, one write behind at most; when that copy
 // cannot be written, the file is not replaced either and the write fails.
+// Either file may be a symbolic link to a file kept elsewhere: writes
+// replace the file the link leads to (a dangling link's too, when its
+// folder exists), never the link, and a damaged file is moved aside there.
+// The store never writes a file larger than it reads (16 MiB): such a write
+// writes nothing and fails, and the next one that fits goes through.
 // The store reads its own files strictly: anything in them that it never
 // writes (an unknown element, a key without a value, text between entries,
 // malformed XML) means damage. When the file is missing or damaged (it is

@@ -22,13 +22,30 @@ namespace device {
 
 namespace {
 
-// The fault of a required file that is simply not there, or is no file.
+// The fault of a required file that is simply not there.
 const char* const kMissing = "missing";
+
+// What a name that is no regular file names instead.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder, not a file";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO, not a file";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket, not a file";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device, not a file";
+    }
+    return "not a regular file";
+}
 
 // What keeps a required file from serving the program: "" when it can be
 // opened and read as a regular file (symbolic links followed, as every
-// later read follows them), kMissing when nothing of that name is there or
-// it is no file, else the reason in words.
+// later read follows them), kMissing when nothing of that name is there,
+// else the reason in words.
 std::string requiredFileFault(const std::string& path) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
@@ -38,7 +55,9 @@ std::string requiredFileFault(const std::string& path) {
         return std::string("cannot be examined: ") + std::strerror(errno);
     }
     const bool link = S_ISLNK(info.st_mode);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Without blocking on a FIFO, and never taking a terminal as the
+    // program's own.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (link && (errno == ENOENT || errno == ELOOP)) {
             return "a symbolic link that leads nowhere";
@@ -53,7 +72,7 @@ std::string requiredFileFault(const std::string& path) {
     if (::fstat(fd, &info) != 0) {
         fault = std::string("cannot be examined: ") + std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        fault = kMissing; // a folder or a device where the file should be
+        fault = kindOf(info.st_mode);
     } else {
         ssize_t got;
         do {
@@ -124,6 +143,15 @@ std::unique_ptr<DeviceSession> DeviceSession::start(const Options& options, Star
         return nullptr;
     }
     if (!resourceFolderUsable(options)) {
+        return nullptr;
+    }
+    // Settings and saves go there: a run that could keep none of them would
+    // play a whole game and lose it without a word.
+    std::string dataFolder;
+    std::string dataFault;
+    if (!prepareDataDirectories(dataFolder, dataFault)) {
+        log("DeviceSession: not starting: the data folder %s cannot be used: %s", dataFolder.c_str(),
+            dataFault.c_str());
         return nullptr;
     }
     std::unique_ptr<DeviceSession> session(new DeviceSession(options));

@@ -1,5 +1,6 @@
 #include "platform/device/Folders.h"
 
+#include <fcntl.h>  // O_CLOEXEC for the write test
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,28 +132,62 @@ std::string cachesDirectory() {
     return ensured(dataDirectory() + "Caches/");
 }
 
-bool makeDirectories(const std::string& path) {
+bool makeDirectories(const std::string& path, std::string* why) {
+    std::string reason;
     if (path.empty()) {
-        log("Folders: cannot create a directory with an empty path");
+        reason = "cannot create a directory with an empty path";
+    } else {
+        size_t position = 0;
+        while (position != std::string::npos && reason.empty()) {
+            position = path.find('/', position + 1);
+            const std::string partial = path.substr(0, position);
+            if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                reason = "cannot create " + partial + ": " + std::strerror(errno);
+            }
+        }
+        struct stat info;
+        if (reason.empty() && (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+            reason = path + " is not a directory";
+        }
+    }
+    if (reason.empty()) {
+        return true;
+    }
+    if (why) {
+        *why = reason;
+    } else {
+        log("Folders: %s", reason.c_str());
+    }
+    return false;
+}
+
+namespace {
+
+// Whether a file can be made in the folder: the only sure test, as the
+// folder's mode says nothing of a read-only mount, and nothing to root.
+bool canCreateFilesIn(const std::string& folder, std::string& why) {
+    std::string pattern = folder + ".write-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = "no file can be created in " + folder + ": " + std::strerror(errno);
         return false;
     }
-    std::string partial;
-    size_t position = 0;
-    while (position != std::string::npos) {
-        position = path.find('/', position + 1);
-        partial = path.substr(0, position);
-        if (partial.empty()) {
-            continue;
-        }
-        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-            log("Folders: cannot create %s: %s", partial.c_str(), std::strerror(errno));
+    close(fd);
+    unlink(name.data());
+    return true;
+}
+
+} // namespace
+
+bool prepareDataDirectories(std::string& root, std::string& why) {
+    const std::string& data = folderState().data;
+    root = data.empty() ? defaultDataDirectory() : data;
+    for (const std::string& folder : {root + "Documents/", root + "Caches/"}) {
+        if (!makeDirectories(folder, &why) || !canCreateFilesIn(folder, why)) {
             return false;
         }
-    }
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        log("Folders: %s is not a directory", path.c_str());
-        return false;
     }
     return true;
 }

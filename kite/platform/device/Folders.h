@@ -38,8 +38,14 @@ std::string cachesDirectory();
 std::string absoluteDirectory(const std::string& path);
 
 // Creates the directory and its missing parents. False with a log line when
-// that fails or a file is in the way.
-bool makeDirectories(const std::string& path);
+// that fails or a file is in the way; with `why` given, the reason goes
+// there instead of the log.
+bool makeDirectories(const std::string& path, std::string* why = nullptr);
+
+// Creates the data root (set in `root`) with its documents and caches
+// folders and makes sure files can be made in each. False, with the reason
+// in `why`, when one cannot be made or written.
+bool prepareDataDirectories(std::string& root, std::string& why);
 
 // Back to the game name "kite" and the default locations (tests).
 void resetFolders();

@@ -532,6 +532,47 @@ TEST_F(ConsoleTest, AnUploadPastTheSizeBoundIsRefused) {
     }
 }
 
+// An upload's new file has a short name of its own, so a name as long as
+// the folder allows (255 bytes) is written. That name tells the uploading
+// process: what an upload killed part-way left is removed by the next
+// upload once its process is gone, while the files of running processes
+// are left alone, and no upload may take such a name.
+TEST_F(ConsoleTest, UploadsTakeAnyNameTheFolderAllowsAndClearWhatKilledUploadsLeft) {
+    const auto upload = [&](const std::string& name) {
+        const std::string sent = name + " aGk=\n";
+        EXPECT_EQ(::send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+        console->commandUpload(server);
+        return reply();
+    };
+    const std::string longest(255, 'n');
+    EXPECT_EQ(upload(longest), "");
+    EXPECT_EQ(dir.read("docs/" + longest), "hi");
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{longest});
+    // One byte more is no name the folder allows: refused, nothing left.
+    EXPECT_EQ(upload(std::string(256, 'n')), kCannotWrite);
+    EXPECT_EQ(dir.list("docs/"), std::vector<std::string>{longest});
+    ASSERT_EQ(::unlink((dir / ("docs/" + longest)).c_str()), 0);
+
+    // A process that has ended: its id names no process now.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = ".upload.tmp-" + std::to_string(ended) + "-0";
+    const std::string parent = ".upload.tmp-" + std::to_string(::getppid()) + "-3";
+    const std::string own = ".upload.tmp-" + std::to_string(::getpid()) + "-9";
+    for (const std::string& name : {dead, parent, own}) dir.write("docs/" + name, "half an upload");
+    EXPECT_EQ(upload("next.txt"), "");
+    EXPECT_EQ(dir.read("docs/next.txt"), "hi");
+    EXPECT_FALSE(dir.exists("docs/" + dead));
+    EXPECT_TRUE(dir.exists("docs/" + parent));
+    EXPECT_TRUE(dir.exists("docs/" + own));
+
+    const std::string invalidName("upload: invalid file name!\n\0", 28);
+    EXPECT_EQ(upload(".upload.tmp-1-0"), invalidName);
+    EXPECT_EQ(dir.read("docs/" + parent), "half an upload");
+}
+
 TEST_F(ConsoleTest, CommandsAreReadFromTheSocket) {
     const std::string script = "version\nupload read.txt aGk=\nfps\nexit\n";
     ASSERT_EQ(::send(client, script.data(), script.size(), 0), static_cast<ssize_t>(script.size()));

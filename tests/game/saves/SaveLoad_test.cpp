@@ -61,10 +61,13 @@ std::vector<std::pair<std::string, Value>> freshKeys() {
 }
 
 TEST_F(SaveLoad, AFreshLoadStoresEveryKeyWithTheDefaultsAndTheirDigest) {
+    kitetest::LogCapture log;
     EXPECT_TRUE(manager->LoadSettings());
     EXPECT_TRUE(manager->IsLoaded());
-    // Nothing to import, but the import branch saves at once.
+    // Nothing to import and nothing to check: a first launch saves at once,
+    // without a word about a digest.
     EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
+    EXPECT_FALSE(log.contains("digest"));
 
     kite::ValueMap disk = diskValues();
     const auto expected = freshKeys();
@@ -303,6 +306,67 @@ TEST_F(SaveLoad, EditedSettingsBringBackTheHonestCopyOrResetTheCoveredProgressOn
             ASSERT_TRUE(manager->LoadSettings());
             EXPECT_EQ(manager->journal, (Journal{"SaveSettings flush"}));
             expectResetProgress(*manager);
+            EXPECT_EQ(manager->GetSavegameWave(), 5);
+        }
+    }
+}
+
+// Only an older save that was read and gave something counts as an
+// import, which goes unchecked: with "ImportDone" false, or its key gone
+// from the file, and no older save, the digest is checked as usual, so an
+// edited best score and an unlocked stage are never signed. The honest
+// previous copy comes back, or without one the covered progress starts
+// over.
+TEST_F(SaveLoad, ClearingImportDoneLeavesTheDigestCheckOn) {
+    for (const bool deleted : {false, true}) {
+        for (const bool honestCopy : {true, false}) {
+            SCOPED_TRACE(std::string(deleted ? "ImportDone deleted" : "ImportDone false") +
+                         (honestCopy ? ", the previous copy honest" : ", no previous copy"));
+            relaunch();
+            std::remove((folder / "docs/UserDefault.plist").c_str());
+            std::remove((folder / "docs/UserDefault.plist.previous").c_str());
+            ASSERT_TRUE(manager->LoadSettings());
+            savestest::playSomeGames(*manager);
+            manager->SaveSettings(true);
+            const Value honestDigest = diskValues()["ImpSC"];
+
+            relaunch();
+            store()->setIntegerForKey("BestScore", 99999);
+            store()->setBoolForKey("StageUnlocked2", true);
+            store()->setBoolForKey("ImportDone", false);
+            relaunch();
+            kite::UserDefault::destroyInstance();
+            if (deleted) {
+                const std::string text = folder.read("docs/UserDefault.plist");
+                kite::ValueMap root;
+                std::string error;
+                ASSERT_TRUE(kite::PropertyList::parseMap(text.data(), text.size(), root, error)) << error;
+                ASSERT_EQ(root["values"].asValueMap().erase("ImportDone"), 1u);
+                folder.write("docs/UserDefault.plist", kite::PropertyList::toXML(root));
+            }
+            if (!honestCopy) std::remove((folder / "docs/UserDefault.plist.previous").c_str());
+            ASSERT_FALSE(folder.exists("docs/game.dat"));
+
+            kitetest::LogCapture log;
+            ASSERT_TRUE(manager->LoadSettings());
+            EXPECT_TRUE(log.contains("does not match its digest"));
+            EXPECT_FALSE(manager->IsStageUnlocked(3));
+            EXPECT_NE(manager->GetBestScore(), 99999);
+            // The edit is never signed.
+            EXPECT_EQ(diskValues()["ImpSC"], honestDigest);
+            if (honestCopy) {
+                expectPlayedProgress(*manager);
+                EXPECT_EQ(diskValues()["BestScore"], Value(12345));
+                EXPECT_EQ(diskValues()["ImportDone"], Value(true));
+                for (const std::string& name : folder.list("docs/")) {
+                    if (name.find(".damaged-") != std::string::npos) std::remove((folder / ("docs/" + name)).c_str());
+                }
+            } else {
+                expectResetProgress(*manager);
+                EXPECT_TRUE(manager->journal.empty()) << "nothing is saved at the load";
+                manager->SaveSettings(true);
+                EXPECT_EQ(diskValues()["BestScore"], Value(0));
+            }
             EXPECT_EQ(manager->GetSavegameWave(), 5);
         }
     }

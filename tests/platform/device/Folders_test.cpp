@@ -12,6 +12,7 @@
 #include "platform/device/Folders.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/UnwritableFolder.h"
 
 using namespace kite::device;
 
@@ -135,4 +136,60 @@ TEST_F(FoldersTest, AFileInTheWayFailsWithALogLine) {
     EXPECT_TRUE(makeDirectories(root + "/a/b/c/"));
     EXPECT_TRUE(isDirectory(root + "/a/b/c"));
     EXPECT_TRUE(makeDirectories(root + "/a/b/c")); // already there
+}
+
+// The start prepares the data folder, its documents and caches, and finds
+// out whether files can be made there, so that a run whose saves could go
+// nowhere is refused instead of played. Each case names the folder (the
+// option's, or the default under XDG_DATA_HOME) and says why.
+TEST_F(FoldersTest, TheDataFoldersArePreparedOrTheReasonIsGiven) {
+    ASSERT_TRUE(setGameName("dreadgame"));
+    std::FILE* f = std::fopen((root + "/plain").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    struct Case {
+        const char* name;
+        std::string xdg;  // XDG_DATA_HOME
+        std::string data; // the data folder given; empty: the default
+        std::string folder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"the default", root + "/xdg", "", root + "/xdg/dreadgame/", ""},
+        {"a given folder", root + "/xdg", root + "/given", root + "/given/", ""},
+        {"a given folder under a plain file", root + "/xdg", root + "/plain/data", root + "/plain/data/",
+         "cannot create " + root + "/plain/data: Not a directory"},
+        {"the default under a plain file", root + "/plain", "", root + "/plain/dreadgame/",
+         "cannot create " + root + "/plain/dreadgame: Not a directory"},
+        {"a folder that cannot be created", root + "/xdg", "/proc/kite-no-such-folder",
+         "/proc/kite-no-such-folder/", "cannot create /proc/kite-no-such-folder: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_DATA_HOME", c.xdg.c_str(), 1);
+        setDataDirectory(c.data);
+        std::string folder = "unset";
+        std::string why;
+        kitetest::LogCapture log;
+        EXPECT_EQ(prepareDataDirectories(folder, why), c.why.empty());
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        // The caller says it, in one line of its own.
+        EXPECT_TRUE(log.lines().empty());
+        if (c.why.empty()) {
+            EXPECT_TRUE(isDirectory(c.folder + "Documents"));
+            EXPECT_TRUE(isDirectory(c.folder + "Caches"));
+        }
+    }
+}
+
+TEST_F(FoldersTest, DataFoldersWhereNoFileCanBeMadeAreRefused) {
+    setDataDirectory(root + "/data");
+    std::string folder;
+    std::string why;
+    ASSERT_TRUE(prepareDataDirectories(folder, why)) << why;
+    kitetest::UnwritableFolder locked(root + "/data/Documents");
+    if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
+    EXPECT_FALSE(prepareDataDirectories(folder, why));
+    EXPECT_EQ(why.rfind("no file can be created in " + root + "/data/Documents/: ", 0), 0u) << why;
 }

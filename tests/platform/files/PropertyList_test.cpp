@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/PropertyList.h"
+#include "support/LogCapture.h"
 
 using kite::Value;
 using kite::ValueMap;
@@ -148,11 +149,11 @@ TEST(PropertyList, StringsAndKeysKeepEveryWhiteSpaceCharacter) {
     EXPECT_EQ(roundTrip(map), map);
 }
 
-// References are resolved by the reader itself: the XML parser ended a text
-// at a reference to NUL and dropped one to no character at all, silently.
-// Such a reference now reads as a NUL inside the text, which every text
-// check refuses; an "&" that starts no reference stays as written.
-TEST(PropertyList, ReferencesAreResolvedAndOnesToNoCharacterReadAsNul) {
+// References are resolved by the reader itself, every one of them (the XML
+// parser would end a text at a reference to NUL and drop one to no
+// character at all, silently). An "&" that starts no reference stays as
+// written.
+TEST(PropertyList, ReferencesAreResolved) {
     struct Case {
         const char* written;
         std::string read;
@@ -162,10 +163,6 @@ TEST(PropertyList, ReferencesAreResolvedAndOnesToNoCharacterReadAsNul) {
         {"&#65;&#x42;&#X43;&#0000068;", "ABCD"},
         {"&#xE9;&#x20AC;&#x1F600;", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
-        {"cut&#0;here", std::string("cut\0here", 8)},
-        {"&#x0;", std::string(1, '\0')},
-        {"a&#4294967297;b", std::string("a\0b", 3)},
-        {"&#x110000;&#xD800;", std::string(2, '\0')},
         {"&bogus; &#; &#x; &#12a; & x", "&bogus; &#; &#x; &#12a; & x"},
     };
     for (const Case& c : cases) {
@@ -177,6 +174,46 @@ TEST(PropertyList, ReferencesAreResolvedAndOnesToNoCharacterReadAsNul) {
         ASSERT_TRUE(parse(plist(std::string("<dict><key>") + c.written + "</key><true/></dict>"), keyed));
         ASSERT_EQ(keyed.size(), 1u);
         EXPECT_EQ(keyed.begin()->first, c.read);
+    }
+}
+
+// A reference to NUL or to no character at all would put a NUL in a text,
+// which no property list can hold and the writer would cut short (a second
+// key "t&#0;" written as another "t"). Its entry is left out (a key with
+// its value, an array's element), with a log line, by every reading,
+// lenient or strict; the rest stays, and what was read writes and reads
+// back the same.
+TEST(PropertyList, AKeyOrTextWithAReferenceToNoCharacterIsLeftOutWithItsEntry) {
+    const char* const references[] = {"&#0;", "&#x0;", "&#00;", "&#4294967297;", "&#x110000;", "&#xD800;"};
+    for (const char* reference : references) {
+        SCOPED_TRACE(reference);
+        const std::string r = reference;
+        const std::string document =
+            plist("<dict><key>t</key><integer>2</integer><key>t" + r + "</key><string></string>"
+                  "<key>s</key><string>a" + r + "b</string>"
+                  "<key>list</key><array><string>x</string><string>" + r + "</string><integer>3</integer></array>"
+                  "<key>inner</key><dict><key>k" + r + "</key><true/><key>kept</key><false/></dict></dict>");
+        const ValueMap expected{{"t", Value(2)},
+                                {"list", Value(ValueVector{Value("x"), Value(3)})},
+                                {"inner", Value(ValueMap{{"kept", Value(false)}})}};
+        for (bool strict : {false, true}) {
+            SCOPED_TRACE(strict ? "strict" : "lenient");
+            LogCapture log;
+            ValueMap read;
+            std::string error;
+            const bool ok = strict ? kite::PropertyList::parseMapStrictly(document.data(), document.size(), read, error)
+                                   : kite::PropertyList::parseMap(document.data(), document.size(), read, error);
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(read, expected);
+            EXPECT_TRUE(log.contains("left out 4 entries whose key or text holds a NUL"));
+            // Written and read again, it stays what was read.
+            EXPECT_EQ(roundTrip(read), read);
+        }
+        ValueVector vector;
+        std::string error;
+        const std::string array = plist("<array><string>a</string><string>" + r + "</string></array>");
+        ASSERT_TRUE(kite::PropertyList::parseVector(array.data(), array.size(), vector, error)) << error;
+        EXPECT_EQ(vector, ValueVector{Value("a")});
     }
 }
 

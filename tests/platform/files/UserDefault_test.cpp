@@ -411,8 +411,8 @@ TEST_F(Settings, AFileHoldingWhatTheStoreNeverWritesIsDamaged) {
     }
 }
 
-// "&#0;", "&#x0;" and references to no character at all are refused like
-// "&#1;": the entry is dropped with a log line. Read as the XML parser
+// "&#0;", "&#x0;" and references to no character at all are refused as
+// every property list refuses them: the entry is dropped with a log line. Read as the XML parser
 // resolves them, the text ended at the NUL without a word, so a key
 // "SavegameWave&#0;junk" overrode the real "SavegameWave" (a continued game
 // started at wave 7, not 2); and the file's bytes, references and all, went
@@ -424,7 +424,7 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
         UserDefault* s = UserDefault::getInstance();
         EXPECT_EQ(s->getIntegerForKey("SavegameWave"), 2);
         EXPECT_EQ(s->getIntegerForKey("BestScore"), 23456);
-        EXPECT_TRUE(log.contains("not valid UTF-8 XML text"));
+        EXPECT_TRUE(log.contains("holds a NUL or a reference to no character"));
         s->setIntegerForKey("BestScore", 23457);
         ASSERT_TRUE(s->flush());
         UserDefault::destroyInstance();
@@ -454,7 +454,7 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
         UserDefault* s = UserDefault::getInstance();
         EXPECT_EQ(s->getIntegerForKey("Wave"), 2);
         EXPECT_EQ(s->getStringForKey("Text", "none"), "none");
-        EXPECT_TRUE(log.contains("not valid UTF-8 XML text"));
+        EXPECT_TRUE(log.contains("holds a NUL or a reference to no character"));
     }
 }
 
@@ -754,6 +754,110 @@ TEST_F(Settings, AFullDiskOrAnUnwritableFolderLeavesBothFilesUnchanged) {
     EXPECT_TRUE(s->flush());
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), current);
+}
+
+// The store never writes a file it would refuse to read, which would leave
+// every later run on the previous copy, saving nothing: a flush past the
+// read bound (a value of 17 MiB) writes nothing, fails with a log line and
+// leaves both files as they were; once the values are small again, the
+// next flush writes.
+TEST_F(Settings, AFlushPastTheReadBoundWritesNothingUntilTheValuesFitAgain) {
+    UserDefault* s = writeTwice("Coins", 1, 2);
+    const std::string current = dir.read("docs/UserDefault.plist");
+    const std::string previous = dir.read("docs/UserDefault.plist.previous");
+    s->setStringForKey("Big", std::string(17 << 20, 'x'));
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("more than the 16777216 a settings file may; nothing is written"));
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
+
+    // Just under the bound is written and read back by the next run.
+    const std::string fits(16 * 1024 * 1024 - 1024, 'y');
+    s->setStringForKey("Big", fits);
+    EXPECT_TRUE(s->flush());
+    s = reopen();
+    EXPECT_EQ(s->getStringForKey("Big"), fits);
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 2);
+    s->setStringForKey("Big", "small");
+    s->setIntegerForKey("Coins", 3);
+    EXPECT_TRUE(s->flush());
+    s = reopen();
+    EXPECT_EQ(s->getStringForKey("Big"), "small");
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 3);
+}
+
+// A player who keeps the settings elsewhere and links them into the
+// documents folder keeps the link: writes replace the file it leads to,
+// never the link. A damaged linked file is kept aside where it lies and the
+// previous copy written back through the link. A dangling link is a missing
+// file whose contents go where it points, when that folder exists;
+// otherwise nothing replaces the link.
+TEST_F(Settings, ASettingsFileThatIsALinkStaysALinkAndItsFileIsWritten) {
+    const std::string link = dir / "docs/UserDefault.plist";
+    const auto isLinkTo = [&](const std::string& target) {
+        struct stat st;
+        char text[4096] = {};
+        return ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+               ::readlink(link.c_str(), text, sizeof text - 1) > 0 && target == text;
+    };
+    dir.makeFolders("docs/");
+    dir.makeFolders("elsewhere/");
+    UserDefault::destroyInstance();
+    // A link relative to the documents folder, as `ln -s ../elsewhere/...` makes.
+    ASSERT_EQ(::symlink("../elsewhere/settings.plist", link.c_str()), 0);
+    UserDefault* s = writeTwice("Coins", 1, 2);
+    EXPECT_TRUE(isLinkTo("../elsewhere/settings.plist"));
+    s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 2);
+    ValueMap root;
+    std::string error;
+    const std::string linked = dir.read("elsewhere/settings.plist");
+    ASSERT_TRUE(kite::PropertyList::parseMapStrictly(linked.data(), linked.size(), root, error)) << error;
+    EXPECT_EQ(root["values"].asValueMap()["Coins"], Value(2));
+
+    // Damaged where it lies: kept aside there, the previous copy (Coins 1)
+    // written back through the link.
+    UserDefault::destroyInstance();
+    dir.write("elsewhere/settings.plist", "<plist><dict><key>values</key><dict><key>Coins</key><trud/></dict>");
+    s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 1);
+    EXPECT_TRUE(isLinkTo("../elsewhere/settings.plist"));
+    std::vector<std::string> elsewhere = dir.list("elsewhere/");
+    ASSERT_EQ(elsewhere.size(), 2u);
+    EXPECT_EQ(elsewhere[0], "settings.plist");
+    EXPECT_EQ(elsewhere[1].rfind("settings.plist.damaged-", 0), 0u) << elsewhere[1];
+    s = reopen();
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 1);
+
+    // A dangling link into a folder that exists: the file is made there.
+    UserDefault::destroyInstance();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere/new.plist").c_str(), link.c_str()), 0);
+    s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 7);
+    EXPECT_TRUE(s->flush());
+    EXPECT_TRUE(isLinkTo(dir / "elsewhere/new.plist"));
+    EXPECT_TRUE(dir.exists("elsewhere/new.plist"));
+    EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 7);
+
+    // A dangling link into a folder that does not: the write fails, the
+    // link stays as it is.
+    UserDefault::destroyInstance();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "gone/settings.plist").c_str(), link.c_str()), 0);
+    s = UserDefault::getInstance();
+    s->setIntegerForKey("Coins", 8);
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("could not be saved"));
+    }
+    EXPECT_TRUE(isLinkTo(dir / "gone/settings.plist"));
+    EXPECT_FALSE(dir.exists("gone"));
 }
 
 // Keys and texts must be valid UTF-8, or the file would be one that strict
