@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     kite::ApplicationHost::Options options;
     options.name = "dreadmoor";
     options.windowTitle = AppDelegate::kWindowTitle;
+    // The layout keeps a centred 4:3 area whole on a landscape screen: a
+    // narrower or square one would cut the menus at both sides.
+    options.screen = kite::ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
 #ifdef DREADMOOR_RESOURCE_DIR
     // The build's generated resources, unless --resources names others.
     options.resourceDirectory = DREADMOOR_RESOURCE_DIR;

@@ -18,6 +18,7 @@
 #include "platform/device/Options.h"
 #include "platform/device/PngFile.h"
 #include "platform/device/RunLoop.h"
+#include "platform/device/ScreenSize.h"
 #include "platform/device/StartupLog.h"
 #include "platform/device/Surface.h"
 
@@ -63,6 +64,9 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.pixelWidth = options.pixelWidth;
     out.pixelHeight = options.pixelHeight;
     out.scale = options.scale;
+    out.screenShape = options.screen == ApplicationHost::Options::Screen::LandscapeAtLeast4To3
+                          ? device::ScreenShape::LandscapeAtLeast4To3
+                          : device::ScreenShape::Any;
     out.frames = options.frames;
     out.touchScript = options.touchScript;
     out.screenshotDirectory = options.screenshotDirectory;
@@ -110,6 +114,19 @@ bool inRange(const ApplicationHost::Options& options) {
     if (!(options.scale == 0.0f || (options.scale >= 1.0f && options.scale <= 4.0f))) {
         log("ApplicationHost: the scale %g is out of range", static_cast<double>(options.scale));
         return false;
+    }
+    if (size) {
+        // The command line turns a portrait size for a landscape program;
+        // a program that sets one in code has made a mistake to report.
+        const device::Options asDevice = toDevice(options);
+        const device::ScreenSize fitted = device::fitScreenSize(options.pixelWidth, options.pixelHeight,
+                                                                asDevice.pixelsPerPoint(), asDevice.screenShape);
+        if (!fitted.fault.empty() || fitted.turned) {
+            log("ApplicationHost: the screen size %dx%d cannot be used: %s", options.pixelWidth,
+                options.pixelHeight,
+                fitted.turned ? "it is portrait, and this program needs a landscape screen" : fitted.fault.c_str());
+            return false;
+        }
     }
     if (options.frames < 0) {
         log("ApplicationHost: a negative frame count (%lld)", static_cast<long long>(options.frames));

@@ -89,12 +89,26 @@ public:
         Surface surface = Surface::Auto;
         WindowContext windowContext = WindowContext::Fastest;
         Device device = Device::Phone;
-        // Screen size in pixels, landscape; both 0 for the device's own,
-        // else both 1..16384.
+        // Screen size in pixels; both 0 for the device's own, else both
+        // 1..16384 and a whole number of points at the scale, of a shape
+        // the screen below allows.
         int pixelWidth = 0;
         int pixelHeight = 0;
         // Pixels per point, 1..4; 0 for the device's own (2).
         float scale = 0.0f;
+
+        // The screens the program can lay out on. Set in code, never from
+        // the command line.
+        enum class Screen {
+            Any, // every size, square and portrait included
+            // Wider than tall by at least 4:3 (a layout with a centred 4:3
+            // area that must show whole). A portrait --size is taken as the
+            // same device turned, with a line saying so; a square one or one
+            // narrower than 4:3 is refused (EXIT_BAD_ARGUMENTS). Sizes set in
+            // code must already be of this shape.
+            LandscapeAtLeast4To3,
+        };
+        Screen screen = Screen::Any;
         // Frames to show (presented on the surface; the director's first
         // firing only measures time and shows nothing); 0 for unlimited in a
         // window and 600 off-screen.

@@ -60,17 +60,47 @@ void badValue(Options& options, const std::string& option, const std::string& va
     log("Options: bad value \"%s\" for %s (see --help)", value.c_str(), option.c_str());
 }
 
+// Judged once the line is read, since a --scale after --size changes what
+// the size comes to. A size refused goes back to the one set in code.
+void judgeSize(Options& options, const Options& defaults, bool sizeGiven) {
+    if (options.pixelWidth <= 0 || options.pixelHeight <= 0) {
+        return;
+    }
+    const ScreenSize size =
+        fitScreenSize(options.pixelWidth, options.pixelHeight, options.pixelsPerPoint(), options.screenShape);
+    // A size set in code is named as such: the line only changed its scale.
+    const std::string asked = std::string(sizeGiven ? "--size=" : "the program's size ") +
+                              std::to_string(options.pixelWidth) + "x" + std::to_string(options.pixelHeight);
+    if (!size.fault.empty()) {
+        ++options.rejectedArguments;
+        log("Options: %s is refused: %s (see --help)", asked.c_str(), size.fault.c_str());
+        options.pixelWidth = defaults.pixelWidth;
+        options.pixelHeight = defaults.pixelHeight;
+        return;
+    }
+    if (size.turned) {
+        log("Options: %s is portrait; this program is landscape, so it runs on the same device turned: %dx%d",
+            asked.c_str(), size.pixelWidth, size.pixelHeight);
+        options.pixelWidth = size.pixelWidth;
+        options.pixelHeight = size.pixelHeight;
+    }
+}
+
 } // namespace
 
 DeviceFacts Options::deviceFacts() const {
     DeviceFacts facts = DeviceFacts::defaults(model);
-    const float pixelsPerPoint = scale > 0.0f ? scale : facts.scale;
+    const float perPoint = pixelsPerPoint();
     // Without a size the model keeps its points: a scale alone changes the
     // pixels, not the screen the game and a touch script lay out on.
-    int width = pixelWidth > 0 ? pixelWidth : static_cast<int>(facts.screenWidth * pixelsPerPoint);
-    int height = pixelHeight > 0 ? pixelHeight : static_cast<int>(facts.screenHeight * pixelsPerPoint);
-    facts.setPixelSize(width, height, pixelsPerPoint);
+    int width = pixelWidth > 0 ? pixelWidth : static_cast<int>(facts.screenWidth * perPoint);
+    int height = pixelHeight > 0 ? pixelHeight : static_cast<int>(facts.screenHeight * perPoint);
+    facts.setPixelSize(width, height, perPoint);
     return facts;
+}
+
+float Options::pixelsPerPoint() const {
+    return scale > 0.0f ? scale : DeviceFacts::defaults(model).scale;
 }
 
 int64_t Options::frameLimit(bool windowed) const {
@@ -83,6 +113,8 @@ int64_t Options::frameLimit(bool windowed) const {
 Options parseOptions(int argc, const char* const argv[], const Options& defaults) {
     Options options = defaults;
     options.rejectedArguments = 0;
+    bool sizeGiven = false;
+    bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i] ? argv[i] : "";
         std::string name = argument;
@@ -141,11 +173,15 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
                 badValue(options, name, value);
             }
         } else if (name == "--size") {
-            if (!parseSize(value, options.pixelWidth, options.pixelHeight)) {
+            if (parseSize(value, options.pixelWidth, options.pixelHeight)) {
+                sizeGiven = true;
+            } else {
                 badValue(options, name, value);
             }
         } else if (name == "--scale") {
-            if (!parseScale(value, options.scale)) {
+            if (parseScale(value, options.scale)) {
+                scaleGiven = true;
+            } else {
                 badValue(options, name, value);
             }
         } else if (name == "--frames") {
@@ -185,6 +221,9 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
             options.resourceDirectory = value;
         }
     }
+    if (sizeGiven || scaleGiven) {
+        judgeSize(options, defaults, sizeGiven);
+    }
     return options;
 }
 
@@ -194,7 +233,10 @@ const char* optionsHelp() {
            "  --window | --offscreen     a window, or an off-screen surface on a virtual clock\n"
            "                             (default: a window when a display is present)\n"
            "  --device=phone|tablet      phone: 568x320 points (default); tablet: 1024x768 points\n"
-           "  --size=WxH                 screen size in pixels, landscape (default: points x scale)\n"
+           "  --size=WxH                 screen size in pixels, a whole number of points at the scale\n"
+           "                             (default: points x scale); a landscape program takes a\n"
+           "                             portrait size as the device turned and refuses a square\n"
+           "                             one or one narrower than 4:3\n"
            "  --scale=S                  pixels per point, 1 to 4 (default 2)\n"
            "  --frames=N                 stop after N frames shown on the screen; 0 is the default:\n"
            "                             unlimited in a window, 600 off-screen\n"

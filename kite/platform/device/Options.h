@@ -3,7 +3,10 @@
 //
 //   --window | --offscreen        surface kind (default: window when a display is present)
 //   --device=phone|tablet         device model (default phone)
-//   --size=WxH                    screen size in pixels, landscape (default by model)
+//   --size=WxH                    screen size in pixels, a whole number of points
+//                                 at the scale (default by model); a program
+//                                 of a landscape shape turns a portrait size
+//                                 and refuses one it cannot lay out on
 //   --scale=S                     pixels per point, 1 to 4 (default 2)
 //   --frames=N                    stop after N frames shown (presented); 0 is
 //                                 the default: unlimited in a window,
@@ -23,8 +26,12 @@
 // argument that cannot be used (an unknown one, a bad or missing value, a
 // value given to an option that takes none) is logged, naming it, and
 // counted in rejectedArguments; a run must not start with any (the
-// application host refuses it). The program's name and window title are not
-// on the command line: the program sets them in code.
+// application host refuses it). The size is judged once the whole line is
+// read, at the scale the run will have (see ScreenSize.h): a size that is
+// not whole points, or that the program's screenShape cannot lay out on,
+// is refused the same way; a portrait one that the shape takes turned is
+// turned, with a line saying so. The program's name and window title are
+// not on the command line: the program sets them in code.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +39,7 @@
 #include <vector>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/device/ScreenSize.h"
 #include "platform/device/Surface.h"
 
 namespace kite {
@@ -47,6 +55,9 @@ struct Options {
     int pixelWidth = 0;  // 0: the model's default
     int pixelHeight = 0;
     float scale = 0.0f;  // 0: the model's default
+    // The screens the program can lay out on. Set in code, never from the
+    // command line.
+    ScreenShape screenShape = ScreenShape::Any;
     int64_t frames = 0;  // presented frames; 0: the default for the surface kind
     std::string touchScript;
     std::string screenshotDirectory;
@@ -71,6 +82,8 @@ struct Options {
     // The device these options describe: the model's defaults with the size
     // and scale applied.
     DeviceFacts deviceFacts() const;
+    // The scale, or the model's own without one.
+    float pixelsPerPoint() const;
     // Frames to run on a surface of the given kind (0: unlimited).
     int64_t frameLimit(bool windowed) const;
 };

@@ -1,6 +1,7 @@
 // The program's start when what it needs is not there: a resource folder
 // that does not exist, lacks the game's files or holds some that cannot be
-// read, and a display that cannot be opened. Each stops at once with a line that says what is wrong, on
+// read, a display that cannot be opened, and a screen size the game cannot
+// show. Each stops at once with a line that says what is wrong, on
 // standard error as well as in the log, and an exit status a caller can act
 // on; scripts/run-game.sh, given such a display, plays the off-screen demo
 // instead and says why.
@@ -19,6 +20,7 @@
 #include "ExecutableTestSupport.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/UnwritableFolder.h"
 
 namespace {
 
@@ -189,6 +191,100 @@ TEST(StartUp, CommandLineErrorsGoToStandardErrorToo) {
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(contains(help.out, "--resources=DIR"));
     EXPECT_EQ(help.err, "");
+}
+
+// A data folder where the settings and saves cannot go stops the start, as
+// an unusable resource folder does: one line naming the folder and why, on
+// standard error too, exit status 1, nothing played. That holds for the
+// folder --data names and for the default under XDG_DATA_HOME.
+TEST(StartUp, AnUnusableDataFolderStopsTheStart) {
+    kitetest::TempDir folder;
+    ASSERT_TRUE(folder.ok());
+    folder.write("plain", "not a folder");
+    folder.makeFolders("locked/Documents/");
+    folder.makeFolders("locked/Caches/");
+    kitetest::UnwritableFolder locked(folder / "locked/Documents");
+    struct Case {
+        const char* name;
+        std::string data; // --data; empty: the default
+        std::string xdg;  // XDG_DATA_HOME
+        std::string says;
+    };
+    const Case cases[] = {
+        {"under a plain file", folder / "plain/data", folder / "xdg",
+         "the data folder " + folder / "plain/data/ cannot be used: cannot create " + folder / "plain/data: Not a directory"},
+        {"one that cannot be created", "/proc/kite-no-such-folder", folder / "xdg",
+         "the data folder /proc/kite-no-such-folder/ cannot be used: cannot create /proc/kite-no-such-folder: "},
+        {"the default under a plain file", "", folder / "plain",
+         "the data folder " + folder / "plain/dreadmoor/ cannot be used: cannot create " + folder / "plain/dreadmoor: Not a directory"},
+        {"one where no file can be made", folder / "locked", folder / "xdg",
+         "the data folder " + folder / "locked/ cannot be used: no file can be created in " + folder / "locked/Documents/: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.data == folder / "locked" && !locked.ok()) continue; // nothing here can make it unwritable
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        std::vector<std::string> args = {"--offscreen", "--frames=30", "--screenshots=" + folder / "shots",
+                                          "--resources=" + exetest::resourcePath()};
+        if (!c.data.empty()) args.push_back("--data=" + c.data);
+        const Outcome run = RunProgram(folder, exetest::programPath(), args);
+        EXPECT_EQ(run.code, 1) << run.out;
+        EXPECT_TRUE(contains(run.out, "DeviceSession: not starting: " + c.says)) << run.out;
+        EXPECT_TRUE(contains(run.err, "DeviceSession: not starting: " + c.says)) << run.err;
+        EXPECT_LE(linesOf(run.err).size(), 2u) << run.err;
+        EXPECT_FALSE(folder.exists("shots/frame_000030.png"));
+    }
+}
+
+// The game lays out in landscape, at least 4:3 wide: a portrait size runs
+// as the same device turned, saying so; a square one, one narrower than
+// 4:3 and one that makes no whole points are refused as bad arguments,
+// with the reason on standard error. Nothing starts for those.
+TEST(StartUp, ScreenSizesTheGameCannotShowAreRefusedOrTurned) {
+    kitetest::TempDir folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string needs = "this program needs a landscape screen at least 4:3 wide (see --help)";
+    struct Case {
+        std::string size;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"640x1136", 0,
+         "Options: --size=640x1136 is portrait; this program is landscape, so it runs on the same device turned: "
+         "1136x640"},
+        {"1024x1024", 2, "Options: --size=1024x1024 is refused: the screen is square, and " + needs},
+        {"1280x1024", 2, "Options: --size=1280x1024 is refused: the screen is narrower than 4:3, and " + needs},
+        {"1024x1280", 2,
+         "Options: --size=1024x1280 is refused: turned to landscape (1280x1024) the screen is narrower than 4:3, "
+         "and " + needs},
+        {"1000x1", 2, "Options: --size=1000x1 is refused: at scale 2 it is less than one point high (see --help)"},
+        {"1137x641", 2,
+         "Options: --size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest "
+         "size below is 1136x640 (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string shots = folder / ("shots-" + c.size);
+        const Outcome run = RunProgram(folder, exetest::programPath(),
+                                       {"--offscreen", "--size=" + c.size, "--frames=2", "--screenshot-every=2",
+                                        "--screenshots=" + shots, "--data=" + folder / "data",
+                                        "--resources=" + exetest::resourcePath()});
+        EXPECT_EQ(run.code, c.code) << run.out;
+        EXPECT_TRUE(contains(run.out, c.says)) << run.out;
+        kitetest::PngImage frame;
+        if (c.code == 0) {
+            // Taken, not refused: the line is no error.
+            EXPECT_FALSE(contains(run.err, c.says)) << run.err;
+            // The frames are the turned screen's.
+            ASSERT_TRUE(kitetest::readPng(shots + "/frame_000002.png", &frame));
+            EXPECT_EQ(frame.width, 1136);
+            EXPECT_EQ(frame.height, 640);
+        } else {
+            EXPECT_TRUE(contains(run.err, c.says)) << run.err;
+            EXPECT_FALSE(kitetest::readPng(shots + "/frame_000002.png", &frame));
+        }
+    }
 }
 
 // The run-game script on this build's program: a display that cannot be

@@ -1,7 +1,7 @@
 // Command-line options: accepted forms, refused arguments (each named, with
 // a pointer to --help, and counted so that the run is refused), the values a
-// program sets in code kept under the command line, and what the options
-// make of the device.
+// program sets in code kept under the command line, the sizes a program's
+// screen can take, and what the options make of the device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,6 +145,104 @@ TEST(Options, RefusedArgumentsAreNamedAndCounted) {
     }
 }
 
+// A size is judged at the scale the whole line leaves: every program's
+// screen is whole points, at least one each way; a landscape program's is
+// wider than tall by at least 4:3, a portrait size being the device turned.
+TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
+    const ScreenShape any = ScreenShape::Any;
+    const ScreenShape landscape = ScreenShape::LandscapeAtLeast4To3;
+    const std::string needs = "this program needs a landscape screen at least 4:3 wide (see --help)";
+    struct Case {
+        std::vector<std::string> args;
+        ScreenShape shape;
+        int width, height; // the size kept; 0x0 when refused
+        std::string line;  // the one line logged; empty for none
+    };
+    const Case cases[] = {
+        {{"--size=1000x1"}, any, 0, 0,
+         "Options: --size=1000x1 is refused: at scale 2 it is less than one point high (see --help)"},
+        {{"--size=1x1"}, any, 0, 0,
+         "Options: --size=1x1 is refused: at scale 2 it is less than one point wide and high (see --help)"},
+        {{"--size=1x1", "--scale=1"}, any, 1, 1, ""},
+        {{"--size=1137x641"}, any, 0, 0,
+         "Options: --size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest "
+         "size below is 1136x640 (see --help)"},
+        // A scale given after the size counts.
+        {{"--size=1137x641", "--scale=1"}, any, 1137, 641, ""},
+        {{"--size=1136x640", "--scale=3"}, any, 0, 0,
+         "Options: --size=1136x640 is refused: at scale 3 it is 378.667x213.333 points, not whole points; the "
+         "nearest size below is 1134x639 (see --help)"},
+        {{"--scale=3", "--size=1920x1080"}, any, 1920, 1080, ""},
+        {{"--size=852x480", "--scale=1.5"}, any, 852, 480, ""},
+        // Without a shape, square and portrait sizes are taken as given.
+        {{"--size=64x64"}, any, 64, 64, ""},
+        {{"--size=640x1136"}, any, 640, 1136, ""},
+        {{"--size=1136x640"}, landscape, 1136, 640, ""},
+        {{"--size=2048x1536"}, landscape, 2048, 1536, ""}, // exactly 4:3
+        {{"--size=2732x2048"}, landscape, 2732, 2048, ""},
+        {{"--size=640x1136"}, landscape, 1136, 640,
+         "Options: --size=640x1136 is portrait; this program is landscape, so it runs on the same device turned: "
+         "1136x640"},
+        {{"--size", "1536x2048", "--device=tablet"}, landscape, 2048, 1536,
+         "Options: --size=1536x2048 is portrait; this program is landscape, so it runs on the same device turned: "
+         "2048x1536"},
+        {{"--size=1024x1024"}, landscape, 0, 0,
+         "Options: --size=1024x1024 is refused: the screen is square, and " + needs},
+        {{"--size=1280x1024"}, landscape, 0, 0,
+         "Options: --size=1280x1024 is refused: the screen is narrower than 4:3, and " + needs},
+        {{"--size=2046x1536"}, landscape, 0, 0,
+         "Options: --size=2046x1536 is refused: the screen is narrower than 4:3, and " + needs},
+        {{"--size=1024x1280"}, landscape, 0, 0,
+         "Options: --size=1024x1280 is refused: turned to landscape (1280x1024) the screen is narrower than 4:3, "
+         "and " + needs},
+        // Whole points are judged first.
+        {{"--size=1137x1137"}, landscape, 0, 0,
+         "Options: --size=1137x1137 is refused: at scale 2 it is 568.5x568.5 points, not whole points; the "
+         "nearest size below is 1136x1136 (see --help)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        Options defaults;
+        defaults.screenShape = c.shape;
+        kitetest::LogCapture log;
+        const Options o = parse(c.args, defaults);
+        EXPECT_EQ(o.rejectedArguments, c.width == 0 ? 1 : 0);
+        EXPECT_EQ(o.pixelWidth, c.width);
+        EXPECT_EQ(o.pixelHeight, c.height);
+        if (c.line.empty()) {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].substr(0, log.lines()[0].find_last_not_of('\n') + 1), c.line);
+        }
+        if (c.width != 0) {
+            // The device gets the very size kept.
+            const DeviceFacts facts = o.deviceFacts();
+            EXPECT_EQ(facts.pixelWidth(), c.width);
+            EXPECT_EQ(facts.pixelHeight(), c.height);
+        }
+    }
+}
+
+// A size set in code meets a scale from the line: named as the program's,
+// it is refused when the two make no screen, and kept as it was.
+TEST(Options, ASizeSetInCodeIsJudgedAtTheScaleTheLineGives) {
+    Options defaults;
+    defaults.pixelWidth = 1136;
+    defaults.pixelHeight = 640;
+    kitetest::LogCapture log;
+    const Options o = parse({"--scale=3"}, defaults);
+    EXPECT_EQ(o.rejectedArguments, 1);
+    EXPECT_TRUE(log.contains("Options: the program's size 1136x640 is refused: at scale 3 it is "));
+    EXPECT_EQ(o.pixelWidth, 1136);
+    EXPECT_EQ(o.pixelHeight, 640);
+    // Lines without --size or --scale leave it to the program.
+    log.clear();
+    defaults.pixelWidth = 1137;
+    EXPECT_EQ(parse({"--frames=3"}, defaults).rejectedArguments, 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(Options, ZeroFramesIsTheDefault) {
     kitetest::LogCapture log;
     Options o = parse({"--frames=5", "--frames=0"});
@@ -180,6 +278,10 @@ TEST(Options, TheHelpNamesEveryOptionAndWhatIsCounted) {
     }
     EXPECT_NE(help.find("frames shown"), std::string::npos);
     EXPECT_NE(help.find("points"), std::string::npos);
+    // What a size must be, and what a landscape program makes of others.
+    EXPECT_NE(help.find("whole number of points at the scale"), std::string::npos);
+    EXPECT_NE(help.find("portrait size as the device turned"), std::string::npos);
+    EXPECT_NE(help.find("narrower than 4:3"), std::string::npos);
     EXPECT_EQ(help.back(), '\n');
 }
 

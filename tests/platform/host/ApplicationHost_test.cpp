@@ -8,6 +8,7 @@
 // leaves no engine behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -480,6 +481,12 @@ TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
         {{"--colour=red"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"unknown argument \"--colour=red\"", "see --help"}},
         {{"--frames"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"--frames needs a value"}},
         {{"--offscreen=yes"}, ApplicationHost::EXIT_BAD_ARGUMENTS, {"--offscreen takes no value"}},
+        // Sizes that make no screen at the scale, refused before anything starts.
+        {{"--size=1000x1"}, ApplicationHost::EXIT_BAD_ARGUMENTS,
+         {"--size=1000x1 is refused: at scale 2 it is less than one point high", "see --help"}},
+        {{"--size=1137x641"}, ApplicationHost::EXIT_BAD_ARGUMENTS,
+         {"--size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest size "
+          "below is 1136x640"}},
         {{"--touch-script=" + dir / "missing.txt"}, ApplicationHost::EXIT_START_FAILED, {"missing.txt"}},
         {{"--screenshots=" + dir / "taken"}, ApplicationHost::EXIT_START_FAILED,
          {"screenshots cannot be written into " + dir / "taken"}},
@@ -513,6 +520,8 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
     ASSERT_EQ(::symlink((dir / "installed/picture.png").c_str(), (dir / "res/linked.png").c_str()), 0);
     // A regular file that opens but whose first byte cannot be read.
     ASSERT_EQ(::symlink("/proc/self/mem", (dir / "res/unreadable.png").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "res/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir / "res/device").c_str()), 0);
     struct Case {
         std::string resources;
         std::vector<std::string> required;
@@ -525,8 +534,11 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
          "the resource folder " + dir / "res/ lacks the program's files (sound.wav)"},
         {dir / "res", {"a", "b", "c", "d", "picture.png"},
          "the resource folder " + dir / "res/ lacks the program's files (a, b, c and 1 more)"},
-        // A required folder is not a file.
-        {dir / "res", {"fonts"}, "the resource folder " + dir / "res/ lacks the program's files (fonts)"},
+        // A folder, a FIFO or a device where a file should be is named as
+        // what it is (a FIFO is never waited on, a terminal never taken).
+        {dir / "res", {"fonts", "pipe", "device"},
+         "the resource folder " + dir / "res/ lacks the program's files (fonts: a folder, not a file, pipe: a FIFO, "
+                                        "not a file, device: a device, not a file)"},
         // Files that are there but cannot serve: each must open and read
         // as a file, symbolic links followed.
         {dir / "res", {"picture.png", "empty.png", "nowhere.png", "unreadable.png"},
@@ -563,6 +575,57 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
     int status = -1;
     EXPECT_NE(createFrom({"--offscreen", "--size=64x64", "--data=" + dir / "data"}, &status), nullptr);
     expectNothingLeft();
+}
+
+// A program that lays out in landscape, at least 4:3 wide: a portrait size
+// is the same device turned, a square or narrower one is refused with the
+// line on standard error; a program that says nothing takes every shape.
+TEST_F(ApplicationHostTest, TheProgramsScreenShapeJudgesTheSize) {
+    const std::string needs = "this program needs a landscape screen at least 4:3 wide";
+    struct Case {
+        std::string size;
+        ApplicationHost::Options::Screen screen;
+        int width, height; // the surface made; 0 when refused
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"--size=64x96", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 96, 64,
+         "--size=64x96 is portrait; this program is landscape, so it runs on the same device turned: 96x64"},
+        {"--size=64x64", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 0, 0,
+         "--size=64x64 is refused: the screen is square, and " + needs},
+        {"--size=80x64", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 0, 0,
+         "--size=80x64 is refused: the screen is narrower than 4:3, and " + needs},
+        {"--size=64x64", ApplicationHost::Options::Screen::Any, 64, 64, ""},
+        {"--size=64x96", ApplicationHost::Options::Screen::Any, 64, 96, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ApplicationHost::Options defaults;
+        defaults.screen = c.screen;
+        kitetest::LogCapture log;
+        int status = -1;
+        testing::internal::CaptureStderr();
+        std::unique_ptr<ApplicationHost> host =
+            createFrom({"--offscreen", c.size, "--data=" + dir / "data"}, &status, defaults);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.width == 0) {
+            EXPECT_EQ(host, nullptr);
+            EXPECT_EQ(status, ApplicationHost::EXIT_BAD_ARGUMENTS);
+            EXPECT_NE(errors.find(c.logged), std::string::npos) << errors;
+        } else {
+            ASSERT_NE(host, nullptr);
+            EXPECT_EQ(host->pixelWidth(), c.width);
+            EXPECT_EQ(host->pixelHeight(), c.height);
+            EXPECT_EQ(errors, "");
+            host.reset();
+        }
+        if (c.logged.empty()) {
+            EXPECT_FALSE(log.contains("--size")) << "nothing said of a size taken as given";
+        } else {
+            EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+        }
+        expectNothingLeft();
+    }
 }
 
 TEST_F(ApplicationHostTest, AWindowThatCannotOpenHasAnExitStatusOfItsOwn) {
@@ -663,6 +726,26 @@ TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
         {"too wide", [](ApplicationHost::Options& o) { o.pixelWidth = 20000, o.pixelHeight = 100; }, "screen size"},
         {"negative", [](ApplicationHost::Options& o) { o.pixelWidth = -4, o.pixelHeight = -3; }, "screen size"},
         {"scale", [](ApplicationHost::Options& o) { o.scale = 0.5f; }, "scale"},
+        // Held to what the command line accepts: whole points, and the
+        // program's own shape, a portrait size not turned for it.
+        {"half points",
+         [](ApplicationHost::Options& o) { o.pixelWidth = 65, o.pixelHeight = 64; },
+         "the screen size 65x64 cannot be used: at scale 2 it is 32.5x32 points, not whole points"},
+        {"no point high",
+         [](ApplicationHost::Options& o) { o.pixelWidth = 1000, o.pixelHeight = 1; },
+         "the screen size 1000x1 cannot be used: at scale 2 it is less than one point high"},
+        {"portrait",
+         [](ApplicationHost::Options& o) {
+             o.screen = ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
+             o.pixelWidth = 64, o.pixelHeight = 96;
+         },
+         "the screen size 64x96 cannot be used: it is portrait, and this program needs a landscape screen"},
+        {"square",
+         [](ApplicationHost::Options& o) {
+             o.screen = ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
+             o.pixelWidth = 64, o.pixelHeight = 64;
+         },
+         "the screen size 64x64 cannot be used: the screen is square"},
         {"frames", [](ApplicationHost::Options& o) { o.frames = -1; }, "frame count"},
         {"interval", [](ApplicationHost::Options& o) { o.screenshotInterval = 0; }, "screenshot interval"},
     };
