@@ -1,22 +1,25 @@
 // kite_assetgen: draws, writes and encodes every resource the game loads
 // into one folder, the bundle the device layer reads resources from.
 //
-//   kite_assetgen --output=DIR [--latin-font=FILE] [--cjk-font=FILE]
-//                 [--jobs=N] [--only=NAME,...]
+//   kite_assetgen --output=DIR [--shipped=DIR] [--latin-font=FILE]
+//                 [--cjk-font=FILE] [--jobs=N] [--only=NAME,...]
 //                 [--contact-sheet=FILE [--contact-filter=TEXT]]
 //                 [--previews=DIR]
+//   kite_assetgen --help
 //
 // Writes the sprite sheets (property list and PVR texture each), the
 // full-screen pictures (PVR), the other images (PNG, JPEG), the bitmap fonts
-// (.fnt and PNG page), the sound effects (CAF) and the music (M4A), then
-// "asset_manifest.txt" listing every file and every sprite frame. --only
-// writes just the named files (a sheet by its .plist or .pvr name) and no
-// manifest. --contact-sheet also writes one PNG with every frame and its
-// name (only those whose name contains --contact-filter); --previews writes
-// the full-screen pictures and the sheets' textures as PNG files too. The
-// same sources always give the same bytes. Before writing, it removes the
-// unfinished files that killed runs left in its folders. Exit status 0 when
-// everything was written, 1 otherwise.
+// (.fnt and PNG page), the sound effects (CAF) and the music (M4A), copies
+// the files the game ships as they are (game/resources/, or --shipped), then
+// writes "asset_manifest.txt" listing every file and every sprite frame.
+// --only writes just the named files (a sheet by its .plist or .pvr name)
+// and no manifest. --contact-sheet also writes one PNG with every frame and
+// its name (only those whose name contains --contact-filter); --previews
+// writes the full-screen pictures and the sheets' textures as PNG files too.
+// The same sources always give the same bytes. Before writing, it removes
+// the unfinished files that killed runs left in its folders. Exit status 0
+// when everything was written or --help was asked for, 1 otherwise (a
+// command line it cannot use included).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -42,6 +45,7 @@ extern "C" {
 #include "ImageFiles.h"
 #include "Outputs.h"
 #include "Parallel.h"
+#include "ShippedFiles.h"
 #include "SpriteSheets.h"
 
 #ifndef ASSETGEN_LATIN_FONT
@@ -49,6 +53,11 @@ extern "C" {
 #endif
 #ifndef ASSETGEN_CJK_FONT
 #define ASSETGEN_CJK_FONT "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+#endif
+// The checkout's game/resources/, which the build names; a generator built
+// without it has no default and needs --shipped.
+#ifndef ASSETGEN_SHIPPED_DIR
+#define ASSETGEN_SHIPPED_DIR ""
 #endif
 
 using namespace assetgen;
@@ -62,6 +71,7 @@ constexpr int kMaxSheetSize = 4096;
 
 struct Settings {
     std::string output;
+    std::string shipped = ASSETGEN_SHIPPED_DIR;
     std::string latinFont = ASSETGEN_LATIN_FONT;
     std::string cjkFont = ASSETGEN_CJK_FONT;
     unsigned jobs = 0;
@@ -71,6 +81,24 @@ struct Settings {
     std::string previews;
 };
 
+// Every option, one line each, as --help shows them.
+void printHelp(const char* program) {
+    std::printf("Usage: %s --output=DIR [options]\n"
+                "Options:\n"
+                "  --output=DIR           the folder to write every resource into (needed; made when missing)\n"
+                "  --shipped=DIR          the folder of the game's files copied as they are (default %s)\n"
+                "  --latin-font=FILE      the font of the Latin text and pictures (default %s)\n"
+                "  --cjk-font=FILE        the font of the Chinese, Japanese and Korean text (default %s)\n"
+                "  --jobs=N               threads drawing and encoding, at least 1 (default: one per core)\n"
+                "  --only=NAME,...        write just these files (a sheet by its .plist or .pvr), no manifest\n"
+                "  --contact-sheet=FILE   also write every sprite frame with its name into one PNG\n"
+                "  --contact-filter=TEXT  put only the frames whose name contains TEXT on the contact sheet\n"
+                "  --previews=DIR         also write the full-screen pictures and sheet textures as PNG\n"
+                "  --help, -h             show this list and exit\n",
+                program, *ASSETGEN_SHIPPED_DIR ? ASSETGEN_SHIPPED_DIR : "none, so needed", ASSETGEN_LATIN_FONT,
+                ASSETGEN_CJK_FONT);
+}
+
 bool startsWith(const std::string& s, const char* prefix, std::string* rest) {
     const size_t n = std::char_traits<char>::length(prefix);
     if (s.compare(0, n, prefix) != 0) return false;
@@ -78,35 +106,75 @@ bool startsWith(const std::string& s, const char* prefix, std::string* rest) {
     return true;
 }
 
-bool parse(int argc, char** argv, Settings* settings) {
+bool badValue(const std::string& option, const std::string& value) {
+    std::fprintf(stderr, "assetgen: bad value \"%s\" for %s (see --help)\n", value.c_str(), option.c_str());
+    return false;
+}
+
+// A path option's value: an empty one is a mistake, never "the current folder".
+bool pathValue(const char* option, const std::string& value, std::string* out) {
+    if (value.empty()) return badValue(option, value);
+    *out = value;
+    return true;
+}
+
+enum class Request { Run, Help, Refused };
+
+Request parse(int argc, char** argv, Settings* settings) {
+    // Asked for, the list is shown whatever else the line holds.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return Request::Help;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
+        bool ok = true;
         if (startsWith(arg, "--output=", &value)) {
-            settings->output = value;
+            ok = pathValue("--output", value, &settings->output);
+        } else if (startsWith(arg, "--shipped=", &value)) {
+            ok = pathValue("--shipped", value, &settings->shipped);
         } else if (startsWith(arg, "--latin-font=", &value)) {
-            settings->latinFont = value;
+            ok = pathValue("--latin-font", value, &settings->latinFont);
         } else if (startsWith(arg, "--cjk-font=", &value)) {
-            settings->cjkFont = value;
+            ok = pathValue("--cjk-font", value, &settings->cjkFont);
         } else if (startsWith(arg, "--jobs=", &value)) {
-            settings->jobs = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+            // Whole numbers only: "--jobs=two" must not quietly mean every core.
+            char* end = nullptr;
+            const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+            ok = !value.empty() && value[0] != '-' && *end == '\0' && jobs >= 1 && jobs <= 1024;
+            if (ok) {
+                settings->jobs = static_cast<unsigned>(jobs);
+            } else {
+                badValue("--jobs", value);
+            }
         } else if (startsWith(arg, "--only=", &value)) {
             std::stringstream list(value);
             for (std::string name; std::getline(list, name, ',');) {
                 if (!name.empty()) settings->only.insert(name);
             }
+            if (settings->only.empty()) ok = badValue("--only", value);
         } else if (startsWith(arg, "--contact-sheet=", &value)) {
-            settings->contactSheet = value;
+            ok = pathValue("--contact-sheet", value, &settings->contactSheet);
         } else if (startsWith(arg, "--contact-filter=", &value)) {
             settings->contactFilter = value;
         } else if (startsWith(arg, "--previews=", &value)) {
-            settings->previews = value;
+            ok = pathValue("--previews", value, &settings->previews);
         } else {
-            std::fprintf(stderr, "assetgen: unknown argument %s\n", arg.c_str());
-            return false;
+            std::fprintf(stderr, "assetgen: unknown argument \"%s\" (see --help for the options)\n", arg.c_str());
+            ok = false;
         }
+        if (!ok) return Request::Refused;
     }
-    return !settings->output.empty();
+    if (settings->output.empty()) {
+        std::fprintf(stderr, "assetgen: --output=DIR names the folder to write into (see --help)\n");
+        return Request::Refused;
+    }
+    if (settings->shipped.empty()) {
+        std::fprintf(stderr, "assetgen: --shipped=DIR names the folder of the game's shipped files (see --help)\n");
+        return Request::Refused;
+    }
+    return Request::Run;
 }
 
 bool makeFolder(const std::string& path) {
@@ -121,6 +189,31 @@ long fileSize(const std::string& path) {
 }
 
 int run(const Settings& settings) {
+    // Every file that stands alone, the slow ones first, and last the
+    // shipped ones, whose folder is read first of all so that a wrong one
+    // fails the run before anything is written.
+    std::vector<OutputFile> outputs;
+    addMusic(outputs);
+    addPictures(outputs);
+    addSounds(outputs);
+    std::set<std::string> generated = {"asset_manifest.txt"};
+    for (const OutputFile& file : outputs) generated.insert(file.name);
+    for (const FontJob& font : fontJobs(settings.latinFont, settings.cjkFont)) {
+        generated.insert(font.descriptor);
+        generated.insert(font.page);
+    }
+    for (const char* plist : kSheetNames) {
+        // Each sheet's texture is named after its property list (packSheets).
+        const std::string name = plist;
+        generated.insert(name);
+        generated.insert(name.substr(0, name.rfind('.')) + ".pvr");
+    }
+    std::string error;
+    if (!addShippedFiles(settings.shipped, generated, outputs, &error)) {
+        std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+        return 1;
+    }
+
     if (!makeFolder(settings.output)) return 1;
     if (!settings.previews.empty() && !makeFolder(settings.previews)) return 1;
     // What killed runs left half-written is never renamed into place: clear it.
@@ -146,7 +239,6 @@ int run(const Settings& settings) {
     std::vector<CanvasRect> kept;
     for (size_t i = 0; i < frames.size(); ++i) kept.push_back(keptRect(drawn[i], frames[i].keepWhole));
     std::vector<SheetLayout> sheets;
-    std::string error;
     if (!packSheets(frames, kept, findDuplicates(drawn), kMaxSheetSize, &sheets, &error)) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
@@ -154,11 +246,6 @@ int run(const Settings& settings) {
     std::vector<bool> sheetWanted;
     for (const SheetLayout& sheet : sheets) sheetWanted.push_back(wanted(sheet.plist) || wanted(sheet.texture));
 
-    // Every file that stands alone, the slow ones first.
-    std::vector<OutputFile> outputs;
-    addMusic(outputs);
-    addPictures(outputs);
-    addSounds(outputs);
     tasks.clear();
     for (const OutputFile& file : outputs) {
         if (!wanted(file.name)) continue;
@@ -241,11 +328,14 @@ int run(const Settings& settings) {
 int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_ERROR);
     Settings settings;
-    if (!parse(argc, argv, &settings)) {
-        std::fprintf(stderr,
-                     "usage: kite_assetgen --output=DIR [--latin-font=FILE] [--cjk-font=FILE] [--jobs=N]\n"
-                     "       [--only=NAME,...] [--contact-sheet=FILE [--contact-filter=TEXT]] [--previews=DIR]\n");
+    switch (parse(argc, argv, &settings)) {
+    case Request::Help:
+        printHelp(argc > 0 && argv[0] ? argv[0] : "kite_assetgen");
+        return 0;
+    case Request::Refused:
         return 1;
+    case Request::Run:
+        break;
     }
     return run(settings);
 }

@@ -3,10 +3,11 @@
 // gradient layers draw.
 //
 //   kite_snapshot [--output=FILE] [--size=WxH] [--frames=N]
+//   kite_snapshot --help
 //
 // Defaults: snapshot.png, 1136x640 pixels, 2 frames shown (the last one is
-// written). Exit status 0 when the file was written, 1 otherwise (with a
-// message).
+// written). Exit status 0 when the file was written or --help was asked
+// for, 1 otherwise (with a message; a command line it cannot use included).
 //
 // The scene, in fractions of the window (W x H), origin at the lower left:
 // - a window-sized gradient from (20, 40, 90) at the top to (200, 120, 40) at
@@ -47,26 +48,50 @@ bool parseInt(const char* text, int* value) {
     return true;
 }
 
-bool parseArguments(int argc, char** argv, Settings* settings) {
+void printHelp(const char* program) {
+    std::printf("Usage: %s [options]\n"
+                "Options:\n"
+                "  --output=FILE   the PNG file to write the last frame to (default snapshot.png)\n"
+                "  --size=WxH      the frame's size in pixels, 1 to 16384 each (default 1136x640)\n"
+                "  --frames=N      frames to show before the last one is written, at least 1 (default 2)\n"
+                "  --help, -h      show this list and exit\n",
+                program);
+}
+
+bool refuse(const char* what, const std::string& arg) {
+    std::fprintf(stderr, "kite_snapshot: %s \"%s\" (see --help for the options)\n", what, arg.c_str());
+    return false;
+}
+
+enum class Request { Run, Help, Refused };
+
+Request parseArguments(int argc, char** argv, Settings* settings) {
+    // Asked for, the list is shown whatever else the line holds.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return Request::Help;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        bool ok = true;
         if (arg.rfind("--output=", 0) == 0) {
             settings->output = arg.substr(9);
-            if (settings->output.empty()) return false;
+            if (settings->output.empty()) ok = refuse("no file named in", arg);
         } else if (arg.rfind("--size=", 0) == 0) {
             const std::string size = arg.substr(7);
             const size_t x = size.find('x');
             if (x == std::string::npos || !parseInt(size.substr(0, x).c_str(), &settings->width) ||
                 !parseInt(size.substr(x + 1).c_str(), &settings->height)) {
-                return false;
+                ok = refuse("bad value in", arg);
             }
         } else if (arg.rfind("--frames=", 0) == 0) {
-            if (!parseInt(arg.c_str() + 9, &settings->frames)) return false;
+            if (!parseInt(arg.c_str() + 9, &settings->frames)) ok = refuse("bad value in", arg);
         } else {
-            return false;
+            ok = refuse("unknown argument", arg);
         }
+        if (!ok) return Request::Refused;
     }
-    return true;
+    return Request::Run;
 }
 
 kite::LayerColor* colourLayer(const kite::Color4B& color, const kite::Size& win, float x, float y, float w, float h) {
@@ -123,9 +148,14 @@ public:
 
 int main(int argc, char** argv) {
     Settings settings;
-    if (!parseArguments(argc, argv, &settings)) {
-        std::fprintf(stderr, "usage: kite_snapshot [--output=FILE] [--size=WxH] [--frames=N (at least 1)]\n");
+    switch (parseArguments(argc, argv, &settings)) {
+    case Request::Help:
+        printHelp(argc > 0 && argv[0] ? argv[0] : "kite_snapshot");
+        return 0;
+    case Request::Refused:
         return 1;
+    case Request::Run:
+        break;
     }
 
     // Made before the host and destroyed after it, as the host expects.

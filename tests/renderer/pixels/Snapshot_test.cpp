@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,9 @@ protected:
 
     void TearDown() override {
         if (!dir.empty()) {
-            std::remove((dir + "/frame.png").c_str());
+            for (const char* name : {"frame.png", "snapshot.png", "out.txt", "err.txt"}) {
+                std::remove((dir + "/" + name).c_str());
+            }
             rmdir(dir.c_str());
         }
     }
@@ -49,8 +55,61 @@ protected:
 #endif
     }
 
+    // What a run printed, and its exit status.
+    struct Printed {
+        int code = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the program with the arguments inside the test's folder (where
+    // its default output file would go), keeping what it printed.
+    Printed runPrinting(const std::string& arguments) {
+        Printed printed;
+#ifdef KITE_SNAPSHOT_PROGRAM
+        const std::string command = "cd '" + dir + "' && '" + KITE_SNAPSHOT_PROGRAM + "' " + arguments +
+                                    " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        printed.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        printed.out = readText(dir + "/out.txt");
+        printed.err = readText(dir + "/err.txt");
+#else
+        (void)arguments;
+#endif
+        return printed;
+    }
+
+    static std::string readText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static std::vector<std::string> linesOf(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // The option lines of a --help list: two spaces and a dash first.
+    static std::vector<std::string> optionLines(const std::string& help) {
+        std::vector<std::string> options;
+        for (const std::string& line : linesOf(help)) {
+            if (line.rfind("  -", 0) == 0) options.push_back(line);
+        }
+        return options;
+    }
+
+    bool wroteAFrame() const {
+        struct stat info;
+        return stat((dir + "/snapshot.png").c_str(), &info) == 0 || stat((dir + "/frame.png").c_str(), &info) == 0;
+    }
+
     std::string dir;
 };
+
+// Every option the program takes, as its list names them.
+const std::vector<std::string> kSnapshotOptions = {"--output=FILE", "--size=WxH", "--frames=N", "--help, -h"};
 
 TEST_F(SnapshotProgram, WritesAFrameOfItsLayers) {
     const std::string path = dir + "/frame.png";
@@ -85,6 +144,65 @@ TEST_F(SnapshotProgram, RefusesBadArgumentsWithoutWritingAnything) {
     EXPECT_EQ(run("--colour=red"), 1);
     struct stat info;
     EXPECT_NE(stat(path.c_str(), &info), 0);
+}
+
+// --help and -h print the usage and every option on a line of its own, on
+// standard output, exit 0 and draw nothing, whatever else the line holds.
+TEST_F(SnapshotProgram, HelpListsEveryOptionAndDrawsNothing) {
+    for (const char* arguments : {"--help", "-h", "--colour=red --help", "--frames=0 -h --output=frame.png"}) {
+        SCOPED_TRACE(arguments);
+        const Printed run = runPrinting(arguments);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
+        const std::vector<std::string> lines = optionLines(run.out);
+        EXPECT_EQ(lines.size(), kSnapshotOptions.size()) << run.out;
+        for (const std::string& option : kSnapshotOptions) {
+            const auto on = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.rfind("  " + option + " ", 0) == 0;
+            });
+            EXPECT_EQ(on, 1) << option << " has no line of its own in:\n" << run.out;
+        }
+        EXPECT_FALSE(wroteAFrame());
+    }
+}
+
+// A command line the program cannot use gets one line on standard error
+// that names the argument and points to --help, exit status 1 and no frame.
+// Each option the list shows is known: an empty value is refused as a bad
+// value, never as an unknown argument.
+TEST_F(SnapshotProgram, SaysWhatItCannotUseAndPointsToHelp) {
+    const struct {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"--colour=red", "unknown argument \"--colour=red\" (see --help for the options)"},
+        {"--help=yes", "unknown argument \"--help=yes\""},
+        {"--size=big", "bad value in \"--size=big\" (see --help"},
+        {"--frames=0", "bad value in \"--frames=0\""},
+        {"--frames=3 --size=64x64x2", "bad value in \"--size=64x64x2\""},
+        {"--output=", "no file named in \"--output=\""},
+        {"--size=", "bad value in \"--size=\""},
+        {"--frames=", "bad value in \"--frames=\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Printed run = runPrinting(c.arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_FALSE(wroteAFrame());
+    }
+    // The same empty-value check for whatever the list shows.
+    for (const std::string& line : optionLines(runPrinting("--help").out)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string option = line.substr(2, equals - 1);
+        const Printed run = runPrinting(option);
+        EXPECT_EQ(run.code, 1) << option;
+        EXPECT_EQ(run.err.find("unknown argument"), std::string::npos) << option << ": " << run.err;
+    }
 }
 
 TEST_F(SnapshotProgram, AnUnwritableOutputFails) {

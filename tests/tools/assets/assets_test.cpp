@@ -21,6 +21,7 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 #include <AL/al.h> // the OpenAL sample formats the effect reader gives
+#include <dirent.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1042,6 +1043,274 @@ TEST(GeneratedAssets, ARunRemovesWhatStoppedRunsLeftBehind) {
     for (const std::string& name : gone) EXPECT_FALSE(dir.exists(name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(dir.read(name), "kept") << name;
     EXPECT_TRUE(dir.exists("zombie03.caf"));
+}
+
+// ---- The generator's command line ----------------------------------------
+
+// What a run of a program printed and its exit status (-1: it did not exit).
+struct ProgramRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `command` (a shell command line) with its output and errors kept.
+ProgramRun runCommand(const std::string& command) {
+    kitetest::TempDir logs;
+    const std::string out = logs.path() + "out.txt";
+    const std::string err = logs.path() + "err.txt";
+    const int status = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
+    ProgramRun run;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(out);
+    run.err = readFile(err);
+    return run;
+}
+
+// Runs the generator with `arguments` (shell words).
+ProgramRun runAssetgen(const std::string& arguments) {
+    return runCommand(std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM + "' " + arguments);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Every option the generator takes, as its list names them.
+const std::vector<std::string> kAssetgenOptions = {
+    "--output=DIR",    "--shipped=DIR",       "--latin-font=FILE",     "--cjk-font=FILE", "--jobs=N",
+    "--only=NAME,...", "--contact-sheet=FILE", "--contact-filter=TEXT", "--previews=DIR",  "--help, -h"};
+
+// The option lines of a --help list: those that start with two spaces and a dash.
+std::vector<std::string> optionLines(const std::string& help) {
+    std::vector<std::string> options;
+    for (const std::string& line : linesOf(help)) {
+        if (line.rfind("  -", 0) == 0) options.push_back(line);
+    }
+    return options;
+}
+
+// --help and -h print the usage and every option on a line of its own, on
+// standard output, exit 0 and write nothing, whatever else the line holds.
+TEST(AssetGeneratorCommandLine, HelpListsEveryOptionAndWritesNothing) {
+    kitetest::TempDir dir;
+    for (const std::string& arguments :
+         {std::string("--help"), std::string("-h"), "--output='" + dir.path() + "out' --frobnicate --help",
+          "--jobs=two -h --output='" + dir.path() + "out'"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = runAssetgen(arguments);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
+        EXPECT_TRUE(contains(linesOf(run.out).at(0), "--output=DIR")) << "the usage line names the needed option";
+        const std::vector<std::string> lines = optionLines(run.out);
+        EXPECT_EQ(lines.size(), kAssetgenOptions.size()) << run.out;
+        for (const std::string& option : kAssetgenOptions) {
+            const auto on = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.rfind("  " + option + " ", 0) == 0;
+            });
+            EXPECT_EQ(on, 1) << option << " has no line of its own in:\n" << run.out;
+        }
+        EXPECT_TRUE(contains(run.out, KITE_SHIPPED_RESOURCE_DIR)) << "the shipped folder's default is named";
+        EXPECT_FALSE(dir.exists("out"));
+    }
+}
+
+// Each option the list shows is one the generator knows: given an empty
+// value, it is refused for its value or for what else is missing, never as
+// an unknown argument.
+TEST(AssetGeneratorCommandLine, EveryListedOptionIsOneItTakes) {
+    const ProgramRun help = runAssetgen("--help");
+    ASSERT_EQ(help.code, 0);
+    int checked = 0;
+    for (const std::string& line : optionLines(help.out)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue; // --help, -h: shown above
+        const std::string option = line.substr(2, equals - 1);
+        SCOPED_TRACE(option);
+        const ProgramRun run = runAssetgen(option);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_FALSE(contains(run.err, "unknown argument")) << run.err;
+        EXPECT_TRUE(contains(run.err, "(see --help")) << run.err;
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(kAssetgenOptions.size()) - 1);
+}
+
+// A command line the generator cannot use is refused with exit status 1,
+// one line on standard error that names the fault (and where to look), and
+// nothing written: no output folder is made.
+TEST(AssetGeneratorCommandLine, RefusesWhatItCannotUseBeforeWritingAnything) {
+    kitetest::TempDir dir;
+    const std::string out = " --output='" + dir.path() + "out'";
+    const struct {
+        std::string arguments;
+        std::string says;
+    } cases[] = {
+        {"--frobnicate" + out, "unknown argument \"--frobnicate\" (see --help for the options)"},
+        {"--output" + out, "unknown argument \"--output\""},
+        {"-x" + out, "unknown argument \"-x\""},
+        {"--jobs=two" + out, "bad value \"two\" for --jobs (see --help)"},
+        {"--jobs=0" + out, "bad value \"0\" for --jobs"},
+        {"--jobs=-3" + out, "bad value \"-3\" for --jobs"},
+        {"--jobs=4x" + out, "bad value \"4x\" for --jobs"},
+        {"--only=," + out, "bad value \",\" for --only"},
+        {"--previews=" + out, "bad value \"\" for --previews"},
+        {"--only=misc.plist", "--output=DIR names the folder to write into (see --help)"},
+        {"--shipped='" + dir.path() + "none'" + out, "cannot read the folder of shipped files " + dir.path() + "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = runAssetgen(c.arguments);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, c.says)) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_FALSE(dir.exists("out"));
+    }
+}
+
+// The folder of shipped files holds files only, none of a name the
+// generator writes itself: two writers of one file would leave either's
+// bytes. Such a folder fails the run before anything is written.
+TEST(AssetGeneratorCommandLine, RefusesAShippedFolderItCannotCopyWhole) {
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"misc.plist", "has the name of a generated file"},
+        {"zombie03.caf", "has the name of a generated file"},
+        {"asset_manifest.txt", "has the name of a generated file"},
+        {"fonts/title.ttf", "is not a readable file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kitetest::TempDir dir;
+        dir.write(std::string("shipped/") + c.name, "shipped bytes");
+        dir.write("shipped/AdNetworks.plist", "<plist/>");
+        const ProgramRun run =
+            runAssetgen("--jobs=2 --shipped='" + dir.path() + "shipped' --output='" + dir.path() + "out'");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(contains(run.err, c.says)) << run.err;
+        EXPECT_FALSE(dir.exists("out"));
+    }
+}
+
+// Shipped files are copied byte for byte, whatever they hold (a NUL, no
+// final newline), a link by the file it leads to, and names starting with
+// a dot are left out; --only picks shipped files by name as it does
+// generated ones.
+TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
+    kitetest::TempDir dir;
+    const std::string binary = std::string("\x00\x01plist\xff\r\n", 10) + "end";
+    dir.write("shipped/Settings.plist", binary);
+    dir.write("shipped/Linked.target", "led to");
+    const std::string target = dir.path() + "shipped/Linked.target";
+    ASSERT_EQ(::symlink(target.c_str(), (dir.path() + "shipped/Linked.plist").c_str()), 0);
+    dir.write("shipped/.hidden", "not shipped");
+    const ProgramRun run = runAssetgen("--jobs=2 --shipped='" + dir.path() + "shipped' --output='" + dir.path() +
+                                       "out' --only=Settings.plist,Linked.plist,.hidden,zombie03.caf");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"Linked.plist", "Settings.plist", "zombie03.caf"}));
+    EXPECT_EQ(dir.read("out/Settings.plist"), binary);
+    EXPECT_EQ(dir.read("out/Linked.plist"), "led to");
+    struct stat info;
+    ASSERT_EQ(::lstat((dir.path() + "out/Linked.plist").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "a copy, not a link";
+}
+
+// ---- A folder written by hand ---------------------------------------------
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One whole run of the generator, as the README has people regenerate into
+// another folder: no option but --output (and the jobs), once for the group.
+class HandWrittenFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new kitetest::TempDir();
+        run = new ProgramRun(runAssetgen("--jobs=2 --output='" + folder->path() + "Resources'"));
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        delete folder;
+        run = nullptr;
+        folder = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(run->code, 0) << run->err; }
+    static std::string resources() { return folder->path() + "Resources/"; }
+
+    static kitetest::TempDir* folder;
+    static ProgramRun* run;
+};
+kitetest::TempDir* HandWrittenFolder::folder = nullptr;
+ProgramRun* HandWrittenFolder::run = nullptr;
+
+// It holds every file of the build's resource folder, the files the game
+// ships as they are (its advertising settings) among them, with the same
+// bytes, and nothing else; its manifest lists the shipped files too.
+TEST_F(HandWrittenFolder, HoldsEveryFileOfTheBuildsResources) {
+    const std::vector<std::string> built = filesIn(kResources);
+    const std::vector<std::string> written = filesIn(resources());
+    EXPECT_GT(built.size(), 80u);
+    for (const std::string& name : built) {
+        if (std::find(written.begin(), written.end(), name) == written.end()) {
+            ADD_FAILURE() << "the build's Resources/ holds " << name
+                          << ", which a run of the generator does not write (left by an older build, or put there "
+                             "some other way)";
+        } else {
+            EXPECT_TRUE(readFile(resources() + name) == readFile(kResources + name)) << name << " differs";
+        }
+    }
+    for (const std::string& name : written) {
+        EXPECT_TRUE(std::find(built.begin(), built.end(), name) != built.end()) << name << " is not in the build's";
+    }
+    const std::vector<std::string> shipped = filesIn(KITE_SHIPPED_RESOURCE_DIR);
+    EXPECT_NE(std::find(shipped.begin(), shipped.end(), "AdNetworks.plist"), shipped.end());
+    const std::string manifest = readFile(resources() + "asset_manifest.txt");
+    for (const std::string& name : shipped) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(readFile(resources() + name) == readFile(std::string(KITE_SHIPPED_RESOURCE_DIR) + "/" + name));
+        const std::string line =
+            "\nfile " + name + " " + std::to_string(readFile(resources() + name).size()) + "\n";
+        EXPECT_TRUE(contains(manifest, line)) << "not in the manifest";
+    }
+}
+
+// The game started on it reads every file it looks for there: no line of
+// a missing file (the advertising settings, a sound, a picture).
+TEST_F(HandWrittenFolder, TheGameStartsFromItWithoutAMissingFile) {
+#ifndef KITE_GAME_PROGRAM
+    GTEST_SKIP() << "the game is not built in this configuration";
+#else
+    // The null sound output loads every effect at the start, as a sound card does.
+    const ProgramRun game = runCommand(std::string("ALSOFT_DRIVERS=null '") + KITE_GAME_PROGRAM +
+                                       "' --offscreen --frames=60 --data='" + folder->path() + "data' --resources='" +
+                                       resources() + "'");
+    ASSERT_EQ(game.code, 0) << game.out << game.err;
+    for (const std::string& line : linesOf(game.out + game.err)) {
+        EXPECT_FALSE(contains(line, "not found") || contains(line, "cannot find \"") ||
+                     contains(line, "No such file"))
+            << line;
+    }
+#endif
 }
 
 } // namespace
