@@ -303,8 +303,9 @@ TEST_F(ConsoleTest, TouchDirectivesSimulateTouchesWithoutReseedingRand) {
 
 // Touches are simulated only on the screen (400 x 300 here): a coordinate
 // off it or not finite is refused with the error line and nothing reaches
-// the view. Before, a swipe to 20000000 never returned (a float countdown
-// that stops moving above 2^24, each step queueing a closure).
+// the view, and a swipe moves a bounded number of steps (a swipe to
+// 20000000 counted in floats would stop moving above 2^24, each step
+// queueing a closure).
 TEST_F(ConsoleTest, TouchesOffTheScreenOrNotFiniteAreRefused) {
     recordTouches();
     const std::string invalid = "touch: invalid arguments.\n";
@@ -376,7 +377,7 @@ TEST_F(ConsoleTest, UploadsStayInsideTheWritableFolder) {
 // The body must be base64 in its strict form: anything else is refused with
 // the upload's error line before a file is created, and a file of that name
 // keeps what it held. A valid body, with or without the client's carriage
-// return, is written as before.
+// return, is written.
 TEST_F(ConsoleTest, AnUploadWhoseBodyIsNotBase64CreatesNothing) {
     const std::string invalidData("upload: invalid base64 data!\n\0", 30);
     dir.write("docs/kept.txt", "old contents");
@@ -414,8 +415,7 @@ const std::string kTooLarge("upload: file too large!\n\0", 25);
 // An upload that cannot be written whole (the disk fills up; here the
 // file-size limit stops the writes part-way, the first one cut short) keeps
 // the old file as it was, leaves no partial file beside it and says so.
-// Before, the old file was cut to the first four bytes and nothing was
-// answered. The upload runs in a child process, which alone has the limit.
+// The upload runs in a child process, which alone has the limit.
 TEST_F(ConsoleTest, AnUploadThatCannotBeWrittenWholeKeepsTheOldFile) {
     dir.write("docs/kept.txt", "old contents");
     // "hello, console": 14 bytes, more than the 4 the limit lets through.
@@ -458,7 +458,7 @@ TEST_F(ConsoleTest, AnUploadOverAHardLinkLeavesTheLinkedFileAlone) {
 }
 
 // A FIFO under the upload's name is replaced by the uploaded file; opening
-// it for writing, as before, waits for a reader that never comes. The
+// it for writing would wait for a reader that never comes. The
 // upload runs on a thread of its own so that, were it stuck, the test can
 // free it (by opening the FIFO's other end) and fail instead of hanging.
 TEST_F(ConsoleTest, AnUploadOverAFifoReplacesItWithoutWaitingForAReader) {
@@ -490,7 +490,7 @@ TEST_F(ConsoleTest, AnUploadOverAFifoReplacesItWithoutWaitingForAReader) {
 // the rest of its line is read without being kept, the upload is refused
 // with its error line, no file is made or changed, and the next command on
 // the connection is read as a command. A body of exactly the bound is
-// written. Before, any body was kept whole and written.
+// written.
 TEST_F(ConsoleTest, AnUploadPastTheSizeBoundIsRefused) {
     const size_t most = Console::kMaxUploadBytes;
     // The base64 text of `bytes` zero bytes.

@@ -82,11 +82,11 @@ protected:
 
 } // namespace
 
-// The three kinds of damage the fixtures hold. Read leniently, the flipped
-// tags dropped the stage-3 or stage-2 unlock without a word, and the digest
-// then reset every unlock, best result and statistic; a flipped digit did
-// the same through the digest alone; one session of saves later both files
-// held the reset values.
+// The three kinds of damage the fixtures hold: flipped tags, which a
+// lenient reading would take as a missing stage-3 or stage-2 unlock, and a
+// flipped digit, which only the digest sees. Each brings back the previous
+// copy's progress, never a reset that the next saves would write into both
+// files.
 TEST_F(SaveRecovery, ADamagedStoreBringsBackTheLastHonestProgress) {
     for (const char* file : {"flipped_tag.plist", "flipped_bracket.plist", "flipped_digit.plist"}) {
         SCOPED_TRACE(file);

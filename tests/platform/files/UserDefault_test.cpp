@@ -298,9 +298,9 @@ TEST_F(Settings, EveryWriteKeepsThePreviousFileBesideTheNewOne) {
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
 }
 
-// A truncated file, or one with a flipped bit in a tag, no longer loses
-// everything: the damaged file is kept aside as before, and the store loads
-// the previous good copy and says so.
+// A truncated file, or one with a flipped bit in a tag, loses nothing: the
+// damaged file is kept aside, and the store loads the previous good copy
+// and says so.
 TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
     UserDefault* s = UserDefault::getInstance();
     s->setIntegerForKey("Best", 100);
@@ -412,11 +412,11 @@ TEST_F(Settings, AFileHoldingWhatTheStoreNeverWritesIsDamaged) {
 }
 
 // "&#0;", "&#x0;" and references to no character at all are refused as
-// every property list refuses them: the entry is dropped with a log line. Read as the XML parser
-// resolves them, the text ended at the NUL without a word, so a key
-// "SavegameWave&#0;junk" overrode the real "SavegameWave" (a continued game
-// started at wave 7, not 2); and the file's bytes, references and all, went
-// into the previous copy, which strict XML readers refuse.
+// every property list refuses them: the entry is dropped with a log line,
+// so a key "SavegameWave&#0;junk" never stands for the real "SavegameWave"
+// (a continued game at wave 7, not 2), and the previous copy a write keeps
+// is what was read, without the references, a file strict XML readers
+// accept.
 TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText) {
     {
         installProgress("nul_reference.plist");
@@ -459,11 +459,10 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
 }
 
 // The store reads a regular file of a settings file's size and nothing
-// else. A link to /dev/zero in the file's place ran the game out of memory
-// at every launch, a FIFO hung the start without a word, a file of a
-// gigabyte took more than a gigabyte and many seconds. Each is now a file
-// that cannot be read: a log line, the previous copy for this run, and
-// nothing written over the odd file.
+// else, so that a link to /dev/zero in the file's place cannot run the game
+// out of memory, a FIFO cannot hang the start, and a file of a gigabyte
+// costs nothing. Each is a file that cannot be read: a log line, the
+// previous copy for this run, and nothing written over the odd file.
 TEST_F(Settings, ASettingsFileThatIsNotARegularFileOfItsSizeCannotBeRead) {
     struct Case {
         const char* name;

@@ -135,8 +135,8 @@ TEST_F(ImageSizeGuard, TheRefusalGivesTheLimitThatWasBroken) {
 }
 
 // A JPEG cut anywhere inside its scan data, or with its entropy-coded bytes
-// overwritten, fails to decode: before, libjpeg filled the rest with grey
-// and the image was reported as decoded.
+// overwritten, fails to decode, where libjpeg alone would fill the rest with
+// grey and call the image decoded.
 TEST_F(ImageSizeGuard, AJpegWithMissingOrCorruptScanDataFails) {
     Bytes samples;
     for (int i = 0; i < 32 * 32 * 3; ++i) samples.push_back(static_cast<uint8_t>(i * 37));
