@@ -113,6 +113,7 @@ endfunction()
 # are written to a folder of the build first and copied only when changed,
 # so that a later run rebuilds nothing.
 readme_block(tapper_cmake "tapper/CMakeLists.txt")
+set(readme_tapper_cmake "${tapper_cmake}")
 readme_block(tapper_main "tapper/main.cpp")
 readme_block(tapper_taps "tapper/taps.txt")
 readme_block(tapper_commands "tapper commands")
@@ -135,6 +136,22 @@ foreach(file CMakeLists.txt main.cpp taps.txt)
 endforeach()
 file(COPY ${tapper_staged}/CMakeLists.txt ${tapper_staged}/main.cpp ${tapper_staged}/taps.txt
      DESTINATION ${project_copy}/tapper)
+
+# The README's tapper CMake file as it stands, engine line and all, takes
+# the engine's folder as a path relative to where cmake runs, too.
+set(tapper_alone ${BUILD_DIR}/readme_tapper_alone)
+file(REMOVE_RECURSE ${tapper_alone})
+file(WRITE ${tapper_alone}/tapper/CMakeLists.txt "${readme_tapper_cmake}")
+file(WRITE ${tapper_alone}/tapper/main.cpp "${tapper_main}")
+file(MAKE_DIRECTORY ${tapper_alone}/tapper/resources)
+file(RELATIVE_PATH engine_relative ${tapper_alone} ${ENGINE_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} -S tapper -B tapper/build -G ${GENERATOR}
+                        -DKITE_ENGINE_DIR=${engine_relative} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+                WORKING_DIRECTORY ${tapper_alone} RESULT_VARIABLE relative_status OUTPUT_VARIABLE relative_out
+                ERROR_VARIABLE relative_out)
+check("the README's tapper/CMakeLists.txt refused the engine's folder as ${engine_relative}:\n${relative_out}"
+      relative_status EQUAL 0)
+file(REMOVE_RECURSE ${tapper_alone})
 
 # The README's commands, in the folder that holds tapper/: its mkdir and
 # ffmpeg (the sound) run as written; its cmake lines are this project's
@@ -248,6 +265,8 @@ check("a data folder named after the engine" NOT EXISTS ${work}/xdg/kite)
 string(REGEX MATCH "ticks=([0-9]+) updates=([0-9]+)" _ "${first_output}")
 check("the repeating timer never fired:\n${first_output}" CMAKE_MATCH_1 GREATER 0)
 check("the per-frame update never ran:\n${first_output}" CMAKE_MATCH_2 GREATER 0)
+# The program's own timed action took its square to the end in half a second.
+expect_output(first " slid=240,40")
 
 # The picture and the label are on the screen where the program says it
 # put them: the picture's yellow fills most of its box and its green frame

@@ -4,8 +4,9 @@
 // label in one of the device's fonts; a layer that claims taps one at a
 // time and announces each through a custom event; a per-frame update; a
 // repeating timer; the number of taps of every run kept in the settings
-// store. Each touch leaves a square where it came down. It prints where it
-// put the picture and the label, and at the end what it saw, on lines the
+// store. Each touch leaves a square where it came down, and a square slides
+// along the bottom with a timed action of the program's own. It prints where
+// it put the picture and the label, and at the end what it saw, on lines the
 // consumer test reads.
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <new> // std::nothrow
 
 #include "kite/kite.h"
+#include "base/RefCreate.h" // kite::finishCreate
 
 namespace {
 
@@ -24,8 +26,35 @@ struct Counts {
     int updates = 0;
     int ticks = 0;
     int total = 0; // taps of every run so far, from the settings store
+    kite::Vec2 slid{-1.0f, -1.0f}; // where the sliding square was last put
 };
 Counts counts;
+
+// A timed action of the program's own: it moves its node in a straight line
+// from where it stands to `to` over `seconds`. ActionInterval turns the time
+// into a progress from 0 to 1 and calls update with it, every frame.
+class SlideTo : public kite::ActionInterval {
+public:
+    // Autoreleased: runAction keeps it while it runs.
+    static SlideTo* create(float seconds, const kite::Vec2& to) {
+        return kite::finishCreate(new (std::nothrow) SlideTo(), [&](SlideTo* action) {
+            action->_to = to;
+            return action->initWithDuration(seconds);
+        });
+    }
+    void startWithTarget(kite::Node* target) override {
+        kite::ActionInterval::startWithTarget(target);
+        _from = target->getPosition();
+    }
+    void update(float progress) override {
+        _target->setPosition(_from + (_to - _from) * progress);
+        counts.slid = _target->getPosition();
+    }
+
+private:
+    kite::Vec2 _from;
+    kite::Vec2 _to;
+};
 
 // Claims every touch that reaches it and tells the program of each tap.
 class TapLayer : public kite::Layer {
@@ -90,6 +119,15 @@ public:
                         static_cast<double>(box.getMinX()), static_cast<double>(box.getMinY()),
                         static_cast<double>(box.getMaxX()), static_cast<double>(box.getMaxY()));
         }
+        // A square that slides along the bottom in half a second.
+        kite::LayerColor* slider = kite::LayerColor::create(kite::Color4B(255, 140, 0, 255), 20.0f, 20.0f);
+        SlideTo* slide = SlideTo::create(0.5f, kite::Vec2(240.0f, 40.0f));
+        if (!slider || !slide) {
+            return false;
+        }
+        slider->setPosition(40.0f, 40.0f);
+        scene->addChild(slider, 2);
+        slider->runAction(slide);
         taps->setTouchMode(kite::Layer::ONE_BY_ONE); // onTouchBegan and friends, not onTouchesBegan
         taps->setTouchEnabled(true);
         taps->scheduleUpdate();
@@ -128,7 +166,8 @@ int main(int argc, char** argv) {
     status = host->run(app);
     const int64_t frames = host->framesRun();
     host.reset(); // ends the engine and writes the settings
-    std::printf("counter: frames=%" PRId64 " touches=%d taps=%d total=%d ticks=%d updates=%d\n", frames,
-                counts.touchesBegan, counts.taps, counts.total, counts.ticks, counts.updates);
+    std::printf("counter: frames=%" PRId64 " touches=%d taps=%d total=%d ticks=%d updates=%d slid=%.0f,%.0f\n",
+                frames, counts.touchesBegan, counts.taps, counts.total, counts.ticks, counts.updates,
+                static_cast<double>(counts.slid.x), static_cast<double>(counts.slid.y));
     return status;
 }
