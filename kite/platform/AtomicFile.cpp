@@ -117,6 +117,17 @@ pid_t writerOf(const std::string& name, const std::string& stem) {
     return static_cast<pid_t>(std::atol(pid.c_str()));
 }
 
+// Removes those of the files that are regular files (never a link or a
+// folder that took a leftover's name); how many it removed.
+int removeRegularFiles(const std::vector<std::string>& paths) {
+    int removed = 0;
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t length) {
@@ -165,13 +176,7 @@ int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::s
         }
     }
     ::closedir(dir);
-    int removed = 0;
-    for (const std::string& leftover : leftovers) {
-        struct stat st;
-        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(leftover.c_str()) == 0) {
-            ++removed;
-        }
-    }
+    const int removed = removeRegularFiles(leftovers);
     if (removed > 0) {
         kite::log("Removed %d temporary file%s that stopped writers left in %s", removed, removed == 1 ? "" : "s",
                   folder.c_str());
@@ -219,13 +224,7 @@ int removeLeftoverTemporaryFiles(const std::string& path) {
         }
     }
     ::closedir(dir);
-    int removed = 0;
-    for (const std::string& leftover : leftovers) {
-        struct stat st;
-        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(leftover.c_str()) == 0) {
-            ++removed;
-        }
-    }
+    const int removed = removeRegularFiles(leftovers);
     if (removed > 0) {
         kite::log("Removed %d temporary file%s left by unfinished writes of %s", removed, removed == 1 ? "" : "s",
                   path.c_str());

@@ -19,7 +19,19 @@ using shelltest::Journal;
 
 namespace {
 
-class SaveLoad : public savestest::SavesTest {};
+class SaveLoad : public savestest::SavesTest {
+protected:
+    // A store that starts empty (no previous copy either, which would stand
+    // in for a missing file) and then holds a few games' progress, saved.
+    void saveSomeGamesOnAnEmptyStore() {
+        relaunch();
+        std::remove((folder / "docs/UserDefault.plist").c_str());
+        std::remove((folder / "docs/UserDefault.plist.previous").c_str());
+        ASSERT_TRUE(manager->LoadSettings());
+        savestest::playSomeGames(*manager);
+        manager->SaveSettings(true);
+    }
+};
 
 // Every key a save writes, with its value for a fresh game.
 std::vector<std::pair<std::string, Value>> freshKeys() {
@@ -247,14 +259,7 @@ TEST_F(SaveLoad, EditedSettingsBringBackTheHonestCopyOrResetTheCoveredProgressOn
     for (const Case& c : cases) {
         for (const bool honestCopy : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (honestCopy ? ", the previous copy honest" : ", no previous copy"));
-            // Each case starts from an empty store (no previous copy either,
-            // which would stand in for a missing file).
-            relaunch();
-            std::remove((folder / "docs/UserDefault.plist").c_str());
-            std::remove((folder / "docs/UserDefault.plist.previous").c_str());
-            ASSERT_TRUE(manager->LoadSettings());
-            savestest::playSomeGames(*manager);
-            manager->SaveSettings(true);
+            saveSomeGamesOnAnEmptyStore();
 
             // The edit is written like a save: the honest file becomes the
             // previous copy.
@@ -322,12 +327,7 @@ TEST_F(SaveLoad, ClearingImportDoneLeavesTheDigestCheckOn) {
         for (const bool honestCopy : {true, false}) {
             SCOPED_TRACE(std::string(deleted ? "ImportDone deleted" : "ImportDone false") +
                          (honestCopy ? ", the previous copy honest" : ", no previous copy"));
-            relaunch();
-            std::remove((folder / "docs/UserDefault.plist").c_str());
-            std::remove((folder / "docs/UserDefault.plist.previous").c_str());
-            ASSERT_TRUE(manager->LoadSettings());
-            savestest::playSomeGames(*manager);
-            manager->SaveSettings(true);
+            saveSomeGamesOnAnEmptyStore();
             const Value honestDigest = diskValues()["ImpSC"];
 
             relaunch();
