@@ -112,13 +112,21 @@ void groundBand(cairo_t* cr, double left, double right, Colour top, Colour botto
     limb(cr, {{left - 5, kGroundTop}, {right + 5, kGroundTop}}, 6, shade(top, 0.55), 0);
 }
 
+// A full moon with two craters.
+void moonDisc(cairo_t* cr, const Disc& moon) {
+    const Vec c{moon.x, moon.y};
+    const double r = moon.radius;
+    circle(cr, c, r, hex(0xf4e9c8), hex(0xd8c89a), 4);
+    circle(cr, c + Vec{0.29 * r, 0.2 * r}, 0.17 * r, hex(0xe4d7b0), kInk, 0);
+    circle(cr, c + Vec{-0.34 * r, -0.3 * r}, 0.1 * r, hex(0xe4d7b0), kInk, 0);
+}
+
 } // namespace
 
-void moorField(cairo_t* cr, double left, double right) {
-    const double w = kFieldComposedW, h = kFieldH;
+void moorField(cairo_t* cr, double left, double right, const Disc& moon) {
+    const double w = kFieldComposedW;
     skyGradient(cr, left, right, hex(0x1d1530), hex(0xb85a6e));
-    circle(cr, {w * 0.74, h * 0.78}, 70, hex(0xf4e9c8), hex(0xd8c89a), 4);
-    circle(cr, {w * 0.74 + 20, h * 0.78 + 14}, 12, hex(0xe4d7b0), kInk, 0);
+    moonDisc(cr, moon);
     hills(cr, left, right, 300, 40, 160, 0.5, hex(0x3c2a48));
     hills(cr, left, right, 230, 30, 110, 2.1, hex(0x2c2036));
     const Colour bark = hex(0x1a1220);

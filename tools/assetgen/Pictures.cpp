@@ -137,7 +137,9 @@ Pixels titlePicture() {
     bottomLeft(cr, kPictureW, kPictureH);
     cairo_save(cr);
     cairo_translate(cr, kFieldLeft, 0);
-    moorField(cr, -kFieldLeft, kPictureW - kFieldLeft);
+    // The moon rises behind the PLAY button, right of the name (the play
+    // screen's moor has it where its own pieces leave the sky clear).
+    moorField(cr, -kFieldLeft, kPictureW - kFieldLeft, {kFieldComposedW * 0.74, kFieldH * 0.78, 70});
     cairo_restore(cr);
     fillRect(cr, 0, 0, kPictureW, kPictureH, hex(0x100818, 0.35));
     sceneZombie(cr, 2, kLeft + 150, 30, 1.45, 3);
