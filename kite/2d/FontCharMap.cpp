@@ -1,5 +1,6 @@
 #include "2d/FontCharMap.h"
 
+#include <climits>
 #include <new>
 
 #include "2d/FontAtlas.h"
@@ -26,6 +27,16 @@ Texture2D* loadImage(const std::string& file) {
     return cache ? cache->addImage(file) : nullptr;
 }
 
+// A cell's size in the list, in pixels, as points. Only a damaged list
+// holds a size past what an int can hold in points (2147483647 is 2^31 as a
+// float): it stays the largest int, a cell no image can fill.
+int pointsOf(int pixels, float scale) {
+    const float points = static_cast<float>(pixels) / scale;
+    if (!(points < 2147483648.0f)) return INT_MAX;  // NaN too
+    if (points < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(points);
+}
+
 } // namespace
 
 bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
@@ -46,8 +57,8 @@ bool readCharMapSpec(const std::string& plistFile, CharMapSpec& out) {
     }
     // A full path that stays inside needs no folder in front.
     out.imageFile = files->isAbsolutePath(image) ? image : folder + image;
-    out.itemWidth = static_cast<int>(static_cast<float>(entry(dict, "itemWidth").asInt()) / scale);
-    out.itemHeight = static_cast<int>(static_cast<float>(entry(dict, "itemHeight").asInt()) / scale);
+    out.itemWidth = pointsOf(entry(dict, "itemWidth").asInt(), scale);
+    out.itemHeight = pointsOf(entry(dict, "itemHeight").asInt(), scale);
     out.firstChar = entry(dict, "firstChar").asInt();
     return true;
 }

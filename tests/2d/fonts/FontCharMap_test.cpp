@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include "2d/FontAtlas.h"
 #include "2d/FontCharMap.h"
 #include "FontAtlasTestSupport.h"
@@ -134,6 +136,23 @@ TEST_F(CharMap, AnImageLinkedFromTheResourceFolderIsFollowedAndOneSpeltOutIsRefu
         EXPECT_EQ(log.lines().size(), row.loads ? 0u : 1u);
         EXPECT_EQ(log.contains("leaves the resource folders; refused"), !row.loads);
     }
+}
+
+// A list whose cells are as large as an integer holds (a damaged one, or a
+// number text the reader stops at the int's largest) reads as cells of the
+// largest int, never a float out of range turned into an int: no image
+// fills such a cell, so the map has no letter.
+TEST_F(CharMap, CellsAsLargeAsAnIntHoldsReadWithinOne) {
+    writeImage("digits.png", 160, 32);
+    dir.write("huge.plist", plist("digits.png", INT_MAX, INT_MAX, '0'));
+    kite::CharMapSpec spec;
+    ASSERT_TRUE(kite::readCharMapSpec("huge.plist", spec));
+    EXPECT_EQ(spec.itemWidth, INT_MAX);
+    EXPECT_EQ(spec.itemHeight, INT_MAX);
+    FontAtlas* atlas = FontAtlasPool::acquireCharMap("huge.plist");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->letterCount(), 0u);
+    FontAtlasPool::giveBack(atlas);
 }
 
 TEST_F(CharMap, CellsWithoutSizeAreRefused) {
