@@ -117,11 +117,19 @@ pid_t writerOf(const std::string& name, const std::string& stem) {
     return static_cast<pid_t>(std::atol(pid.c_str()));
 }
 
-// Removes those of the files that are regular files (never a link or a
-// folder that took a leftover's name); how many it removed.
-int removeRegularFiles(const std::vector<std::string>& paths) {
+// Removes the regular files of `folder` whose name `isLeftover` picks (never
+// a link or a folder that took such a name); how many it removed.
+template <typename Pick>
+int removeLeftoversIn(const std::string& folder, Pick isLeftover) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> leftovers;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (isLeftover(std::string(entry->d_name))) leftovers.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
     int removed = 0;
-    for (const std::string& path : paths) {
+    for (const std::string& path : leftovers) {
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
     }
@@ -165,18 +173,11 @@ bool isTemporaryNameOf(const std::string& name, const std::string& stem) {
 }
 
 int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::string& stem) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
-    std::vector<std::string> leftovers;
-    while (const struct dirent* entry = ::readdir(dir)) {
-        const pid_t writer = writerOf(entry->d_name, stem);
+    const int removed = removeLeftoversIn(folder, [&](const std::string& name) {
+        const pid_t writer = writerOf(name, stem);
         // kill(pid, 0) fails with ESRCH only when no such process exists.
-        if (writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH) {
-            leftovers.push_back(folder + "/" + entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    const int removed = removeRegularFiles(leftovers);
+        return writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+    });
     if (removed > 0) {
         kite::log("Removed %d temporary file%s that stopped writers left in %s", removed, removed == 1 ? "" : "s",
                   folder.c_str());
@@ -213,18 +214,9 @@ int removeLeftoverTemporaryFiles(const std::string& path) {
     std::string folder, name;
     splitPath(path, folder, name);
     const std::string prefix = name + kTemporarySuffix;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
-    std::vector<std::string> leftovers;
-    while (const struct dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName.size() == prefix.size() + kTemporaryRandomLength &&
-            entryName.compare(0, prefix.size(), prefix) == 0) {
-            leftovers.push_back(folder + "/" + entryName);
-        }
-    }
-    ::closedir(dir);
-    const int removed = removeRegularFiles(leftovers);
+    const int removed = removeLeftoversIn(folder, [&](const std::string& entry) {
+        return entry.size() == prefix.size() + kTemporaryRandomLength && entry.compare(0, prefix.size(), prefix) == 0;
+    });
     if (removed > 0) {
         kite::log("Removed %d temporary file%s left by unfinished writes of %s", removed, removed == 1 ? "" : "s",
                   path.c_str());

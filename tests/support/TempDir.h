@@ -17,6 +17,21 @@
 
 namespace kitetest {
 
+// The names directly inside a folder ("." and ".." left out), sorted; none
+// when it cannot be read.
+inline std::vector<std::string> listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (struct dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -59,18 +74,7 @@ public:
         return ::lstat((_path + relative).c_str(), &st) == 0;
     }
     // The names in path()/relative, sorted.
-    std::vector<std::string> list(const std::string& relative) const {
-        std::vector<std::string> names;
-        if (DIR* d = ::opendir((_path + relative).c_str())) {
-            while (struct dirent* e = ::readdir(d)) {
-                std::string name = e->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> list(const std::string& relative) const { return listFolder(_path + relative); }
     std::string read(const std::string& relative) const {
         std::ifstream in(_path + relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HelpText.h"
 #include "support/Pixels.h"
 
 using kitetest::RGB;
@@ -84,22 +85,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    static std::vector<std::string> linesOf(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    // The option lines of a --help list: two spaces and a dash first.
-    static std::vector<std::string> optionLines(const std::string& help) {
-        std::vector<std::string> options;
-        for (const std::string& line : linesOf(help)) {
-            if (line.rfind("  -", 0) == 0) options.push_back(line);
-        }
-        return options;
-    }
-
     bool wroteAFrame() const {
         struct stat info;
         return stat((dir + "/snapshot.png").c_str(), &info) == 0 || stat((dir + "/frame.png").c_str(), &info) == 0;
@@ -155,14 +140,7 @@ TEST_F(SnapshotProgram, HelpListsEveryOptionAndDrawsNothing) {
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
-        const std::vector<std::string> lines = optionLines(run.out);
-        EXPECT_EQ(lines.size(), kSnapshotOptions.size()) << run.out;
-        for (const std::string& option : kSnapshotOptions) {
-            const auto on = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                return line.rfind("  " + option + " ", 0) == 0;
-            });
-            EXPECT_EQ(on, 1) << option << " has no line of its own in:\n" << run.out;
-        }
+        kitetest::expectEachOptionOnALineOfItsOwn(run.out, kSnapshotOptions);
         EXPECT_FALSE(wroteAFrame());
     }
 }
@@ -191,11 +169,11 @@ TEST_F(SnapshotProgram, SaysWhatItCannotUseAndPointsToHelp) {
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(kitetest::linesOf(run.err).size(), 1u) << run.err;
         EXPECT_FALSE(wroteAFrame());
     }
     // The same empty-value check for whatever the list shows.
-    for (const std::string& line : optionLines(runPrinting("--help").out)) {
+    for (const std::string& line : kitetest::optionLines(runPrinting("--help").out)) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string option = line.substr(2, equals - 1);

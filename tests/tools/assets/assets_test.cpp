@@ -50,6 +50,7 @@ extern "C" {
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/HeadlessApp.h"
+#include "support/HelpText.h"
 #include "support/LogCapture.h"
 #include "support/Pixels.h"
 #include "support/TempDir.h"
@@ -1072,28 +1073,12 @@ ProgramRun runAssetgen(const std::string& arguments) {
     return runCommand(std::string("ASAN_OPTIONS=detect_leaks=0 '") + KITE_ASSETGEN_PROGRAM + "' " + arguments);
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Every option the generator takes, as its list names them.
 const std::vector<std::string> kAssetgenOptions = {
     "--output=DIR",    "--shipped=DIR",       "--latin-font=FILE",     "--cjk-font=FILE", "--jobs=N",
     "--only=NAME,...", "--contact-sheet=FILE", "--contact-filter=TEXT", "--previews=DIR",  "--help, -h"};
-
-// The option lines of a --help list: those that start with two spaces and a dash.
-std::vector<std::string> optionLines(const std::string& help) {
-    std::vector<std::string> options;
-    for (const std::string& line : linesOf(help)) {
-        if (line.rfind("  -", 0) == 0) options.push_back(line);
-    }
-    return options;
-}
 
 // --help and -h print the usage and every option on a line of its own, on
 // standard output, exit 0 and write nothing, whatever else the line holds.
@@ -1107,15 +1092,9 @@ TEST(AssetGeneratorCommandLine, HelpListsEveryOptionAndWritesNothing) {
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
-        EXPECT_TRUE(contains(linesOf(run.out).at(0), "--output=DIR")) << "the usage line names the needed option";
-        const std::vector<std::string> lines = optionLines(run.out);
-        EXPECT_EQ(lines.size(), kAssetgenOptions.size()) << run.out;
-        for (const std::string& option : kAssetgenOptions) {
-            const auto on = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                return line.rfind("  " + option + " ", 0) == 0;
-            });
-            EXPECT_EQ(on, 1) << option << " has no line of its own in:\n" << run.out;
-        }
+        EXPECT_TRUE(contains(kitetest::linesOf(run.out).at(0), "--output=DIR"))
+            << "the usage line names the needed option";
+        kitetest::expectEachOptionOnALineOfItsOwn(run.out, kAssetgenOptions);
         EXPECT_TRUE(contains(run.out, KITE_SHIPPED_RESOURCE_DIR)) << "the shipped folder's default is named";
         EXPECT_FALSE(dir.exists("out"));
     }
@@ -1128,7 +1107,7 @@ TEST(AssetGeneratorCommandLine, EveryListedOptionIsOneItTakes) {
     const ProgramRun help = runAssetgen("--help");
     ASSERT_EQ(help.code, 0);
     int checked = 0;
-    for (const std::string& line : optionLines(help.out)) {
+    for (const std::string& line : kitetest::optionLines(help.out)) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue; // --help, -h: shown above
         const std::string option = line.substr(2, equals - 1);
@@ -1170,7 +1149,7 @@ TEST(AssetGeneratorCommandLine, RefusesWhatItCannotUseBeforeWritingAnything) {
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(contains(run.err, c.says)) << run.err;
-        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(kitetest::linesOf(run.err).size(), 1u) << run.err;
         EXPECT_FALSE(dir.exists("out"));
     }
 }
@@ -1226,20 +1205,6 @@ TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
 
 // ---- A folder written by hand ---------------------------------------------
 
-// The names of the files in `folder`, sorted.
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // One whole run of the generator, as the README has people regenerate into
 // another folder: no option but --output (and the jobs), once for the group.
 class HandWrittenFolder : public ::testing::Test {
@@ -1267,8 +1232,8 @@ ProgramRun* HandWrittenFolder::run = nullptr;
 // ships as they are (its advertising settings) among them, with the same
 // bytes, and nothing else; its manifest lists the shipped files too.
 TEST_F(HandWrittenFolder, HoldsEveryFileOfTheBuildsResources) {
-    const std::vector<std::string> built = filesIn(kResources);
-    const std::vector<std::string> written = filesIn(resources());
+    const std::vector<std::string> built = kitetest::listFolder(kResources);
+    const std::vector<std::string> written = kitetest::listFolder(resources());
     EXPECT_GT(built.size(), 80u);
     for (const std::string& name : built) {
         if (std::find(written.begin(), written.end(), name) == written.end()) {
@@ -1282,7 +1247,7 @@ TEST_F(HandWrittenFolder, HoldsEveryFileOfTheBuildsResources) {
     for (const std::string& name : written) {
         EXPECT_TRUE(std::find(built.begin(), built.end(), name) != built.end()) << name << " is not in the build's";
     }
-    const std::vector<std::string> shipped = filesIn(KITE_SHIPPED_RESOURCE_DIR);
+    const std::vector<std::string> shipped = kitetest::listFolder(KITE_SHIPPED_RESOURCE_DIR);
     EXPECT_NE(std::find(shipped.begin(), shipped.end(), "AdNetworks.plist"), shipped.end());
     const std::string manifest = readFile(resources() + "asset_manifest.txt");
     for (const std::string& name : shipped) {
@@ -1305,7 +1270,7 @@ TEST_F(HandWrittenFolder, TheGameStartsFromItWithoutAMissingFile) {
                                        "' --offscreen --frames=60 --data='" + folder->path() + "data' --resources='" +
                                        resources() + "'");
     ASSERT_EQ(game.code, 0) << game.out << game.err;
-    for (const std::string& line : linesOf(game.out + game.err)) {
+    for (const std::string& line : kitetest::linesOf(game.out + game.err)) {
         EXPECT_FALSE(contains(line, "not found") || contains(line, "cannot find \"") ||
                      contains(line, "No such file"))
             << line;
