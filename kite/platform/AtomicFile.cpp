@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "base/Log.h"
@@ -117,6 +119,35 @@ pid_t writerOf(const std::string& name, const std::string& stem) {
     return static_cast<pid_t>(std::atol(pid.c_str()));
 }
 
+// The temporary files this process's writeFileAtomicallyAs calls have open,
+// by name (unique in the process, whatever the folder): the ones of its own
+// id that are not leftovers.
+class InFlight {
+public:
+    static void add(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex());
+        paths().insert(path);
+    }
+    static void remove(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex());
+        paths().erase(path);
+    }
+    static bool holds(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex());
+        return paths().count(path) != 0;
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<std::string>& paths() {
+        static std::set<std::string> s;
+        return s;
+    }
+};
+
 // Removes the regular files of `folder` whose name `isLeftover` picks (never
 // a link or a folder that took such a name); how many it removed.
 template <typename Pick>
@@ -157,15 +188,33 @@ bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, con
     static std::atomic<unsigned> counter{0};
     std::string folder, name;
     splitPath(path, folder, name);
-    const std::string tempName =
-        folder + "/" + stem + kProcessMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    // Exclusive: never writes through a file or link already there.
-    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string prefix = stem + kProcessMark + std::to_string(::getpid()) + "-";
+    // Exclusive: never writes through a file or link already there. A name
+    // taken (by what an earlier process of the same id left, say, that
+    // cannot be removed) only moves the write on to the next number.
+    constexpr int kMostTries = 1000;
+    std::string tempName;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kMostTries; ++tries) {
+        tempName = prefix + std::to_string(counter++);
+        // Known before it exists, so that no clearing of leftovers in
+        // another thread takes it for one.
+        InFlight::add(tempName);
+        fd = ::open((folder + "/" + tempName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int failure = errno;
+            InFlight::remove(tempName);
+            errno = failure;
+            if (failure != EEXIST) break;
+        }
+    }
     if (fd < 0) {
         kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    return fillAndReplace(path, fd, tempName, bytes, length);
+    const bool written = fillAndReplace(path, fd, folder + "/" + tempName, bytes, length);
+    InFlight::remove(tempName);
+    return written;
 }
 
 bool isTemporaryNameOf(const std::string& name, const std::string& stem) {
@@ -173,10 +222,16 @@ bool isTemporaryNameOf(const std::string& name, const std::string& stem) {
 }
 
 int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::string& stem) {
+    const pid_t self = ::getpid();
     const int removed = removeLeftoversIn(folder, [&](const std::string& name) {
         const pid_t writer = writerOf(name, stem);
+        if (writer <= 0) return false;
+        // A file of this process's id that none of its writes has open was
+        // left by an earlier process that had the same id (a container's
+        // process 1 after a restart).
+        if (writer == self) return !InFlight::holds(name);
         // kill(pid, 0) fails with ESRCH only when no such process exists.
-        return writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+        return ::kill(writer, 0) != 0 && errno == ESRCH;
     });
     if (removed > 0) {
         kite::log("Removed %d temporary file%s that stopped writers left in %s", removed, removed == 1 ? "" : "s",

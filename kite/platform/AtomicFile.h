@@ -22,16 +22,19 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t leng
 // "<stem>.tmp-<pid>-<n>" in the target's folder, short whatever the
 // target's name (a name of the folder's longest still fits beside it), and
 // it tells which process made it, so that
-// removeTemporaryFilesOfStoppedWriters can clear what a killed one left.
+// removeTemporaryFilesOfStoppedWriters can clear what a killed one left. A
+// name already taken moves the write on to the next free one.
 bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, const void* bytes, size_t length);
 
 // Whether `name` is a temporary name of writeFileAtomicallyAs for `stem`.
 bool isTemporaryNameOf(const std::string& name, const std::string& stem);
 
 // Removes from `folder` the regular files named as writeFileAtomicallyAs
-// names them for `stem` whose process no longer runs. Files of this process
-// or of any running one are left alone. Returns how many were removed
-// (logged when any).
+// names them for `stem` that no running write of theirs holds: those of a
+// process that no longer runs, and those of this process's id that none of
+// its writes has open (left by an earlier process that had the same id).
+// Files of other running processes are left alone. Returns how many were
+// removed (logged when any).
 int removeTemporaryFilesOfStoppedWriters(const std::string& folder, const std::string& stem);
 
 // The file that a write of `path` should replace so that a symbolic link

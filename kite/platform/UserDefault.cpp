@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -99,17 +100,36 @@ bool holdsOnlyValidText(const Value& value) {
     }
 }
 
-enum class FileRead { Read, Missing, Unreadable };
+enum class FileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
+
+// What is at a path that is not a regular file, for the log: "a folder", "a FIFO".
+std::string kindOfNode(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
 
 // Reads a whole settings file: a regular file (links followed) of at most
-// kMostFileBytes. Anything else, a device such as /dev/zero, a FIFO (opened
-// without blocking, never read), a directory or a huge file, cannot be
-// read; `why` then says why.
+// kMostFileBytes. Anything else cannot be read: a device such as /dev/zero,
+// a FIFO (opened without blocking, never read) or a folder is NotAFile; a
+// file past the bound, which the store never writes, is TooLarge, so that
+// reading it costs neither the memory nor the time. `why` says why.
 FileRead readSettingsFile(const std::string& path, std::string& bytes, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         why = std::strerror(errno);
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+        if (errno == ENOENT) return FileRead::Missing;
+        // A socket, or a device with no driver behind it, refuses the open
+        // itself (ENXIO); what is there still tells.
+        struct stat st;
+        if (errno != EACCES && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            why = "it is " + kindOfNode(st.st_mode) + ", not a regular file";
+            return FileRead::NotAFile;
+        }
+        return FileRead::Unreadable;
     }
     struct stat st;
     FileRead result = FileRead::Read;
@@ -117,12 +137,12 @@ FileRead readSettingsFile(const std::string& path, std::string& bytes, std::stri
         why = std::strerror(errno);
         result = FileRead::Unreadable;
     } else if (!S_ISREG(st.st_mode)) {
-        why = "it is not a regular file";
-        result = FileRead::Unreadable;
+        why = "it is " + kindOfNode(st.st_mode) + ", not a regular file";
+        result = FileRead::NotAFile;
     } else if (st.st_size > kMostFileBytes) {
         why = "it holds " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
               " a settings file may";
-        result = FileRead::Unreadable;
+        result = FileRead::TooLarge;
     } else {
         bytes.resize(static_cast<size_t>(st.st_size) + 1);
         size_t used = 0;
@@ -143,12 +163,24 @@ FileRead readSettingsFile(const std::string& path, std::string& bytes, std::stri
         }
         if (result == FileRead::Read && used > static_cast<size_t>(kMostFileBytes)) {
             why = "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold";
-            result = FileRead::Unreadable;
+            result = FileRead::TooLarge;
         }
         bytes.resize(result == FileRead::Read ? used : 0);
     }
     ::close(fd);
     return result;
+}
+
+// The settings file's text for the values and the keys taken from the old
+// XML file.
+std::string settingsText(const ValueMap& values, const std::set<std::string>& taken) {
+    ValueMap root;
+    root[kValuesKey] = Value(values);
+    ValueVector list;
+    list.reserve(taken.size());
+    for (const std::string& key : taken) list.emplace_back(key);
+    root[kTakenKey] = Value(std::move(list));
+    return PropertyList::toXML(root);
 }
 
 // Parses a settings file: its "values" dictionary and the keys already
@@ -183,6 +215,19 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
             }
             if (StringUtils::isValidXMLText(key.asString())) taken.insert(key.asString());
         }
+    }
+    // Whatever the store takes in it must be able to write back: written
+    // afresh a file can grow (each raw ">" becomes "&gt;", other
+    // indentation), and values whose file would pass the read bound could
+    // never be saved again, run after run. Such a file is not one the
+    // store wrote.
+    const size_t written = settingsText(values, taken).size();
+    if (written > static_cast<size_t>(kMostFileBytes)) {
+        error = "written back it would hold " + std::to_string(written) + " bytes, more than the " +
+                std::to_string(kMostFileBytes) + " a settings file may";
+        values.clear();
+        taken.clear();
+        return false;
     }
     return true;
 }
@@ -262,6 +307,8 @@ void UserDefault::load() {
     _values.clear();
     _migratedKeys.clear();
     _unreadablePath.clear();
+    _previousIsACopy = false;
+    _previousRefusal.clear();
     _goodBytes.clear();
     _haveGoodBytes = false;
     _loadedFromFile = false;
@@ -275,7 +322,7 @@ void UserDefault::load() {
     std::string bytes;
     std::string why;
     const FileRead read = readSettingsFile(_filePath, bytes, why);
-    if (read == FileRead::Unreadable) {
+    if (read == FileRead::Unreadable || read == FileRead::NotAFile) {
         // It may hold progress newer than the previous copy: it is
         // never written over, moved or deleted; a later run reads it.
         _unreadablePath = _filePath;
@@ -285,9 +332,11 @@ void UserDefault::load() {
         loadPreviousForReading();
         return;
     }
-    if (read == FileRead::Read) {
-        std::string error;
-        if (parseSettings(bytes, _values, _migratedKeys, error)) {
+    if (read == FileRead::Read || read == FileRead::TooLarge) {
+        // The store never writes a file past the bound: one that is has
+        // been damaged (or is not the store's), like one that does not parse.
+        std::string error = why;
+        if (read == FileRead::Read && parseSettings(bytes, _values, _migratedKeys, error)) {
             dropInvalidText(_filePath);
             // What the next write keeps as the previous copy: the values
             // as read, written afresh, never the file's own bytes, which
@@ -313,8 +362,8 @@ bool UserDefault::readPreviousCopy(ValueMap& values, std::set<std::string>& take
     std::string bytes;
     const FileRead read = readSettingsFile(_previousPath, bytes, failure);
     if (read == FileRead::Missing) failure = "it is missing";
-    if (read != FileRead::Read) return false;
-    if (parseSettings(bytes, values, taken, failure)) return true;
+    if (read != FileRead::Read && read != FileRead::TooLarge) return false;
+    if (read == FileRead::Read && parseSettings(bytes, values, taken, failure)) return true;
     values.clear();
     taken.clear();
     failure = "it is damaged (" + failure + ")";
@@ -333,6 +382,14 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
         }
         return;
     }
+    if (read == FileRead::NotAFile) {
+        // A folder or a device holds no progress: it is left alone, and the
+        // settings are saved without a previous copy.
+        kite::log("UserDefault: the settings file %s: %s; the previous copy %s is no copy (%s): it is left alone, "
+                  "and the store starts empty",
+                  _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
+        return;
+    }
     if (read == FileRead::Unreadable) {
         // Progress that cannot be read now is never replaced; a later run reads it.
         _unreadablePath = _previousPath;
@@ -341,8 +398,8 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
                   _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
         return;
     }
-    std::string error;
-    if (!parseSettings(previous, _values, _migratedKeys, error)) {
+    std::string error = why;
+    if (read == FileRead::TooLarge || !parseSettings(previous, _values, _migratedKeys, error)) {
         _values.clear();
         _migratedKeys.clear();
         // Kept aside as well, before a write replaces it.
@@ -354,6 +411,7 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
                   _filePath.c_str(), lost.c_str(), error.c_str(), _previousPath.c_str(), kept.c_str());
         return;
     }
+    _previousIsACopy = true;
     dropInvalidText(_previousPath);
     restoreFromPreviousCopy(lost);
 }
@@ -395,6 +453,7 @@ bool UserDefault::fallBackToPreviousCopy(const std::string& why, const std::func
                   _filePath.c_str(), why.c_str(), _previousPath.c_str(), failure.c_str());
         return false;
     }
+    _previousIsACopy = true;
     // The store answers from the previous copy while the caller looks; it
     // goes back to the file's values unless the caller takes it.
     std::swap(values, _values);
@@ -435,49 +494,107 @@ bool UserDefault::dropInvalidText(const std::string& source) {
 }
 
 std::string UserDefault::toFileText() const {
-    ValueMap root;
-    root[kValuesKey] = Value(_values);
-    ValueVector taken;
-    taken.reserve(_migratedKeys.size());
-    for (const std::string& key : _migratedKeys) taken.emplace_back(key);
-    root[kTakenKey] = Value(std::move(taken));
-    return PropertyList::toXML(root);
+    return settingsText(_values, _migratedKeys);
+}
+
+bool UserDefault::previousCopyPlace(std::string& place) {
+    // The previous copy may be a link, as the settings file may: it is
+    // written where the link leads, and the link stays. But what it leads to
+    // is only ever replaced when it is a copy of settings, or nothing yet:
+    // a player's file, a folder or a device (a link to /dev/null) is not the
+    // store's to replace. When there is no place for a copy, the settings
+    // are saved without one; a save is never lost for it.
+    std::string why;
+    std::string refusal;
+    struct stat st;
+    if (!linkedFile(_previousPath, place, why)) {
+        refusal = "its link cannot be followed (" + why + ")";
+    } else if (::lstat(place.c_str(), &st) != 0) {
+        std::string folder = place.substr(0, place.find_last_of('/') + 1);
+        struct stat holder;
+        if (errno == ENOENT && ::stat(folder.empty() ? "." : folder.c_str(), &holder) == 0 &&
+            S_ISDIR(holder.st_mode)) {
+            return true; // nothing there yet, in a folder that exists
+        }
+        refusal = place == _previousPath ? std::string(std::strerror(errno))
+                                         : "its link leads to " + place + ", which cannot be made (" +
+                                               std::strerror(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = (place == _previousPath ? "it is " : "its link leads to " + place + ", ") + kindOfNode(st.st_mode) +
+                  ", which is left alone";
+    } else if (_previousIsACopy) {
+        return true;
+    } else {
+        std::string bytes;
+        ValueMap values;
+        std::set<std::string> taken;
+        std::string error;
+        const FileRead read = readSettingsFile(place, bytes, error);
+        if (read == FileRead::Read && parseSettings(bytes, values, taken, error)) {
+            _previousIsACopy = true;
+            return true;
+        }
+        if (read == FileRead::Read || read == FileRead::TooLarge) {
+            // Not a copy of settings: kept under a new name where it lies,
+            // as a damaged settings file is, and the copy takes its place.
+            std::string failure;
+            const std::string aside = keepAside(_previousPath, failure);
+            if (!aside.empty()) {
+                kite::log("UserDefault: %s is no copy of settings (%s); kept it as %s", _previousPath.c_str(),
+                          error.c_str(), aside.c_str());
+                return true;
+            }
+            refusal = "it is no copy of settings (" + error + ") and could not be moved aside (" + failure + ")";
+        } else {
+            refusal = "it cannot be read (" + error + "), so it is left as it is";
+        }
+    }
+    // Said once a run for each reason, not at every save.
+    if (refusal != _previousRefusal) {
+        kite::log("UserDefault: no previous copy can be kept as %s: %s; the settings are saved without one",
+                  _previousPath.c_str(), refusal.c_str());
+        _previousRefusal = refusal;
+    }
+    place.clear();
+    return false;
 }
 
 bool UserDefault::writeFile() {
     std::string xml = toFileText();
     // A file past the read bound would be refused by every later run, which
-    // would then save nothing at all: the store never writes one. Nor does it
-    // keep a previous copy that large (a file of the bound's size can grow
-    // when written afresh, a quote becoming "&quot;").
+    // would then save nothing at all: the store never writes one. (What it
+    // read, it can write back: a file that would grow past the bound is
+    // refused as it is read.)
     const size_t most = static_cast<size_t>(kMostFileBytes);
-    const bool fileTooLarge = xml.size() > most;
-    if (fileTooLarge || (_haveGoodBytes && _goodBytes.size() > most)) {
+    assert(!_haveGoodBytes || _goodBytes.size() <= most);
+    if (xml.size() > most) {
         kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; nothing is written",
-                  fileTooLarge ? _filePath.c_str() : _previousPath.c_str(),
-                  fileTooLarge ? xml.size() : _goodBytes.size(), most);
+                  _filePath.c_str(), xml.size(), most);
         return false;
     }
     // A player may keep the file elsewhere and link it here: the write
     // replaces the file the link leads to, never the link, so the link
     // stays and what it leads to holds the new settings.
     std::string file;
-    std::string previous;
     std::string why;
-    if (!linkedFile(_filePath, file, why) || !linkedFile(_previousPath, previous, why)) {
-        kite::log("UserDefault: the link at %s or %s cannot be followed (%s); nothing is written", _filePath.c_str(),
-                  _previousPath.c_str(), why.c_str());
+    if (!linkedFile(_filePath, file, why)) {
+        kite::log("UserDefault: the link at %s cannot be followed (%s); nothing is written", _filePath.c_str(),
+                  why.c_str());
         return false;
     }
     // The file about to be replaced becomes the previous good copy first, so
     // whenever the process stops, one of the two is whole and the previous
-    // copy is at most one write old. When it cannot be kept, the file is not
-    // replaced either: a previous copy left two or more writes behind is one
-    // that a later fallback would roll the player back to without a word.
-    if (_haveGoodBytes && !writeFileAtomically(previous, _goodBytes.data(), _goodBytes.size())) {
-        kite::log("UserDefault: could not keep the previous settings as %s, so %s is not replaced either",
-                  _previousPath.c_str(), _filePath.c_str());
-        return false;
+    // copy is at most one write old. When it cannot be written, the file is
+    // not replaced either: a previous copy left two or more writes behind is
+    // one that a later fallback would roll the player back to without a word.
+    std::string previous;
+    if (_haveGoodBytes && previousCopyPlace(previous)) {
+        if (!writeFileAtomically(previous, _goodBytes.data(), _goodBytes.size())) {
+            kite::log("UserDefault: could not keep the previous settings as %s, so %s is not replaced either",
+                      _previousPath.c_str(), _filePath.c_str());
+            return false;
+        }
+        _previousIsACopy = true;
     }
     if (!writeFileAtomically(file, xml.data(), xml.size())) return false;
     _goodBytes = std::move(xml);

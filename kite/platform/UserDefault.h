@@ -19,20 +19,29 @@
 // Either file may be a symbolic link to a file kept elsewhere: writes
 // replace the file the link leads to (a dangling link's too, when its
 // folder exists), never the link, and a damaged file is moved aside there.
+// The previous copy's place is only ever written when it holds nothing or
+// a copy of settings: a file that is none is moved aside first, and a
+// folder, FIFO or device (a link to /dev/null), or a link that leads nowhere
+// a file can be made, is left alone: the settings are then saved without a
+// previous copy (logged once a run).
 // The store never writes a file larger than it reads (16 MiB): such a write
-// writes nothing and fails, and the next one that fits goes through.
+// writes nothing and fails, and the next one that fits goes through. Nor
+// does it take in a file that it could not write back (one that written
+// afresh would pass the bound): that is damage, like a file past the bound.
 // The store reads its own files strictly: anything in them that it never
 // writes (an unknown element, a key without a value, text between entries,
 // malformed XML) means damage. When the file is missing or damaged (it is
 // then moved aside under a new name, never deleted), the store loads the
 // previous copy, says so in the log and writes it back as the file at once;
 // it starts empty only when there is no previous copy that parses (a
-// damaged one is moved aside too). A file that is there but cannot be read
-// (permissions, no free file descriptor, an I/O error, something other
-// than a regular file, such as a FIFO or a device, or one far larger than
-// any settings file) may hold progress newer than its previous copy: the
-// store reads the previous copy for this run but never replaces the file,
-// every flush failing with a log line, so that a later run can read it.
+// damaged one is moved aside too; a folder or device in its place is left
+// alone). A settings file that is there but cannot be read (permissions, no
+// free file descriptor, an I/O error, or something other than a regular
+// file, such as a FIFO or a device) may hold progress newer than its
+// previous copy: the store reads the previous copy for this run but never
+// replaces the file, every flush failing with a log line, so that a later
+// run can read it. The same holds for a previous copy that cannot be read
+// when the settings file is missing or damaged.
 // Damage that still reads well (a changed digit) only the caller can see,
 // by its own check; fallBackToPreviousCopy then offers the previous copy.
 // Keys and texts must be valid UTF-8 holding only characters XML 1.0 allows
@@ -154,6 +163,14 @@ private:
     bool dropInvalidText(const std::string& source);
     // The settings file's text for the values in memory.
     std::string toFileText() const;
+    // Where the previous copy is written (the end of its chain of links):
+    // true when nothing is there yet in a folder that exists, or a copy of
+    // settings is, or a file that is none was moved aside (logged). False,
+    // with `place` empty and the reason logged once, when there is no place
+    // for a copy (a folder, a device, a FIFO, a file that cannot be read or
+    // moved aside, a link that leads nowhere a file can be made): the
+    // settings are then saved without one.
+    bool previousCopyPlace(std::string& place);
     // Keeps the last good file as the previous copy, then writes the values.
     bool writeFile();
     // Takes the old file's value for the key over into the store, when there
@@ -182,6 +199,11 @@ private:
     bool _loadedFromFile = false;
     // fallBackToPreviousCopy is showing the previous copy to its caller.
     bool _trying = false;
+    // What is at the previous copy's place is known to be a copy of
+    // settings (read as one, or written by this store).
+    bool _previousIsACopy = false;
+    // Why no previous copy could be kept, as last logged.
+    std::string _previousRefusal;
     // A file (the settings or its previous copy) that exists but could not
     // be read when the store started: nothing is written in this run, so it
     // is never replaced. Empty when both could be read.

@@ -535,8 +535,10 @@ TEST_F(ConsoleTest, AnUploadPastTheSizeBoundIsRefused) {
 // An upload's new file has a short name of its own, so a name as long as
 // the folder allows (255 bytes) is written. That name tells the uploading
 // process: what an upload killed part-way left is removed by the next
-// upload once its process is gone, while the files of running processes
-// are left alone, and no upload may take such a name.
+// upload once its process is gone, and so is what an earlier process of
+// this one's id left (a container's process 1 after a restart), while the
+// files of other running processes are left alone; a name still taken moves
+// the upload on to the next free one, and no upload may take such a name.
 TEST_F(ConsoleTest, UploadsTakeAnyNameTheFolderAllowsAndClearWhatKilledUploadsLeft) {
     const auto upload = [&](const std::string& name) {
         const std::string sent = name + " aGk=\n";
@@ -558,19 +560,42 @@ TEST_F(ConsoleTest, UploadsTakeAnyNameTheFolderAllowsAndClearWhatKilledUploadsLe
     ASSERT_GE(ended, 0);
     if (ended == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string dead = ".upload.tmp-" + std::to_string(ended) + "-0";
-    const std::string parent = ".upload.tmp-" + std::to_string(::getppid()) + "-3";
-    const std::string own = ".upload.tmp-" + std::to_string(::getpid()) + "-9";
-    for (const std::string& name : {dead, parent, own}) dir.write("docs/" + name, "half an upload");
+    // And one that runs while the upload does, until the test ends.
+    struct Running {
+        pid_t pid = ::fork();
+        ~Running() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } process;
+    const pid_t running = process.pid;
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto named = [](pid_t pid, int n) { return ".upload.tmp-" + std::to_string(pid) + "-" + std::to_string(n); };
+    const std::string dead = named(ended, 0);
+    const std::string alive = named(running, 3);
+    // What an earlier process of this id left, under the names this one's
+    // next uploads would take.
+    std::vector<std::string> earlier;
+    for (int n = 0; n < 64; ++n) earlier.push_back(named(::getpid(), n));
+    for (const std::string& name : {dead, alive}) dir.write("docs/" + name, "half an upload");
+    for (const std::string& name : earlier) dir.write("docs/" + name, "half an upload");
     EXPECT_EQ(upload("next.txt"), "");
     EXPECT_EQ(dir.read("docs/next.txt"), "hi");
-    EXPECT_FALSE(dir.exists("docs/" + dead));
-    EXPECT_TRUE(dir.exists("docs/" + parent));
-    EXPECT_TRUE(dir.exists("docs/" + own));
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{alive, "next.txt"}));
+
+    // Names that cannot be cleared (folders took them) are passed over.
+    for (int n = 0; n < 512; ++n) dir.makeFolders("docs/" + named(::getpid(), n) + "/");
+    EXPECT_EQ(upload("after.txt"), "");
+    EXPECT_EQ(dir.read("docs/after.txt"), "hi");
 
     const std::string invalidName("upload: invalid file name!\n\0", 28);
     EXPECT_EQ(upload(".upload.tmp-1-0"), invalidName);
-    EXPECT_EQ(dir.read("docs/" + parent), "half an upload");
+    EXPECT_EQ(dir.read("docs/" + alive), "half an upload");
 }
 
 TEST_F(ConsoleTest, CommandsAreReadFromTheSocket) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>  // makedev, for a device node of the null device's numbers
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
 #include "support/LogCapture.h"
+#include "support/UnwritableFolder.h"
 
 using kite::PlatformFolders;
 using kite::UserDefault;
@@ -36,6 +38,19 @@ using kitetest::LogCapture;
 using kitetest::TempDir;
 
 namespace {
+
+// The captured lines that hold `text`, and all of them as one text for a
+// failure's message.
+int linesHolding(const LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+std::string allLines(const LogCapture& log) {
+    std::string text;
+    for (const std::string& line : log.lines()) text += line + "\n";
+    return text;
+}
 
 class Settings : public ::testing::Test {
 protected:
@@ -458,12 +473,13 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
     }
 }
 
-// The store reads a regular file of a settings file's size and nothing
-// else, so that a link to /dev/zero in the file's place cannot run the game
-// out of memory, a FIFO cannot hang the start, and a file of a gigabyte
-// costs nothing. Each is a file that cannot be read: a log line, the
-// previous copy for this run, and nothing written over the odd file.
-TEST_F(Settings, ASettingsFileThatIsNotARegularFileOfItsSizeCannotBeRead) {
+// The store reads a regular file and nothing else, so that a link to
+// /dev/zero in the file's place cannot run the game out of memory and a
+// FIFO cannot hang the start. Each is a file that cannot be read: a log
+// line, the previous copy for this run, and nothing written over the odd
+// file. (A regular file past the size bound is damage instead: see
+// AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves.)
+TEST_F(Settings, ASettingsFileThatIsNotARegularFileCannotBeRead) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -474,15 +490,6 @@ TEST_F(Settings, ASettingsFileThatIsNotARegularFileOfItsSizeCannotBeRead) {
          "not a regular file"},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
         {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
-        {"a file of a gigabyte",
-         [](const std::string& p) {
-             // Sparse: it takes no room on the disk.
-             const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-             ASSERT_GE(fd, 0);
-             EXPECT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
-             ::close(fd);
-         },
-         "more than"},
     };
     const std::string file = dir / "docs/UserDefault.plist";
     for (const Case& c : cases) {
@@ -631,32 +638,33 @@ TEST_F(Settings, ADamagedOrMissingFileRecoversForGoodFromThePreviousCopy) {
 }
 
 // The previous copy is what a fallback loads, so it may never fall two
-// writes behind: when it cannot be written (here a folder holds its name),
-// the settings file is not replaced either. The write fails with a log line,
-// the pair on disk stays one write apart, and the changes stay pending until
-// both can be written.
+// writes behind: when it cannot be written (here it is linked into a folder
+// where no file can be made), the settings file is not replaced either. The
+// write fails with a log line, the pair on disk stays one write apart, and
+// the changes stay pending until both can be written.
 TEST_F(Settings, WhenThePreviousCopyCannotBeKeptTheFileIsNotReplacedEither) {
+    dir.makeFolders("docs/");
+    dir.makeFolders("elsewhere/");
+    ASSERT_EQ(::symlink("../elsewhere/previous.plist", (dir / "docs/UserDefault.plist.previous").c_str()), 0);
     UserDefault* s = writeTwice("Coins", 1, 2);
     const std::string current = dir.read("docs/UserDefault.plist");
-    const std::string previous = dir.read("docs/UserDefault.plist.previous");
+    const std::string previous = dir.read("elsewhere/previous.plist");
+    ASSERT_FALSE(previous.empty());
 
-    ASSERT_EQ(std::rename((dir / "docs/UserDefault.plist.previous").c_str(), (dir / "kept.previous").c_str()), 0);
-    dir.write("docs/UserDefault.plist.previous/blocker", "a folder where the copy goes");
     s->setIntegerForKey("Coins", 3);
     {
+        kitetest::UnwritableFolder locked(dir / "elsewhere");
+        if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
         LogCapture log;
         EXPECT_FALSE(s->flush());
         EXPECT_TRUE(log.contains("could not keep the previous settings"));
     }
     EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
+    EXPECT_EQ(dir.read("elsewhere/previous.plist"), previous);
     EXPECT_EQ(s->getIntegerForKey("Coins"), 3) << "play goes on with the value";
 
-    std::remove((dir / "docs/UserDefault.plist.previous/blocker").c_str());
-    ::rmdir((dir / "docs/UserDefault.plist.previous").c_str());
-    ASSERT_EQ(std::rename((dir / "kept.previous").c_str(), (dir / "docs/UserDefault.plist.previous").c_str()), 0);
-    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
     EXPECT_TRUE(s->flush()) << "still pending, and saved once both can be written";
-    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), current);
+    EXPECT_EQ(dir.read("elsewhere/previous.plist"), current);
     EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
 }
 
@@ -857,6 +865,300 @@ TEST_F(Settings, ASettingsFileThatIsALinkStaysALinkAndItsFileIsWritten) {
     }
     EXPECT_TRUE(isLinkTo(dir / "gone/settings.plist"));
     EXPECT_FALSE(dir.exists("gone"));
+}
+
+// The previous copy's place may be a link, as the settings file's may: a
+// link to a copy of settings is written through and stays a link. Anything
+// else there is not the store's to replace: a file that does not read as
+// settings (a player's text) is kept aside where it lies before the copy
+// takes its place, and a folder, a FIFO, a device or a link that leads
+// nowhere a file can be made is left exactly as it was. In every case the
+// settings file itself saves the session, run after run.
+TEST_F(Settings, ThePreviousCopysPlaceIsWrittenOnlyWhenItHoldsNothingOrACopyOfSettings) {
+    const std::string place = dir / "docs/UserDefault.plist.previous";
+    const std::string elsewhere = dir / "elsewhere/";
+    const std::string notes = "my notes, not settings\n";
+    // What the place is made of, and how to find it untouched.
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        // The file the link leads to, when the copy is written there (empty
+        // when nothing may be written).
+        std::string copyAt;
+        // The log's reason, when no copy is kept.
+        const char* refusal;
+    };
+    const auto link = [&](const std::string& target) {
+        ASSERT_EQ(::symlink(target.c_str(), place.c_str()), 0);
+    };
+    const bool canMakeDevices = [&] {
+        // The null device's numbers; only root may make one.
+        const std::string probe = dir / "probe-device";
+        const bool made = ::mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        ::unlink(probe.c_str());
+        return made;
+    }();
+    std::vector<Case> cases = {
+        {"a link to a copy of settings elsewhere",
+         [&] {
+             dir.write("elsewhere/previous.plist", fixture("progress.previous.plist"));
+             link("../elsewhere/previous.plist");
+         },
+         elsewhere + "previous.plist", nullptr},
+        {"a link to a player's text file",
+         [&] {
+             dir.write("elsewhere/notes.txt", notes);
+             link(elsewhere + "notes.txt");
+         },
+         elsewhere + "notes.txt", nullptr},
+        {"a link to a FIFO",
+         [&] {
+             dir.makeFolders("elsewhere/");
+             ASSERT_EQ(::mkfifo((elsewhere + "fifo").c_str(), 0600), 0);
+             link(elsewhere + "fifo");
+         },
+         "", "a FIFO, which is left alone"},
+        {"a link to a folder",
+         [&] {
+             dir.makeFolders("elsewhere/folder/");
+             link(elsewhere + "folder");
+         },
+         "", "a folder, which is left alone"},
+        {"a FIFO in its place",
+         [&] { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }, "", "it is a FIFO, which is left alone"},
+        {"a dangling link into a folder that does not exist",
+         [&] { link(dir / "gone/previous.plist"); }, "", "which cannot be made"},
+        {"a link that leads to itself", [&] { link("UserDefault.plist.previous"); }, "", "cannot be followed"},
+    };
+    if (canMakeDevices) {
+        cases.push_back({"a link to a character device (the null device's numbers)",
+                         [&] {
+                             dir.makeFolders("elsewhere/");
+                             ASSERT_EQ(::mknod((elsewhere + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                             link(elsewhere + "null");
+                         },
+                         "", "a character device, which is left alone"});
+    }
+    // Every node under the temporary folder but the settings file itself,
+    // with its kind and inode: what must stay as it was.
+    const auto nodes = [&] {
+        std::vector<std::string> found;
+        for (const std::string& folder : {std::string("docs/"), std::string("elsewhere/"),
+                                          std::string("elsewhere/folder/")}) {
+            for (const std::string& name : dir.list(folder)) {
+                if (folder == "docs/" && name == "UserDefault.plist") continue;
+                struct stat st = {};
+                EXPECT_EQ(::lstat((dir / (folder + name)).c_str(), &st), 0) << name;
+                found.push_back(folder + name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_ino));
+            }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installProgress();
+        ASSERT_EQ(std::remove(place.c_str()), 0);
+        c.make();
+        UserDefault* s = nullptr;
+        {
+            LogCapture log;
+            s = UserDefault::getInstance();
+            EXPECT_EQ(s->getIntegerForKey("BestScore"), 23456);
+            s->setIntegerForKey("BestScore", 30000);
+            EXPECT_TRUE(s->flush());
+            s->setIntegerForKey("BestScore", 30001);
+            EXPECT_TRUE(s->flush());
+            if (c.refusal) {
+                EXPECT_TRUE(log.contains("no previous copy can be kept as " + place)) << allLines(log);
+                EXPECT_TRUE(log.contains(c.refusal)) << allLines(log);
+                EXPECT_EQ(linesHolding(log, "no previous copy can be kept"), 1) << "said once, not at every save";
+            }
+        }
+        const std::vector<std::string> before = nodes();
+        s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 30001) << "the session was saved";
+        s->setIntegerForKey("BestScore", 30002);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 30002) << "and the next one";
+        UserDefault::destroyInstance();
+        struct stat st;
+        if (c.copyAt.empty()) {
+            EXPECT_EQ(nodes(), before) << "nothing but the settings file was made, replaced or moved";
+            EXPECT_EQ(valuesOnDisk()["BestScore"], Value(30002));
+        } else {
+            // A link stays a link, and what it leads to is the copy.
+            ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            const std::string copy = dir.read(c.copyAt.substr(dir.path().size()));
+            ValueMap root;
+            std::string error;
+            ASSERT_TRUE(kite::PropertyList::parseMapStrictly(copy.data(), copy.size(), root, error)) << error;
+            EXPECT_EQ(root["values"].asValueMap()["BestScore"], Value(30001));
+        }
+        // The player's text is kept whole, under a new name beside it.
+        if (c.copyAt == elsewhere + "notes.txt") {
+            std::vector<std::string> names = dir.list("elsewhere/");
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[1].rfind("notes.txt.damaged-", 0), 0u) << names[1];
+            EXPECT_EQ(dir.read("elsewhere/" + names[1]), notes);
+        }
+        // Next case from scratch.
+        ::unlink(place.c_str());
+        for (const std::string& name : dir.list("elsewhere/folder/")) ::unlink((elsewhere + "folder/" + name).c_str());
+        ::rmdir((elsewhere + "folder").c_str());
+        for (const std::string& name : dir.list("elsewhere/")) ::unlink((elsewhere + name).c_str());
+    }
+    if (!canMakeDevices) std::printf("[ NOTE ] no device could be made here: its case was left out\n");
+}
+
+// With the settings file lost and a folder or a device in the previous
+// copy's place, there is no progress to read at all: the store starts empty,
+// leaves the odd node alone, and saves the session.
+TEST_F(Settings, WithTheFileMissingAFolderInThePreviousCopysPlaceDoesNotStopTheSaves) {
+    installProgress();
+    const std::string place = dir / "docs/UserDefault.plist.previous";
+    ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist").c_str()), 0);
+    ASSERT_EQ(std::remove(place.c_str()), 0);
+    dir.makeFolders("elsewhere/folder/");
+    ASSERT_EQ(::symlink((dir / "elsewhere/folder").c_str(), place.c_str()), 0);
+    LogCapture log;
+    UserDefault* s = UserDefault::getInstance();
+    EXPECT_EQ(s->getIntegerForKey("BestScore", -1), -1);
+    EXPECT_TRUE(log.contains("a folder, not a regular file")) << allLines(log);
+    s->setIntegerForKey("BestScore", 40);
+    EXPECT_TRUE(s->flush());
+    s->setIntegerForKey("BestScore", 41);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 41);
+    struct stat st;
+    ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(dir.list("elsewhere/folder/").empty());
+}
+
+// Whatever the store reads, a later session's progress is saved: a file
+// that reads but whose written form would pass the 16 MiB bound (each raw
+// ">" of a long value becomes "&gt;", each character of a text of white
+// space a reference "&#32;") is damage, as is a file past the bound itself: kept
+// aside, and the previous copy taken. Were it loaded, every flush would
+// refuse, run after run. A previous copy of that kind is kept aside too,
+// and cannot stand in for the file.
+TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
+    const auto storeWithText = [](const std::string& raw) {
+        return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>legacyKeysTaken</key><array/>"
+               "<key>values</key><dict><key>BestScore</key><integer>5</integer><key>Note</key><string>" +
+               raw + "</string></dict></dict></plist>\n";
+    };
+    const std::string grows = storeWithText(std::string(4 << 20, '>'));
+    // Read as written; a text of nothing but white space is written as
+    // references, each space five bytes.
+    const std::string spaces = storeWithText("&#32;" + std::string(4 << 20, ' '));
+    ASSERT_LT(grows.size(), 16u << 20);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"4 Mi characters of raw \">\"", [&](const std::string& p) { dir.write(p, grows); }, "written back it would"},
+        {"4 Mi spaces", [&](const std::string& p) { dir.write(p, spaces); }, "written back it would"},
+        {"a file of a gigabyte",
+         [&](const std::string& p) {
+             // Sparse: it takes no room on the disk.
+             const int fd = ::open((dir / p).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+             ::close(fd);
+         },
+         "more than the 16777216"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The settings file: aside, the previous copy (12345) taken.
+        installProgress();
+        c.make("docs/UserDefault.plist");
+        {
+            LogCapture log;
+            UserDefault* s = UserDefault::getInstance();
+            EXPECT_EQ(s->getIntegerForKey("BestScore"), 12345);
+            EXPECT_TRUE(log.contains("it is damaged")) << allLines(log);
+            EXPECT_TRUE(log.contains(c.why)) << allLines(log);
+            s->setIntegerForKey("BestScore", 20000);
+            EXPECT_TRUE(s->flush());
+        }
+        EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 20000);
+        UserDefault::destroyInstance();
+        std::vector<std::string> names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(names[1].rfind("UserDefault.plist.damaged-", 0), 0u) << names[1];
+        std::remove((dir / ("docs/" + names[1])).c_str());
+
+        // The previous copy, with the settings file missing: aside too,
+        // the store starts empty and saves.
+        installProgress();
+        ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist").c_str()), 0);
+        c.make("docs/UserDefault.plist.previous");
+        {
+            LogCapture log;
+            UserDefault* s = UserDefault::getInstance();
+            EXPECT_EQ(s->getIntegerForKey("BestScore", -1), -1);
+            EXPECT_TRUE(log.contains("the previous copy is unusable too")) << allLines(log);
+            EXPECT_TRUE(log.contains(c.why)) << allLines(log);
+            s->setIntegerForKey("BestScore", 21000);
+            EXPECT_TRUE(s->flush());
+        }
+        EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 21000);
+        UserDefault::destroyInstance();
+        names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[1].rfind("UserDefault.plist.previous.damaged-", 0), 0u) << names[1];
+        std::remove((dir / ("docs/" + names[1])).c_str());
+
+        // The previous copy beside a good file: it cannot stand in, and
+        // the next save keeps it aside before the copy takes its place.
+        installProgress("flipped_digit.plist");
+        c.make("docs/UserDefault.plist.previous");
+        {
+            LogCapture log;
+            UserDefault* s = UserDefault::getInstance();
+            bool asked = false;
+            EXPECT_FALSE(s->fallBackToPreviousCopy("its digest does not match", [&] {
+                asked = true;
+                return true;
+            }));
+            EXPECT_FALSE(asked);
+            EXPECT_TRUE(log.contains(c.why)) << allLines(log);
+            s->setIntegerForKey("BestScore", 22000);
+            EXPECT_TRUE(s->flush());
+            EXPECT_TRUE(log.contains("is no copy of settings")) << allLines(log);
+        }
+        EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 22000);
+        UserDefault::destroyInstance();
+        names = dir.list("docs/");
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(names[2].rfind("UserDefault.plist.previous.damaged-", 0), 0u) << names[2];
+        std::remove((dir / ("docs/" + names[2])).c_str());
+    }
+}
+
+// Writes cut short leave their temporary files beside the file the writes
+// went to: where a link leads, for a linked file or previous copy, and they
+// are cleared there.
+TEST_F(Settings, LeftoversOfWritesAreClearedWhereTheLinksLead) {
+    installProgress();
+    dir.write("elsewhere/settings.plist", fixture("progress.plist"));
+    dir.write("elsewhere/previous.plist", fixture("progress.previous.plist"));
+    ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist").c_str()), 0);
+    ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist.previous").c_str()), 0);
+    ASSERT_EQ(::symlink("../elsewhere/settings.plist", (dir / "docs/UserDefault.plist").c_str()), 0);
+    ASSERT_EQ(::symlink("../elsewhere/previous.plist", (dir / "docs/UserDefault.plist.previous").c_str()), 0);
+    dir.write("elsewhere/settings.plist.tmpAb3XyZ", "<plist><di");
+    dir.write("elsewhere/previous.plist.tmpQ1w2E3", "<plist>");
+    LogCapture log;
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("BestScore"), 23456);
+    EXPECT_EQ(dir.list("elsewhere/"), (std::vector<std::string>{"previous.plist", "settings.plist"}));
+    EXPECT_TRUE(log.contains("left by unfinished writes of " + (dir / "docs/../elsewhere/settings.plist")))
+        << allLines(log);
 }
 
 // Keys and texts must be valid UTF-8, or the file would be one that strict
