@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
     options.name = "dreadmoor";
     options.windowTitle = AppDelegate::kWindowTitle;
     // The layout keeps a centred 4:3 area whole on a landscape screen: a
-    // narrower or square one would cut the menus at both sides.
-    options.screen = kite::ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
+    // narrower or square one would cut the menus at both sides. The
+    // full-screen pictures are 1824 x 768, 19:8: a wider screen would show
+    // bands beside them.
+    options.screen = kite::ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8;
 #ifdef DREADMOOR_RESOURCE_DIR
     // The build's generated resources, unless --resources names others.
     options.resourceDirectory = DREADMOOR_RESOURCE_DIR;

@@ -64,8 +64,8 @@ device::Options toDevice(const ApplicationHost::Options& options) {
     out.pixelWidth = options.pixelWidth;
     out.pixelHeight = options.pixelHeight;
     out.scale = options.scale;
-    out.screenShape = options.screen == ApplicationHost::Options::Screen::LandscapeAtLeast4To3
-                          ? device::ScreenShape::LandscapeAtLeast4To3
+    out.screenShape = options.screen == ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8
+                          ? device::ScreenShape::LandscapeFrom4To3To19To8
                           : device::ScreenShape::Any;
     out.frames = options.frames;
     out.touchScript = options.touchScript;

@@ -94,19 +94,23 @@ public:
         // the screen below allows.
         int pixelWidth = 0;
         int pixelHeight = 0;
-        // Pixels per point, 1..4; 0 for the device's own (2).
+        // Pixels per point, 1..4; 0 for the device's own (2). Taken as the
+        // decimal it is written as (1.2f as 6/5; see device::exactScale),
+        // by which the size above is whole points or not.
         float scale = 0.0f;
 
         // The screens the program can lay out on. Set in code, never from
         // the command line.
         enum class Screen {
             Any, // every size, square and portrait included
-            // Wider than tall by at least 4:3 (a layout with a centred 4:3
-            // area that must show whole). A portrait --size is taken as the
-            // same device turned, with a line saying so; a square one or one
-            // narrower than 4:3 is refused (EXIT_BAD_ARGUMENTS). Sizes set in
-            // code must already be of this shape.
-            LandscapeAtLeast4To3,
+            // Wider than tall by 4:3 to 19:8 (a layout with a centred 4:3
+            // area that must show whole, under full-screen pictures 19:8
+            // wide that must cover the screen). A portrait --size is taken
+            // as the same device turned, with a line saying so; a square
+            // one, or one narrower than 4:3 or wider than 19:8, is refused
+            // (EXIT_BAD_ARGUMENTS). Sizes set in code must already be of
+            // this shape.
+            LandscapeFrom4To3To19To8,
         };
         Screen screen = Screen::Any;
         // Frames to show (presented on the surface; the director's first

@@ -194,9 +194,11 @@ uint32_t KTEAGLView::convertPixelFormat(KTColorFormat format) {
 }
 
 Rect KTEAGLView::surfaceFrame(const device::Surface& surface) {
+    // Whole points stay whole at a fractional scale, so that the view's
+    // pixels (below) are the surface's again.
     float scale = surface.pointScale() > 0.0f ? surface.pointScale() : 1.0f;
-    return Rect(0.0f, 0.0f, static_cast<float>(surface.pixelWidth()) / scale,
-                static_cast<float>(surface.pixelHeight()) / scale);
+    return Rect(0.0f, 0.0f, device::pointsOfPixels(surface.pixelWidth(), scale),
+                device::pointsOfPixels(surface.pixelHeight(), scale));
 }
 
 KTEAGLView* KTEAGLView::viewWithFrame(device::Surface* surface, const Rect& frame, KTColorFormat format,
@@ -337,11 +339,11 @@ void KTEAGLView::swapBuffers() {
 }
 
 int KTEAGLView::getWidth() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.width)) * _contentScaleFactor);
+    return device::pixelsOfWholePoints(_frame.size.width, _contentScaleFactor);
 }
 
 int KTEAGLView::getHeight() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.height)) * _contentScaleFactor);
+    return device::pixelsOfWholePoints(_frame.size.height, _contentScaleFactor);
 }
 
 void KTEAGLView::setContentScaleFactor(float scale) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 namespace kite {
@@ -46,12 +49,64 @@ std::string localeIdentifier(std::string entry) {
 
 } // namespace
 
+bool exactScale(float scale, ExactScale& out) {
+    // Both bounds keep a side of up to INT_MAX pixels times either term in
+    // an int64_t.
+    constexpr int64_t LARGEST_TERM = 1000000000;
+    if (!std::isfinite(scale) || !(scale > 0.0f)) {
+        return false;
+    }
+    // The shortest digits that read back as this float, without an exponent.
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, scale, std::chars_format::fixed);
+    if (written.ec != std::errc()) {
+        return false;
+    }
+    int64_t numerator = 0;
+    int64_t denominator = 1;
+    bool belowPoint = false;
+    for (const char* c = text; c != written.ptr; ++c) {
+        if (*c == '.') {
+            belowPoint = true;
+            continue;
+        }
+        numerator = numerator * 10 + (*c - '0');
+        if (belowPoint) {
+            denominator *= 10;
+        }
+        if (numerator > LARGEST_TERM || denominator > LARGEST_TERM) {
+            return false;
+        }
+    }
+    const int64_t common = std::gcd(numerator, denominator);
+    out.pixels = numerator / common;
+    out.points = denominator / common;
+    return true;
+}
+
+int pixelsOfWholePoints(float points, float scale) {
+    const int wholePoints = static_cast<int>(points);
+    ExactScale exact;
+    if (!exactScale(scale, exact)) {
+        return static_cast<int>(static_cast<float>(wholePoints) * scale);
+    }
+    return static_cast<int>(wholePoints * exact.pixels / exact.points);
+}
+
+float pointsOfPixels(int pixels, float scale) {
+    ExactScale exact;
+    if (exactScale(scale, exact) && pixels % exact.pixels == 0) {
+        return static_cast<float>(pixels / exact.pixels * exact.points);
+    }
+    return static_cast<float>(pixels) / scale;
+}
+
 int DeviceFacts::pixelWidth() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(screenWidth)) * scale);
+    return pixelsOfWholePoints(screenWidth, scale);
 }
 
 int DeviceFacts::pixelHeight() const {
-    return static_cast<int>(static_cast<float>(static_cast<int>(screenHeight)) * scale);
+    return pixelsOfWholePoints(screenHeight, scale);
 }
 
 bool DeviceFacts::setPixelSize(int width, int height, float newScale) {
@@ -59,8 +114,8 @@ bool DeviceFacts::setPixelSize(int width, int height, float newScale) {
         return false;
     }
     scale = newScale;
-    screenWidth = static_cast<float>(width) / newScale;
-    screenHeight = static_cast<float>(height) / newScale;
+    screenWidth = pointsOfPixels(width, newScale);
+    screenHeight = pointsOfPixels(height, newScale);
     return true;
 }
 

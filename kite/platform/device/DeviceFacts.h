@@ -8,6 +8,7 @@
 // replace it with setDeviceFacts(). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,30 @@ enum class Orientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 
 // Target platform numbers the application object reports.
 constexpr int PLATFORM_PHONE = 4;
 constexpr int PLATFORM_TABLET = 5;
+
+// A scale as the fraction it stands for, in lowest terms: `pixels` pixels
+// make `points` points (6 and 5 for 1.2). A side of whole points is then a
+// multiple of `pixels` pixels.
+struct ExactScale {
+    int64_t pixels = 1;
+    int64_t points = 1;
+};
+
+// The fraction a scale held as a float stands for. A float holds most
+// decimals only nearly (1.2f is 1.20000005), so the scale is taken as the
+// shortest decimal that reads back as the same float: one written with at
+// most six significant digits, on a command line or in code, is that very
+// decimal. False unless the scale is positive and that decimal, with its
+// point dropped, is at most 10^9 over at most 10^9 (1.2: 12 over 10): any
+// screen's is, and a side in pixels times either term stays in range.
+bool exactScale(float scale, ExactScale& out);
+
+// Whole points (the points truncated) times the scale, truncated: exact for
+// a scale exactScale takes, so 700 points at 1.3 are 910 pixels, not 909.
+int pixelsOfWholePoints(float points, float scale);
+// Pixels over the scale: exact when they make whole points (1200 pixels at
+// 1.2 are 1000 points, not 999.99994).
+float pointsOfPixels(int pixels, float scale);
 
 struct DeviceFacts {
     DeviceModel model = DeviceModel::Phone;
@@ -41,11 +66,13 @@ struct DeviceFacts {
     // 5 for a tablet, 4 for a phone.
     int targetPlatform() const { return model == DeviceModel::Tablet ? PLATFORM_TABLET : PLATFORM_PHONE; }
     // Screen size in pixels: whole points times the scale, truncated, as
-    // the surface view reports it.
+    // the surface view reports it; exact for a scale exactScale takes.
     int pixelWidth() const;
     int pixelHeight() const;
-    // Sets the screen from a pixel size and a scale (points = pixels / scale).
-    // False, changing nothing, unless both sizes and the scale are positive.
+    // Sets the screen from a pixel size and a scale (points = pixels / scale,
+    // exact for a side of whole points, so that they make the same pixels
+    // again). False, changing nothing, unless both sizes and the scale are
+    // positive.
     bool setPixelSize(int width, int height, float scale);
 
     // The stock device of a model: a 568 x 320 point phone or a 1024 x 768

@@ -54,10 +54,12 @@ bool parseScale(const std::string& text, float& out) {
     return true;
 }
 
-// Every refusal names the argument and where the list of options is.
-void badValue(Options& options, const std::string& option, const std::string& value) {
+// Every refusal names the argument and where the list of options is, and
+// what the option takes where that is not plain from its name.
+void badValue(Options& options, const std::string& option, const std::string& value, const std::string& takes = "") {
     ++options.rejectedArguments;
-    log("Options: bad value \"%s\" for %s (see --help)", value.c_str(), option.c_str());
+    log("Options: bad value \"%s\" for %s%s (see --help)", value.c_str(), option.c_str(),
+        takes.empty() ? "" : (": " + takes).c_str());
 }
 
 // Judged once the line is read, since a --scale after --size changes what
@@ -176,7 +178,8 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
             if (parseSize(value, options.pixelWidth, options.pixelHeight)) {
                 sizeGiven = true;
             } else {
-                badValue(options, name, value);
+                badValue(options, name, value,
+                         "a size is WxH pixels, each side 1 to " + std::to_string(MAX_SIDE));
             }
         } else if (name == "--scale") {
             if (parseScale(value, options.scale)) {
@@ -229,15 +232,16 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
 
 const char* optionsHelp() {
     static_assert(DEFAULT_OFFSCREEN_FRAMES == 600, "the list below names the default");
+    static_assert(MAX_SIDE == 16384, "the list below names the largest side");
     return "Options:\n"
            "  --window | --offscreen     a window, or an off-screen surface on a virtual clock\n"
            "                             (default: a window when a display is present)\n"
            "  --device=phone|tablet      phone: 568x320 points (default); tablet: 1024x768 points\n"
            "  --size=WxH                 screen size in pixels, a whole number of points at the scale\n"
-           "                             (default: points x scale); a landscape program takes a\n"
-           "                             portrait size as the device turned and refuses a square\n"
-           "                             one or one narrower than 4:3\n"
-           "  --scale=S                  pixels per point, 1 to 4 (default 2)\n"
+           "                             (default: points x scale), each side 1 to 16384; a landscape\n"
+           "                             program takes a portrait size as the device turned and refuses\n"
+           "                             a square one, one narrower than 4:3 or one wider than 19:8\n"
+           "  --scale=S                  pixels per point, 1 to 4 (default 2); 1.2 means exactly 6/5\n"
            "  --frames=N                 stop after N frames shown on the screen; 0 is the default:\n"
            "                             unlimited in a window, 600 off-screen\n"
            "  --touch-script=FILE        timed touches and keys to play, positions in points\n"

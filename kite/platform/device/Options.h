@@ -3,11 +3,13 @@
 //
 //   --window | --offscreen        surface kind (default: window when a display is present)
 //   --device=phone|tablet         device model (default phone)
-//   --size=WxH                    screen size in pixels, a whole number of points
-//                                 at the scale (default by model); a program
-//                                 of a landscape shape turns a portrait size
-//                                 and refuses one it cannot lay out on
-//   --scale=S                     pixels per point, 1 to 4 (default 2)
+//   --size=WxH                    screen size in pixels, each side 1 to 16384,
+//                                 a whole number of points at the scale
+//                                 (default by model); a program of a landscape
+//                                 shape turns a portrait size and refuses one
+//                                 it cannot lay out on
+//   --scale=S                     pixels per point, 1 to 4 (default 2), the
+//                                 decimal given (1.2 is 6/5; see exactScale)
 //   --frames=N                    stop after N frames shown (presented); 0 is
 //                                 the default: unlimited in a window,
 //                                 DEFAULT_OFFSCREEN_FRAMES off-screen
@@ -54,7 +56,7 @@ struct Options {
     DeviceModel model = DeviceModel::Phone;
     int pixelWidth = 0;  // 0: the model's default
     int pixelHeight = 0;
-    float scale = 0.0f;  // 0: the model's default
+    float scale = 0.0f;  // 0: the model's default; the decimal it is written as (see exactScale)
     // The screens the program can lay out on. Set in code, never from the
     // command line.
     ScreenShape screenShape = ScreenShape::Any;

@@ -53,6 +53,35 @@ TEST(DeviceFacts, PixelSizeIsWholePointsTimesScale) {
     EXPECT_EQ(facts.pixelWidth(), 1334);
 }
 
+// A fractional scale divides the pixels exactly: 1300 x 910 pixels at 1.3
+// are 1000 x 700 points, which make the 1300 x 910 pixels again (700 times
+// the float 1.3 is 909.99994). A size of no whole points keeps its
+// fraction, and its pixels are its whole points' again.
+TEST(DeviceFacts, AFractionalScaleDividesThePixelsExactly) {
+    struct Case {
+        int width, height;
+        float scale;
+        float pointsWide, pointsHigh;
+        int pixelsWide, pixelsHigh;
+    };
+    const Case cases[] = {
+        {1200, 720, 1.2f, 1000.0f, 600.0f, 1200, 720},
+        {1300, 910, 1.3f, 1000.0f, 700.0f, 1300, 910},
+        {1134, 639, 1.5f, 756.0f, 426.0f, 1134, 639},
+        {1136, 640, 1.5f, 1136 / 1.5f, 640 / 1.5f, 1135, 639},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.scale));
+        DeviceFacts facts;
+        ASSERT_TRUE(facts.setPixelSize(c.width, c.height, c.scale));
+        EXPECT_EQ(facts.scale, c.scale);
+        EXPECT_EQ(facts.screenWidth, c.pointsWide);
+        EXPECT_EQ(facts.screenHeight, c.pointsHigh);
+        EXPECT_EQ(facts.pixelWidth(), c.pixelsWide);
+        EXPECT_EQ(facts.pixelHeight(), c.pixelsHigh);
+    }
+}
+
 TEST(DeviceFacts, LanguagesFromLanguageAndLang) {
     struct Case {
         const char* language;

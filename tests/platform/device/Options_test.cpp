@@ -106,6 +106,9 @@ TEST(Options, RefusedArgumentsAreNamedAndCounted) {
         {{"--size=-1136x640"}, "--size"},
         {{"--size=99999x640"}, "--size"},
         {{"--size=1136x640px"}, "--size"},
+        // A size out of range is told the largest there is.
+        {{"--size=20000x10000"},
+         "Options: bad value \"20000x10000\" for --size: a size is WxH pixels, each side 1 to 16384 (see --help)"},
         {{"--scale=0.5"}, "--scale"},
         {{"--scale=two"}, "--scale"},
         {{"--scale=nan"}, "--scale"},
@@ -147,11 +150,12 @@ TEST(Options, RefusedArgumentsAreNamedAndCounted) {
 
 // A size is judged at the scale the whole line leaves: every program's
 // screen is whole points, at least one each way; a landscape program's is
-// wider than tall by at least 4:3, a portrait size being the device turned.
+// wider than tall by 4:3 to 19:8, a portrait size being the device turned.
+// The nearest size below that a refusal names is itself taken.
 TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
     const ScreenShape any = ScreenShape::Any;
-    const ScreenShape landscape = ScreenShape::LandscapeAtLeast4To3;
-    const std::string needs = "this program needs a landscape screen at least 4:3 wide (see --help)";
+    const ScreenShape landscape = ScreenShape::LandscapeFrom4To3To19To8;
+    const std::string needs = "this program needs a landscape screen from 4:3 to 19:8 wide (see --help)";
     struct Case {
         std::vector<std::string> args;
         ScreenShape shape;
@@ -174,12 +178,39 @@ TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
          "nearest size below is 1134x639 (see --help)"},
         {{"--scale=3", "--size=1920x1080"}, any, 1920, 1080, ""},
         {{"--size=852x480", "--scale=1.5"}, any, 852, 480, ""},
+        // A decimal scale is the very fraction written: 1.2 is 6/5, so a side
+        // is whole points when it is a multiple of 6 pixels.
+        {{"--size=1200x720", "--scale=1.2"}, any, 1200, 720, ""},
+        {{"--size=1300x910", "--scale=1.3"}, any, 1300, 910, ""},
+        {{"--size=1299x910", "--scale=1.3"}, any, 0, 0,
+         "Options: --size=1299x910 is refused: at scale 1.3 it is 999.231x700 points, not whole points; the "
+         "nearest size below is 1287x910 (see --help)"},
+        {{"--size=1136x640", "--scale=1.5"}, any, 0, 0,
+         "Options: --size=1136x640 is refused: at scale 1.5 it is 757.333x426.667 points, not whole points; the "
+         "nearest size below is 1134x639 (see --help)"},
+        // No side up to the largest is whole points at this scale; the
+        // points are shown with the digits that tell them from whole ones.
+        {{"--size=400x300", "--scale=1.234567"}, any, 0, 0,
+         "Options: --size=400x300 is refused: at scale 1.234567 it is 324.0002x243.0002 points, not whole points, "
+         "nor is any size below: at this scale a side of whole points is a multiple of 1234567 pixels (see --help)"},
         // Without a shape, square and portrait sizes are taken as given.
         {{"--size=64x64"}, any, 64, 64, ""},
         {{"--size=640x1136"}, any, 640, 1136, ""},
         {{"--size=1136x640"}, landscape, 1136, 640, ""},
         {{"--size=2048x1536"}, landscape, 2048, 1536, ""}, // exactly 4:3
         {{"--size=2732x2048"}, landscape, 2732, 2048, ""},
+        // As wide as the program's pictures, 19:8, and less.
+        {{"--size=1824x768"}, landscape, 1824, 768, ""},
+        {{"--size=2560x1080"}, landscape, 2560, 1080, ""},
+        {{"--size=2436x1124"}, landscape, 2436, 1124, ""},
+        {{"--size=1920x1080"}, landscape, 1920, 1080, ""},
+        {{"--size=1826x768"}, landscape, 0, 0,
+         "Options: --size=1826x768 is refused: the screen is wider than 19:8, and " + needs},
+        {{"--size=4000x1000"}, landscape, 0, 0,
+         "Options: --size=4000x1000 is refused: the screen is wider than 19:8, and " + needs},
+        {{"--size=1000x4000"}, landscape, 0, 0,
+         "Options: --size=1000x4000 is refused: turned to landscape (4000x1000) the screen is wider than 19:8, and " +
+             needs},
         {{"--size=640x1136"}, landscape, 1136, 640,
          "Options: --size=640x1136 is portrait; this program is landscape, so it runs on the same device turned: "
          "1136x640"},
@@ -195,10 +226,20 @@ TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
         {{"--size=1024x1280"}, landscape, 0, 0,
          "Options: --size=1024x1280 is refused: turned to landscape (1280x1024) the screen is narrower than 4:3, "
          "and " + needs},
-        // Whole points are judged first.
+        // Whole points are judged first; the size named is one the program
+        // can lay out on.
         {{"--size=1137x1137"}, landscape, 0, 0,
          "Options: --size=1137x1137 is refused: at scale 2 it is 568.5x568.5 points, not whole points; the "
-         "nearest size below is 1136x1136 (see --help)"},
+         "nearest size below is 1136x852 (see --help)"},
+        {{"--size=4001x1001"}, landscape, 0, 0,
+         "Options: --size=4001x1001 is refused: at scale 2 it is 2000.5x500.5 points, not whole points; the "
+         "nearest size below is 2374x1000 (see --help)"},
+        {{"--size=1001x4001"}, landscape, 0, 0,
+         "Options: --size=1001x4001 is refused: at scale 2 it is 500.5x2000.5 points, not whole points; the "
+         "nearest size below is 1000x2374 (see --help)"},
+        {{"--size=1136x640", "--scale=1.5"}, landscape, 0, 0,
+         "Options: --size=1136x640 is refused: at scale 1.5 it is 757.333x426.667 points, not whole points; the "
+         "nearest size below is 1134x639 (see --help)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -221,6 +262,53 @@ TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
             EXPECT_EQ(facts.pixelWidth(), c.width);
             EXPECT_EQ(facts.pixelHeight(), c.height);
         }
+        // The size a refusal names is taken in its place, at the same scale.
+        const std::string named = "the nearest size below is ";
+        const size_t at = c.line.find(named);
+        if (at != std::string::npos) {
+            std::vector<std::string> args = c.args;
+            args[0] = "--size=" + c.line.substr(at + named.size(), c.line.find(' ', at + named.size()) -
+                                                                       (at + named.size()));
+            SCOPED_TRACE(args[0]);
+            kitetest::LogCapture again;
+            const Options taken = parse(args, defaults);
+            EXPECT_EQ(taken.rejectedArguments, 0);
+            EXPECT_FALSE(again.contains("refused"));
+            EXPECT_NE(taken.pixelWidth, 0);
+        }
+    }
+}
+
+// The device a fractional scale makes holds the exact whole points: 1200
+// pixels at 1.2 are 1000 points, not 999.99994 cut to 999, and they make
+// the 1200 pixels again. A scale set in code is the decimal it is written
+// as, though a float holds 1.2 only nearly.
+TEST(Options, AFractionalScaleMakesExactWholePoints) {
+    struct Case {
+        std::vector<std::string> args;
+        float scaleInCode; // 0: none
+        int width, height;
+        float pointsWide, pointsHigh;
+    };
+    const Case cases[] = {
+        {{"--size=1200x720", "--scale=1.2"}, 0.0f, 1200, 720, 1000.0f, 600.0f},
+        {{"--size=1300x910", "--scale=1.3"}, 0.0f, 1300, 910, 1000.0f, 700.0f},
+        {{"--size=1134x639", "--scale=1.5"}, 0.0f, 1134, 639, 756.0f, 426.0f},
+        {{"--size=1300x910"}, 1.3f, 1300, 910, 1000.0f, 700.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        Options defaults;
+        defaults.scale = c.scaleInCode;
+        kitetest::LogCapture log;
+        const Options o = parse(c.args, defaults);
+        EXPECT_EQ(o.rejectedArguments, 0);
+        EXPECT_TRUE(log.lines().empty());
+        const DeviceFacts facts = o.deviceFacts();
+        EXPECT_EQ(facts.screenWidth, c.pointsWide);
+        EXPECT_EQ(facts.screenHeight, c.pointsHigh);
+        EXPECT_EQ(facts.pixelWidth(), c.width);
+        EXPECT_EQ(facts.pixelHeight(), c.height);
     }
 }
 
@@ -282,6 +370,8 @@ TEST(Options, TheHelpNamesEveryOptionAndWhatIsCounted) {
     EXPECT_NE(help.find("whole number of points at the scale"), std::string::npos);
     EXPECT_NE(help.find("portrait size as the device turned"), std::string::npos);
     EXPECT_NE(help.find("narrower than 4:3"), std::string::npos);
+    EXPECT_NE(help.find("wider than 19:8"), std::string::npos);
+    EXPECT_NE(help.find("each side 1 to 16384"), std::string::npos);
     EXPECT_EQ(help.back(), '\n');
 }
 

@@ -82,6 +82,37 @@ protected:
 // ---------------------------------------------------------------------------
 // Sizes, layout, presentation
 
+// At a fractional scale a surface of whole points is a view of those points
+// and of the surface's own pixels: 1300 x 910 at 1.3 is 1000 x 700 points,
+// not 999.99994 x 700 (which would make 1298 pixels), nor 909 pixels high.
+TEST(SurfaceViewScale, AFractionalScaleKeepsWholePointsAndTheSurfacesPixels) {
+    const struct {
+        int width, height;
+        float scale;
+        float points[2];
+    } rows[] = {
+        {1300, 910, 1.3f, {1000, 700}},
+        {1200, 720, 1.2f, {1000, 600}},
+        {1134, 639, 1.5f, {756, 426}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scale);
+        kitetest::HeadlessOptions options;
+        options.pixelWidth = row.width;
+        options.pixelHeight = row.height;
+        options.pointScale = row.scale;
+        kitetest::HeadlessApp app(options);
+        ASSERT_TRUE(app.ok()) << app.error();
+        const Rect frame = KTEAGLView::surfaceFrame(app.surface());
+        EXPECT_EQ(frame.size.width, row.points[0]);
+        EXPECT_EQ(frame.size.height, row.points[1]);
+        ASSERT_NE(app.eaglView(), nullptr);
+        EXPECT_EQ(app.eaglView()->getWidth(), row.width);
+        EXPECT_EQ(app.eaglView()->getHeight(), row.height);
+        kite::device::resetDeviceFacts();
+    }
+}
+
 TEST_F(SurfaceViewTest, SizeIsWholePointsTimesTheScale) {
     EXPECT_EQ(view->getWidth(), 1136); // 568 x 320 points at scale 2
     EXPECT_EQ(view->getHeight(), 640);

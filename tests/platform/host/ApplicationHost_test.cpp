@@ -487,6 +487,11 @@ TEST_F(ApplicationHostTest, RefusedCommandLinesStartNothing) {
         {{"--size=1137x641"}, ApplicationHost::EXIT_BAD_ARGUMENTS,
          {"--size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest size "
           "below is 1136x640"}},
+        {{"--size=1136x640", "--scale=1.5"}, ApplicationHost::EXIT_BAD_ARGUMENTS,
+         {"--size=1136x640 is refused: at scale 1.5 it is 757.333x426.667 points, not whole points; the nearest "
+          "size below is 1134x639"}},
+        {{"--size=20000x10000"}, ApplicationHost::EXIT_BAD_ARGUMENTS,
+         {"bad value \"20000x10000\" for --size: a size is WxH pixels, each side 1 to 16384", "see --help"}},
         {{"--touch-script=" + dir / "missing.txt"}, ApplicationHost::EXIT_START_FAILED, {"missing.txt"}},
         {{"--screenshots=" + dir / "taken"}, ApplicationHost::EXIT_START_FAILED,
          {"screenshots cannot be written into " + dir / "taken"}},
@@ -577,11 +582,11 @@ TEST_F(ApplicationHostTest, AResourceFolderThatCannotServeStartsNothing) {
     expectNothingLeft();
 }
 
-// A program that lays out in landscape, at least 4:3 wide: a portrait size
-// is the same device turned, a square or narrower one is refused with the
-// line on standard error; a program that says nothing takes every shape.
+// A program that lays out in landscape, 4:3 to 19:8 wide: a portrait size
+// is the same device turned, a square, narrower or wider one is refused with
+// the line on standard error; a program that says nothing takes every shape.
 TEST_F(ApplicationHostTest, TheProgramsScreenShapeJudgesTheSize) {
-    const std::string needs = "this program needs a landscape screen at least 4:3 wide";
+    const std::string needs = "this program needs a landscape screen from 4:3 to 19:8 wide";
     struct Case {
         std::string size;
         ApplicationHost::Options::Screen screen;
@@ -589,12 +594,18 @@ TEST_F(ApplicationHostTest, TheProgramsScreenShapeJudgesTheSize) {
         std::string logged;
     };
     const Case cases[] = {
-        {"--size=64x96", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 96, 64,
+        {"--size=64x96", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 96, 64,
          "--size=64x96 is portrait; this program is landscape, so it runs on the same device turned: 96x64"},
-        {"--size=64x64", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 0, 0,
+        {"--size=64x64", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 0, 0,
          "--size=64x64 is refused: the screen is square, and " + needs},
-        {"--size=80x64", ApplicationHost::Options::Screen::LandscapeAtLeast4To3, 0, 0,
+        {"--size=80x64", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 0, 0,
          "--size=80x64 is refused: the screen is narrower than 4:3, and " + needs},
+        {"--size=190x80", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 190, 80, ""},
+        {"--size=192x80", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 0, 0,
+         "--size=192x80 is refused: the screen is wider than 19:8, and " + needs},
+        {"--size=80x192", ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8, 0, 0,
+         "--size=80x192 is refused: turned to landscape (192x80) the screen is wider than 19:8, and " + needs},
+        {"--size=192x80", ApplicationHost::Options::Screen::Any, 192, 80, ""},
         {"--size=64x64", ApplicationHost::Options::Screen::Any, 64, 64, ""},
         {"--size=64x96", ApplicationHost::Options::Screen::Any, 64, 96, ""},
     };
@@ -736,16 +747,22 @@ TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
          "the screen size 1000x1 cannot be used: at scale 2 it is less than one point high"},
         {"portrait",
          [](ApplicationHost::Options& o) {
-             o.screen = ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
+             o.screen = ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8;
              o.pixelWidth = 64, o.pixelHeight = 96;
          },
          "the screen size 64x96 cannot be used: it is portrait, and this program needs a landscape screen"},
         {"square",
          [](ApplicationHost::Options& o) {
-             o.screen = ApplicationHost::Options::Screen::LandscapeAtLeast4To3;
+             o.screen = ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8;
              o.pixelWidth = 64, o.pixelHeight = 64;
          },
          "the screen size 64x64 cannot be used: the screen is square"},
+        {"wider than the program's shape",
+         [](ApplicationHost::Options& o) {
+             o.screen = ApplicationHost::Options::Screen::LandscapeFrom4To3To19To8;
+             o.pixelWidth = 192, o.pixelHeight = 80;
+         },
+         "the screen size 192x80 cannot be used: the screen is wider than 19:8"},
         {"frames", [](ApplicationHost::Options& o) { o.frames = -1; }, "frame count"},
         {"interval", [](ApplicationHost::Options& o) { o.screenshotInterval = 0; }, "screenshot interval"},
     };
@@ -757,6 +774,41 @@ TEST_F(ApplicationHostTest, OptionsOutOfRangeStartNothing) {
         kitetest::LogCapture log;
         EXPECT_EQ(ApplicationHost::create(options), nullptr) << c.what;
         EXPECT_TRUE(log.contains(c.logged)) << c.what;
+        expectNothingLeft();
+    }
+}
+
+// A fractional scale, from the line or set in code as a float, is the
+// decimal written: the host starts at the size asked for, on a device of
+// exact whole points.
+TEST_F(ApplicationHostTest, AFractionalScaleStartsOnExactWholePoints) {
+    struct Case {
+        std::vector<std::string> args;
+        int widthInCode, heightInCode; // 0: none
+        float scaleInCode;             // 0: none
+        int width, height;             // the surface made
+        float pointsWide, pointsHigh;  // the device's screen
+    };
+    const Case cases[] = {
+        {{"--size=1300x910", "--scale=1.3"}, 0, 0, 0.0f, 1300, 910, 1000.0f, 700.0f},
+        {{}, 1200, 720, 1.2f, 1200, 720, 1000.0f, 600.0f},
+        {{"--size=1300x910"}, 0, 0, 1.3f, 1300, 910, 1000.0f, 700.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "in code" : c.args[0]);
+        ApplicationHost::Options defaults;
+        defaults.pixelWidth = c.widthInCode;
+        defaults.pixelHeight = c.heightInCode;
+        defaults.scale = c.scaleInCode;
+        std::vector<std::string> args{"--offscreen", "--data=" + dir / "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::unique_ptr<ApplicationHost> host = createFrom(args, nullptr, defaults);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->pixelWidth(), c.width);
+        EXPECT_EQ(host->pixelHeight(), c.height);
+        EXPECT_EQ(kite::device::deviceFacts().screenWidth, c.pointsWide);
+        EXPECT_EQ(kite::device::deviceFacts().screenHeight, c.pointsHigh);
+        host.reset();
         expectNothingLeft();
     }
 }
