@@ -219,6 +219,7 @@ public:
     virtual void OnHeadExploded(ZombieHead* head);
     virtual void OnHeadBowlingKill();
     virtual void ResetFallingChain();
+    // Nothing while the player is dead (PaysPoints).
     virtual void AddScore(int points);
     virtual void ShowScorePopup(const std::string& text, float x, float y);
     // True while a new game opens with a tutorial hint: the player then
@@ -281,6 +282,9 @@ public:
     void ShowStatistics(bool visible);
     // The big centred message: zooms in, stands with a jolt, fades out.
     virtual void ShowBigMessage(const std::string& text);
+    // A big message that tells of points ("DOUBLE KILL +50"): shown only
+    // while points are paid (PaysPoints), as the score popups are.
+    void ShowBonusMessage(const std::string& text);
     // The banner's height in design units while one shows, else 0.
     float GetBannerHeight();
     // Scores, shells, lives and grenades into the HUD.
@@ -428,7 +432,13 @@ protected:
     bool HasRoom() const { return CountLiveZombies() < m_plan.maxAlive; }
     void ResetGameCounters();
     // Points without the new-highscore check; the score saturates at INT_MAX.
-    void AddPlainScore(int points) { m_score = SaturatingAdd(m_score, points); }
+    // Refused, as AddScore's, while PaysPoints is false.
+    void AddPlainScore(int points);
+    // False from the player's death until a new life (an earned one or a
+    // new game): what the field still does then scores nothing, so the
+    // game-over screen and the best score kept at the death show the score
+    // the game ended with.
+    bool PaysPoints() const;
 
     kite::Node* m_interfaceLayer = nullptr;
     kite::Node* m_overlays = nullptr;  // retained from init to the destructor

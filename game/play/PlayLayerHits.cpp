@@ -245,6 +245,6 @@ void PlayLayer::AwardCriticalKill(Zombie* zombie) {
     if (!critical) return;
     SaturatingIncrement(m_counters[kCriticalKills]);
     Manager()->IncrementStatistic(GameProgress::kTotalCriticalKills);
-    ShowBigMessage("CRITICAL KILL +10");
+    ShowBonusMessage("CRITICAL KILL +10");
     AddScore(10);
 }

@@ -7,6 +7,7 @@
 
 #include "play/PlayLayer.h"
 #include "play/PlayLayerAccess.h"
+#include "play/Player.h"
 #include "play/Zombie.h"
 #include "play/ZombieHead.h"
 #include "shell/GameManager.h"
@@ -59,21 +60,23 @@ const TrackUnlock kTracks[] = {
 // ---------------------------------------------------------------------------
 // Points
 
+bool PlayLayer::PaysPoints() const {
+    Player* player = GetPlayerFigure();
+    return player == nullptr || !player->IsDead();
+}
+
 void PlayLayer::AddScore(int points) {
+    if (!PaysPoints()) return;
     m_score = SaturatingAdd(m_score, points);
     const int best = Manager()->GetBestScore();
     if (best > 0 && best < m_score && !m_newHighscoreMark && m_bigMessageState == 3) {
         m_newHighscoreMark = true;
         ShowBigMessage("NEW HIGHSCORE");
     }
-    // Pellets and blasts still on their way after the death go on scoring:
-    // the best score kept at the death follows them, so that it is never
-    // below the score the game-over screen shows, even if the program is
-    // killed there.
-    if (m_deathRecorded && m_score > best) {
-        Manager()->SetBestScore(m_score);
-        Manager()->SaveSettings(true);
-    }
+}
+
+void PlayLayer::AddPlainScore(int points) {
+    if (PaysPoints()) m_score = SaturatingAdd(m_score, points);
 }
 
 void PlayLayer::AwardMultiKill(int kills) {
@@ -82,7 +85,7 @@ void PlayLayer::AwardMultiKill(int kills) {
     GameManager* m = Manager();
     m->IncrementStatistic(GameProgress::kTotalMultiKills);
     m->PlaySoundEffect("multikill");
-    ShowBigMessage(award.message);
+    ShowBonusMessage(award.message);
     AddScore(award.points);
 }
 
@@ -92,7 +95,7 @@ bool PlayLayer::AwardChainKill(int count) {
         GameManager* m = Manager();
         m->IncrementStatistic(GameProgress::kTotalChainKills);
         m->PlaySoundEffect("multikill");
-        ShowBigMessage(award.message);
+        ShowBonusMessage(award.message);
         AddScore(award.points);
         return count == kLastChain;
     }
@@ -232,7 +235,7 @@ void PlayLayer::OnHeadBowlingKill() {
     Manager()->IncrementStatistic(GameProgress::kTotalHeadBowlingKills);
     SaturatingIncrement(m_counters[kHeadBowlingKills]);
     AddScore(50);
-    ShowBigMessage("HEAD BOWLING KILL +50");
+    ShowBonusMessage("HEAD BOWLING KILL +50");
 }
 
 void PlayLayer::OnHeadExploded(ZombieHead* head) {
@@ -244,7 +247,7 @@ void PlayLayer::OnHeadExploded(ZombieHead* head) {
     for (const Award& juggle : kJuggles) {
         if (juggle.count != head->GetGroundTouches()) continue;
         AddScore(juggle.points);
-        ShowBigMessage(juggle.message);
+        ShowBonusMessage(juggle.message);
         Manager()->IncrementStatistic(GameProgress::kTotalHeadJuggleKills);
         SaturatingIncrement(m_counters[kHeadJuggleKills]);
         return;

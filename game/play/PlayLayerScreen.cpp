@@ -586,6 +586,12 @@ void PlayLayer::UpdateBigMessage(float step) {
     m_bigMessageLabel->setRotation(m_bigMessageRotation);
 }
 
+void PlayLayer::ShowBonusMessage(const std::string& text) {
+    if (PaysPoints()) ShowBigMessage(text);
+}
+
 void PlayLayer::ShowScorePopup(const std::string& text, float x, float y) {
+    // A popup tells of points paid; a dead player is paid none.
+    if (!PaysPoints()) return;
     play_text::ShowPopup(text, kite::Vec2(x, y), m_interfaceLayer != nullptr ? m_interfaceLayer : this, kPopupZ);
 }

@@ -386,7 +386,8 @@ void PlayLayer::SpawnerTick(float step) {
                        !AboutToSpawn(p.risers.left, p.risers.timer) && m_lastCleanTime + 10.0f <= m_runningTime;
     if (!clean) {
         m_cleanStageBonusMark = false;
-    } else if (!m_cleanStageBonusMark) {
+    } else if (!m_cleanStageBonusMark && PaysPoints()) {
+        // A dead player's empty field is no bonus, not even one announced.
         m_cleanStageBonusMark = true;
         m_lastCleanTime = m_runningTime;
         AddScore(100);
@@ -515,6 +516,8 @@ void PlayLayer::ThrowZombie() {
 }
 
 void PlayLayer::PayWaveMilestone() {
+    // A bonus the dead cannot have is not announced either.
+    if (!PaysPoints()) return;
     for (const Milestone& milestone : kMilestones) {
         if (milestone.wave != m_wave) continue;
         // Straight onto the score: no popup, no new-highscore message.

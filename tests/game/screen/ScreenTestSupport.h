@@ -47,6 +47,14 @@ class ScreenManager : public launchtest::LaunchManager {
 public:
     static ScreenManager* Create() { return new ScreenManager(); }
 
+    // Every floating text asked for (the score popups among them).
+    TextMessage* ShowTextMessage(const std::string& text, const kite::Vec2& position, kite::Node* parent, int z,
+                                 float lifetime) override {
+        textMessages.push_back(text);
+        return LaunchManager::ShowTextMessage(text, position, parent, z, lifetime);
+    }
+    std::vector<std::string> textMessages;
+
 protected:
     ScreenManager() = default;
     void CreateMenuAndGameScenes() override {

@@ -5,6 +5,8 @@
 #include "game/screen/ScreenTestSupport.h"
 
 #include <climits>
+#include <functional>
+#include <string>
 
 #include "2d/Label.h"
 #include "game/services/ServicesTestSupport.h"
@@ -216,27 +218,133 @@ TEST_F(Games, TheMenuButtonSubmitsTheResultsAndClosesTheGame) {
     EXPECT_EQ(GameCenterHelper::Shared().submittedScores().size(), 2u);
 }
 
-TEST_F(Games, AKillAfterTheDeathRaisesTheKeptBestScoreToo) {
+// Whatever still happens on the field after the death pays nothing: the
+// score, the best score kept and the game-over screen's score row all stay
+// at the score the game ended with, and no popup or bonus message tells of
+// points ("+10", "DOUBLE KILL +50").
+TEST_F(Games, NothingScoresAfterTheDeath) {
+    struct Row {
+        const char* name;
+        // What is set up while the player lives (most need nothing).
+        std::function<void()> before;
+        // With the player dead, offers the points; true when what would
+        // have paid has happened.
+        std::function<bool()> after;
+    };
+    Zombie* z = nullptr;
+    Zombie* other = nullptr;
+    Item* item = nullptr;
+    const Row rows[] = {
+        {"a pellet fired before the death kills a zombie", [] {},
+         [&] {
+             z = Walker(3, 0.6f * W);
+             z->SetHitPoints(1.0f);
+             const float y = z->GetPositionY();
+             Pellet(kite::Vec2(0.3f * W, y), kite::Vec2(0.7f * W, y));
+             Refresh(2);
+             return z->IsDying();
+         }},
+        {"a pellet picks a bonus-point item", [] {},
+         [&] {
+             item = play->SpawnItem(Item::kBonusPoints25);
+             item->SetPosition(0.7f * W, 300.0f);
+             Pellet(kite::Vec2(150.0f, 300.0f), kite::Vec2(0.95f * W, 300.0f));
+             play->CheckCollision();
+             return item->IsPicked();
+         }},
+        {"a blast worth points kills two zombies at once", [] {},
+         [&] {
+             z = Walker(3, 0.6f * W);
+             other = Walker(3, 0.6f * W + 4.0f);
+             z->SetHitPoints(1.0f);
+             other->SetHitPoints(1.0f);
+             play->ApplyBlast(25, nullptr, z->GetPositionX(), z->GetPositionY(), 200.0f * s, 50.0f, 300.0f);
+             return z->IsDying() && other->IsDying();
+         }},
+        {"a milestone wave's message finishes",
+         [&] {
+             play->StartWave(11);
+             play->ShowBigMessage("WAVE 11");
+         },
+         [&] {
+             for (int i = 0; i < 300 && play->GetBigMessageState() != 3; ++i) Refresh();
+             EXPECT_EQ(play->CountMessage("KILLING FRENZY +100"), 0) << "no bonus told of";
+             return play->GetBigMessageState() == 3;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        manager->SetBestScore(0);
+        NewGame();
+        QuietField();
+        play->AddScore(90);
+        const int score = play->GetScore();
+        row.before();
+        while (!player()->IsDead()) player()->TakeDamage();
+        Refresh(2);
+        ASSERT_EQ(manager->GetBestScore(), score) << "kept at the death";
+        auto* texts = dynamic_cast<screentest::ScreenManager*>(manager);
+        ASSERT_NE(texts, nullptr);
+        const size_t textsBefore = texts->textMessages.size();
+        const size_t messagesBefore = play->messages.size();
+        EXPECT_TRUE(row.after());
+        Refresh(200);
+        for (size_t i = textsBefore; i < texts->textMessages.size(); ++i) {
+            EXPECT_EQ(texts->textMessages[i].find('+'), std::string::npos) << texts->textMessages[i];
+        }
+        for (size_t i = messagesBefore; i < play->messages.size(); ++i) {
+            EXPECT_EQ(play->messages[i].find('+'), std::string::npos) << play->messages[i];
+        }
+        ASSERT_EQ(play->GetPlayState(), PlayLayer::kPlayStateGameOver);
+        EXPECT_EQ(play->GetScore(), score);
+        EXPECT_EQ(play->GetStatisticValue(0)->getString(), "  " + std::to_string(score));
+        EXPECT_EQ(manager->GetBestScore(), score);
+        EXPECT_EQ(IntOf(StoreOnDisk(), "BestScore"), score) << "what a killed process keeps";
+        manager->ChangeScene(GameManagerBase::kSceneMenu, -1);
+        Refresh(2);
+    }
+}
+
+// Idling on the game-over screen with an empty field: the world runs on, but
+// no clean-stage bonus is paid, shown or heard. A life earned from the offer
+// makes the player alive again, and the bonus is paid again.
+TEST_F(Games, TheGameOverScreenPaysNoCleanStageBonusUntilALifeIsEarned) {
     NewGame();
     QuietField();
-    play->AddScore(90);
-    while (!player()->IsDead()) player()->TakeDamage();
-    Refresh(2);
-    ASSERT_EQ(manager->GetBestScore(), play->GetScore()) << "kept at the death";
-    // A pellet fired before the death still reaches a zombie.
-    Zombie* z = Walker(3, 0.6f * W);
-    z->SetHitPoints(1.0f);
-    const float y = z->GetPositionY();
-    Pellet(kite::Vec2(0.3f * W, y), kite::Vec2(0.7f * W, y));
-    const int before = play->GetScore();
-    Refresh(2);
-    ASSERT_TRUE(z->IsDying());
-    ASSERT_GT(play->GetScore(), before) << "the kill scored after the death";
-    EXPECT_EQ(manager->GetBestScore(), play->GetScore());
-    EXPECT_EQ(IntOf(StoreOnDisk(), "BestScore"), play->GetScore()) << "what a killed process keeps";
-    Refresh(200);
+    play->AddScore(10);
+    Die();
+    // Between two walkers with nothing about to come: a clean field.
+    auto emptyStretch = [this] {
+        WavePlan& p = play->GetWavePlan();
+        p.walkers.left = 5;
+        p.walkerAttempts = 1;
+        p.walkers.timer = p.supplyItems.timer = p.pointItems.timer = p.grenadeItems.timer = 1000.0f;
+        p.thrown.left = p.bombies.left = p.risers.left = 0;
+        p.walkerBurst.pending = p.thrownBurst.pending = p.bombieBurst.pending = 0;
+    };
+    emptyStretch();
+    Refresh(60 * 25);  // 25 s of the world's time
     ASSERT_EQ(play->GetPlayState(), PlayLayer::kPlayStateGameOver);
-    EXPECT_EQ(manager->GetBestScore(), play->GetScore());
+    EXPECT_EQ(play->CountLiveZombies(), 0);
+    EXPECT_EQ(play->CountMessage("CLEAN STAGE BONUS +100"), 0);
+    EXPECT_EQ(CountSound("clean_stage"), 0);
+    EXPECT_EQ(play->GetScore(), 10);
+    EXPECT_EQ(play->GetStatisticValue(0)->getString(), "  10");
+    EXPECT_EQ(manager->GetBestScore(), 10);
+    EXPECT_EQ(IntOf(StoreOnDisk(), "BestScore"), 10);
+
+    play->ContinueWithEarnedLife();
+    ASSERT_FALSE(player()->IsDead());
+    // The wave starts again; held back, it leaves the field clean.
+    emptyStretch();
+    const int shown = play->CountMessage("CLEAN STAGE BONUS +100");
+    const int heard = CountSound("clean_stage");
+    const int score = play->GetScore();
+    Refresh(200);  // the countdown, then the world again
+    ASSERT_FALSE(play->IsCountdownActive());
+    EXPECT_EQ(play->CountMessage("CLEAN STAGE BONUS +100"), shown + 1);
+    EXPECT_EQ(CountSound("clean_stage"), heard + 1);
+    EXPECT_EQ(play->GetScore(), score + 100);
 }
 
 TEST_F(Games, EveryAdExitFromTheGameOverScreenSubmitsTheResults) {
