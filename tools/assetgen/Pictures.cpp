@@ -131,15 +131,25 @@ Pixels loadingPicture() {
     return canvas.pixels();
 }
 
+// The title's moon, in the picture's columns. Every shape shows the title
+// picture by its middle, and every piece of the title but the options gear
+// stands at the same place on it (the gear keeps to the screen's top right
+// corner, so it comes nearest on the 4:3 screen). The one stretch of sky
+// none of them reaches is above the PLAY button (its box tops out at
+// y 646.3), right of the name (kLeft + 627) and of the credits' first line
+// drawn over the picture (kLeft + 731), and left of the turning gear's box
+// on the 4:3 screen (from kLeft + 903 and y 648 up). The moon, its rim
+// included, keeps 13 units of sky or more to the PLAY button and to the
+// top, 39 to the credits' line and the gear.
+constexpr Disc kTitleMoon = {kLeft + 817, 707, 45};
+
 Pixels titlePicture() {
     Canvas canvas(kPictureW, kPictureH);
     cairo_t* cr = canvas.cr();
     bottomLeft(cr, kPictureW, kPictureH);
     cairo_save(cr);
     cairo_translate(cr, kFieldLeft, 0);
-    // The moon rises behind the PLAY button, right of the name (the play
-    // screen's moor has it where its own pieces leave the sky clear).
-    moorField(cr, -kFieldLeft, kPictureW - kFieldLeft, {kFieldComposedW * 0.74, kFieldH * 0.78, 70});
+    moorField(cr, -kFieldLeft, kPictureW - kFieldLeft, {kTitleMoon.x - kFieldLeft, kTitleMoon.y, kTitleMoon.radius});
     cairo_restore(cr);
     fillRect(cr, 0, 0, kPictureW, kPictureH, hex(0x100818, 0.35));
     sceneZombie(cr, 2, kLeft + 150, 30, 1.45, 3);

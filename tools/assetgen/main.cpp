@@ -13,9 +13,10 @@
 // the files the game ships as they are (game/resources/, or --shipped), then
 // writes "asset_manifest.txt" listing every file and every sprite frame.
 // --only writes just the named files (a sheet by its .plist or .pvr name)
-// and no manifest. --contact-sheet also writes one PNG with every frame and
-// its name (only those whose name contains --contact-filter); --previews
-// writes the full-screen pictures and the sheets' textures as PNG files too.
+// and no manifest; a name it does not write refuses the run. --contact-sheet
+// also writes one PNG with every frame and its name (only those whose name
+// contains --contact-filter); --previews writes the full-screen pictures
+// and the sheets' textures as PNG files too.
 // The same sources always give the same bytes. Before writing, it removes
 // the unfinished files that killed runs left in its folders. Exit status 0
 // when everything was written or --help was asked for, 1 otherwise (a
@@ -188,6 +189,26 @@ long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
+// Every name --only gives is one of the files a run writes (the manifest
+// aside, which --only leaves out): a misspelt name, or a sheet's name
+// without its extension, would otherwise write nothing and say nothing.
+bool onlyNamesWhatItWrites(const std::set<std::string>& only, const std::set<std::string>& generated,
+                           const std::vector<OutputFile>& outputs) {
+    std::set<std::string> files = generated;
+    for (const OutputFile& file : outputs) files.insert(file.name);
+    files.erase("asset_manifest.txt");
+    std::string unknown;
+    for (const std::string& name : only) {
+        if (files.count(name) == 0) unknown += (unknown.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    if (unknown.empty()) return true;
+    std::fprintf(stderr,
+                 "assetgen: --only names no file it writes: %s (a whole run's asset_manifest.txt names them in "
+                 "its \"file\" lines; a sheet by its .plist or .pvr)\n",
+                 unknown.c_str());
+    return false;
+}
+
 int run(const Settings& settings) {
     // Every file that stands alone, the slow ones first, and last the
     // shipped ones, whose folder is read first of all so that a wrong one
@@ -213,6 +234,7 @@ int run(const Settings& settings) {
         std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
     }
+    if (!onlyNamesWhatItWrites(settings.only, generated, outputs)) return 1;
 
     if (!makeFolder(settings.output)) return 1;
     if (!settings.previews.empty() && !makeFolder(settings.previews)) return 1;

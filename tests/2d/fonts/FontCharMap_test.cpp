@@ -138,11 +138,8 @@ TEST_F(CharMap, AnImageLinkedFromTheResourceFolderIsFollowedAndOneSpeltOutIsRefu
     }
 }
 
-// A list whose cells are as large as an integer holds (a damaged one, or a
-// number text the reader stops at the int's largest) reads as cells of the
-// largest int, never a float out of range turned into an int: no image
-// fills such a cell, so the map has no letter.
-TEST_F(CharMap, CellsAsLargeAsAnIntHoldsReadWithinOne) {
+// Cell sizes past what an int holds in points read as the largest int, without undefined behaviour: no letter.
+TEST_F(CharMap, CellSizesPastAnIntReadAsTheLargestIntAndHoldNoLetter) {
     writeImage("digits.png", 160, 32);
     dir.write("huge.plist", plist("digits.png", INT_MAX, INT_MAX, '0'));
     kite::CharMapSpec spec;

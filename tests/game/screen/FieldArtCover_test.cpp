@@ -218,8 +218,9 @@ TEST_F(FieldMoon, TheMoonIsWholeAndClearOfEveryButtonPlateAndLabelAtEveryShape) 
         PlayLayer* play = StartGame(shape);
         ASSERT_NE(play, nullptr);
         const int w = app->surface().pixelWidth(), h = app->surface().pixelHeight();
-        // Sky kept between the moon and the pieces and the screen's edges.
-        const int clearance = Units(8);
+        // Sky kept between the moon and the pieces and the screen's edges:
+        // the 13 units the moor's art keeps (kMoorMoon).
+        const int clearance = Units(13);
 
         for (int stage = 0; stage < 3; ++stage) {
             SCOPED_TRACE("stage " + std::to_string(stage + 1));

@@ -1154,6 +1154,40 @@ TEST(AssetGeneratorCommandLine, RefusesWhatItCannotUseBeforeWritingAnything) {
     }
 }
 
+// --only takes the names of files a run writes, a sheet by its .plist or
+// .pvr: any other name (a misspelt one, a sheet's name without its
+// extension, the manifest, which --only does not write) refuses the run
+// with one line naming it and where the names are listed, and nothing is
+// written, not even the files of the list it does write. A name it writes
+// gives just that file.
+TEST(AssetGeneratorCommandLine, OnlyTakesNothingButTheNamesOfFilesItWrites) {
+    const struct {
+        std::string only;
+        std::string says;
+    } refused[] = {
+        {"nosuch.png", "--only names no file it writes: \"nosuch.png\" ("},
+        {"misc", "--only names no file it writes: \"misc\" ("},
+        {"asset_manifest.txt", "--only names no file it writes: \"asset_manifest.txt\" ("},
+        {"misc.plist,nosuch.png,zombie03.caf,misc", "--only names no file it writes: \"misc\", \"nosuch.png\" ("},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.only);
+        kitetest::TempDir dir;
+        const ProgramRun run = runAssetgen("--jobs=2 --output='" + dir.path() + "out' --only=" + c.only);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(contains(run.err, c.says)) << run.err;
+        EXPECT_TRUE(contains(run.err, "asset_manifest.txt names them")) << "where the names are: " << run.err;
+        EXPECT_EQ(kitetest::linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_FALSE(dir.exists("out"));
+    }
+    kitetest::TempDir dir;
+    const ProgramRun run = runAssetgen("--jobs=2 --output='" + dir.path() + "out' --only=zombie03.caf");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.list("out"), std::vector<std::string>{"zombie03.caf"});
+}
+
 // The folder of shipped files holds files only, none of a name the
 // generator writes itself: two writers of one file would leave either's
 // bytes. Such a folder fails the run before anything is written.
@@ -1182,8 +1216,8 @@ TEST(AssetGeneratorCommandLine, RefusesAShippedFolderItCannotCopyWhole) {
 
 // Shipped files are copied byte for byte, whatever they hold (a NUL, no
 // final newline), a link by the file it leads to, and names starting with
-// a dot are left out; --only picks shipped files by name as it does
-// generated ones.
+// a dot are left out (--only refuses one as a file it does not write);
+// --only picks shipped files by name as it does generated ones.
 TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
     kitetest::TempDir dir;
     const std::string binary = std::string("\x00\x01plist\xff\r\n", 10) + "end";
@@ -1193,7 +1227,7 @@ TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
     ASSERT_EQ(::symlink(target.c_str(), (dir.path() + "shipped/Linked.plist").c_str()), 0);
     dir.write("shipped/.hidden", "not shipped");
     const ProgramRun run = runAssetgen("--jobs=2 --shipped='" + dir.path() + "shipped' --output='" + dir.path() +
-                                       "out' --only=Settings.plist,Linked.plist,.hidden,zombie03.caf");
+                                       "out' --only=Settings.plist,Linked.plist,zombie03.caf");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"Linked.plist", "Settings.plist", "zombie03.caf"}));
     EXPECT_EQ(dir.read("out/Settings.plist"), binary);
@@ -1201,6 +1235,11 @@ TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
     struct stat info;
     ASSERT_EQ(::lstat((dir.path() + "out/Linked.plist").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode)) << "a copy, not a link";
+    const ProgramRun hidden = runAssetgen("--jobs=2 --shipped='" + dir.path() + "shipped' --output='" +
+                                          dir.path() + "out' --only=.hidden");
+    EXPECT_EQ(hidden.code, 1);
+    EXPECT_TRUE(contains(hidden.err, "--only names no file it writes: \".hidden\"")) << hidden.err;
+    EXPECT_FALSE(dir.exists("out/.hidden"));
 }
 
 // ---- A folder written by hand ---------------------------------------------
