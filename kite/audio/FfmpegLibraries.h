@@ -40,9 +40,11 @@ namespace kite {
     X(av_frame_alloc) \
     X(av_frame_free) \
     X(av_frame_unref) \
+    X(av_free) \
     X(av_get_bits_per_sample) \
     X(av_log_get_level) \
     X(av_log_set_level) \
+    X(av_malloc) \
     X(av_max_alloc) \
     X(av_packet_alloc) \
     X(av_packet_free) \
@@ -61,11 +63,14 @@ namespace kite {
     X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) \
     X(avcodec_send_packet) \
+    X(avformat_alloc_context) \
     X(avformat_close_input) \
     X(avformat_find_stream_info) \
     X(avformat_index_get_entry) \
     X(avformat_open_input) \
     X(avformat_seek_file) \
+    X(avio_alloc_context) \
+    X(avio_context_free) \
     X(swr_alloc_set_opts2) \
     X(swr_convert) \
     X(swr_free) \

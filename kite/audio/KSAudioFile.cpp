@@ -1,11 +1,16 @@
 #include "audio/KSAudioFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "audio/FfmpegLibraries.h"
+#include "base/FileUtils.h"
 #include "base/Macros.h"
 
 namespace kite {
@@ -95,6 +100,30 @@ void defaultLayout(AVChannelLayout& layout, int channels) {
     ff().av_channel_layout_default(&layout, channels);
 }
 
+// FFmpeg reads the file through these, on the descriptor open() opened
+// (`opaque` points to it), in blocks of the size its own file reader uses.
+constexpr int kReadBlock = 32768;
+
+int readFile(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, static_cast<size_t>(size));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return AVERROR(errno);
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+int64_t seekFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info;
+        return ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
 } // namespace
 
 KSAudioFile::KSAudioFile() = default;
@@ -113,6 +142,15 @@ void KSAudioFile::close() {
         if (_format) {
             ff().avformat_close_input(&_format);
         }
+        // The reader is this object's: closing the input leaves it.
+        if (_io) {
+            ff().av_free(_io->buffer);
+            ff().avio_context_free(&_io);
+        }
+    }
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
     }
     _stream = -1;
     _info = Info();
@@ -135,6 +173,25 @@ bool KSAudioFile::open(const std::string& path, std::string& error) {
         return false;
     }
     configureLibrary();
+    // Opened here rather than by FFmpeg, which would wait on a FIFO for
+    // ever; only a regular file is read.
+    int64_t size = 0;
+    std::string notAFile;
+    _fd = FileUtils::openRegularFile(path, size, notAFile);
+    if (_fd < 0) {
+        error = notAFile.empty() ? std::strerror(errno) : notAFile;
+        return false;
+    }
+    auto* block = static_cast<unsigned char*>(ff().av_malloc(kReadBlock));
+    _io = block ? ff().avio_alloc_context(block, kReadBlock, 0, &_fd, readFile, nullptr, seekFile) : nullptr;
+    _format = _io ? ff().avformat_alloc_context() : nullptr;
+    if (!_format) {
+        if (!_io) ff().av_free(block);
+        close();
+        error = "out of memory";
+        return false;
+    }
+    _format->pb = _io;
     AVDictionary* options = nullptr;
     ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff().av_dict_set(&options, "format_whitelist", kAllowedDemuxers, 0);
@@ -143,7 +200,8 @@ bool KSAudioFile::open(const std::string& path, std::string& error) {
     int rc = ff().avformat_open_input(&_format, url.c_str(), nullptr, &options);
     ff().av_dict_free(&options);
     if (rc < 0) {
-        _format = nullptr;
+        _format = nullptr; // freed by the failed open
+        close();
         error = rc == AVERROR(EINVAL) ? "not a sound file of an allowed format" : describe(rc);
         return false;
     }

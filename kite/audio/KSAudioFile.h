@@ -3,18 +3,21 @@
 // stored sample bytes of raw PCM, or decodes any supported codec into
 // interleaved signed 16-bit samples at the file's own rate and channel count.
 //
-// Sound files are outside input: only local files open (protocol "file"), and
-// only through the demuxers of the formats the game ships or may ship (WAV,
-// CAF, MP4/M4A, ADTS AAC, MP3, AIFF), so no playlist or reference can make
-// FFmpeg open another file or a URL. Memory grows with what is decoded, never
-// by what a header claims.
+// Sound files are outside input: only a local regular file opens, by this
+// object (a FIFO, device or folder in its place is refused at once, never
+// waited on), and FFmpeg reads it through the descriptor, only through the
+// demuxers of the formats the game ships or may ship (WAV, CAF, MP4/M4A,
+// ADTS AAC, MP3, AIFF), so no playlist or reference can make FFmpeg open
+// another file or a URL. Memory grows with what is decoded, never by what a
+// header claims.
 //
 // FFmpeg's libraries are not linked into the program: the first open()
 // loads them (FfmpegLibraries.h), and fails with a reason when they cannot
 // be loaded.
 //
-// Ownership: the object owns its FFmpeg contexts and frees them on close()
-// or destruction. One thread at a time; different objects are independent.
+// Ownership: the object owns its FFmpeg contexts and the file's descriptor,
+// and frees them on close() or destruction. One thread at a time; different
+// objects are independent.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -65,9 +69,10 @@ public:
     KSAudioFile& operator=(const KSAudioFile&) = delete;
 
     // Opens the file's best audio stream. False with a reason in `error`
-    // (the caller logs it) when the file is missing, not an allowed format,
-    // has no audio stream, has no channels or rate, or its codec cannot be
-    // decoded.
+    // (the caller logs it) when the file is missing, is no regular file
+    // (what it is instead, as FileUtils::openRegularFile says: "a FIFO, not
+    // a file"), is not of an allowed format, has no audio stream, has no
+    // channels or rate, or its codec cannot be decoded.
     bool open(const std::string& path, std::string& error);
     void close();
     bool isOpen() const { return _format != nullptr; }
@@ -94,6 +99,9 @@ private:
     int decodeMore(std::string& error);
     int convertFrame(std::string& error);
 
+    // The open file, and the reader FFmpeg reads it through.
+    int _fd = -1;
+    AVIOContext* _io = nullptr;
     AVFormatContext* _format = nullptr;
     AVCodecContext* _codec = nullptr;
     SwrContext* _resampler = nullptr;

@@ -1,7 +1,10 @@
 #include "base/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -53,17 +56,67 @@ void FileUtils::purgeCachedEntries() {
 
 namespace {
 
-// Opens a regular file and gives its size; null for anything else (a folder
-// opens on this system but has no bytes to read).
-FILE* openRegularFile(const std::string& path, const char* mode, size_t& size) {
-    FILE* fp = std::fopen(path.c_str(), mode);
-    if (!fp) return nullptr;
+// What a name that is no regular file names instead.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a file";
+    if (S_ISSOCK(mode)) return "a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+    return "not a regular file";
+}
+
+// Closes the descriptor keeping the errno of what failed before.
+int closeKeepingErrno(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+int FileUtils::openRegularFile(const std::string& path, int64_t& size, std::string& notAFile) {
+    size = 0;
+    notAFile.clear();
+    // O_NONBLOCK: a FIFO opens at once, writer or not; O_NOCTTY: a terminal
+    // is never taken as the program's own.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        std::fclose(fp);
+    if (::fstat(fd, &st) != 0) return closeKeepingErrno(fd);
+    if (!S_ISREG(st.st_mode)) {
+        notAFile = kindOf(st.st_mode);
+        return closeKeepingErrno(fd);
+    }
+    // A regular file is read as one opened plainly.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return closeKeepingErrno(fd);
+    size = static_cast<int64_t>(st.st_size);
+    return fd;
+}
+
+namespace {
+
+// Opens a regular file that holds bytes with the given fopen mode and gives
+// its size; null for anything else, with a line when something other than
+// a file has the name.
+FILE* openForReading(const std::string& path, const char* mode, size_t& size) {
+    int64_t fileSize = 0;
+    std::string notAFile;
+    const int fd = FileUtils::openRegularFile(path, fileSize, notAFile);
+    if (fd < 0) {
+        if (!notAFile.empty()) kite::log("FileUtils: cannot use \"%s\": %s", path.c_str(), notAFile.c_str());
         return nullptr;
     }
-    size = static_cast<size_t>(st.st_size);
+    FILE* fp = fileSize > 0 ? ::fdopen(fd, mode) : nullptr;
+    if (!fp) {
+        ::close(fd);
+        return nullptr;
+    }
+    size = static_cast<size_t>(fileSize);
     return fp;
 }
 
@@ -73,7 +126,7 @@ unsigned char* readWholeFile(const std::string& fullPath, const char* mode, size
                              size_t& readSize) {
     readSize = 0;
     size_t size = 0;
-    FILE* fp = openRegularFile(fullPath, mode, size);
+    FILE* fp = openForReading(fullPath, mode, size);
     if (!fp) return nullptr;
     auto* buffer = static_cast<unsigned char*>(std::malloc(size + extra));
     if (!buffer) {

@@ -52,7 +52,10 @@ public:
     // Whole-file reads. The string stops at the first zero byte; the data
     // holds every byte. Both are empty for an empty name, a file that cannot
     // be opened, or an empty file. A relative name found in no search path
-    // is logged once, with the folders searched (see setPopupNotify).
+    // is logged once, with the folders searched (see setPopupNotify); a
+    // name held by a FIFO, a device, a socket or a folder is read as a file
+    // that cannot be used, at once (see openRegularFile), with a line naming
+    // it and what it is.
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual Data getDataFromFile(const std::string& filename) const;
     // Resolves the name, reads the file with the given fopen mode and returns
@@ -61,11 +64,22 @@ public:
     // bytes.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode,
                                        int64_t* size) const;
+    // Opens a file to read without waiting on whatever has its name: an
+    // open of a FIFO waits for a writer (for ever, and no signal ends it),
+    // a device's bytes are no file's, a folder holds none. Only a regular
+    // file (symbolic links followed) is kept: its descriptor, close-on-exec
+    // and with reads that wait as usual (the caller closes it), and its size
+    // in `size`. Otherwise -1: when something else has the name, `notAFile`
+    // says what ("a FIFO, not a file", "a folder, not a file", "a device,
+    // not a file", "a socket, not a file"); when the name cannot be opened
+    // at all, `notAFile` is empty and errno says why. Any thread.
+    static int openRegularFile(const std::string& path, int64_t& size, std::string& notAFile);
     // Reads one entry (exact-case name) of a zip archive. Null (and *size 0)
-    // when the archive or the entry cannot be read, when the entry is
-    // encrypted, or when its declared sizes are implausible (more than
-    // 256 MiB, or more than the archive can hold). The bytes are malloc'd and
-    // belong to the caller.
+    // when the archive or the entry cannot be read (an archive's name held
+    // by something other than a file is logged, as a whole-file read logs
+    // it), when the entry is encrypted, or when its declared sizes are
+    // implausible (more than 256 MiB, or more than the archive can hold).
+    // The bytes are malloc'd and belong to the caller.
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath,
                                               const std::string& filename, int64_t* size) const;
 

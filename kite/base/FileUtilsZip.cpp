@@ -3,11 +3,13 @@
 // archive's real size and the inflation limit before anything is allocated.
 #include "base/FileUtils.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h> // minizip
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/Log.h"
 #include "base/ZipUtils.h"
@@ -30,6 +32,15 @@ private:
     unzFile _file;
 };
 
+// How minizip opens the archive: as a FILE on the descriptor already opened
+// (without waiting on it) and passed in `opaque`, which the FILE then owns.
+voidpf ZCALLBACK openOpenedArchive(voidpf opaque, const void* /*filename*/, int /*mode*/) {
+    int& fd = *static_cast<int*>(opaque);
+    FILE* fp = ::fdopen(fd, "rb");
+    if (fp) fd = -1;
+    return fp;
+}
+
 } // namespace
 
 unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
@@ -37,11 +48,23 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
     if (size) *size = 0;
     if (zipFilePath.empty()) return nullptr;
 
-    struct stat st;
-    if (::stat(zipFilePath.c_str(), &st) != 0) return nullptr;
-    const uint64_t archiveSize = static_cast<uint64_t>(st.st_size);
+    int64_t openedSize = 0;
+    std::string notAFile;
+    int fd = openRegularFile(zipFilePath, openedSize, notAFile);
+    if (fd < 0) {
+        if (!notAFile.empty()) {
+            kite::log("FileUtils: cannot use \"%s\": %s", zipFilePath.c_str(), notAFile.c_str());
+        }
+        return nullptr;
+    }
+    const uint64_t archiveSize = static_cast<uint64_t>(openedSize);
 
-    unzFile file = unzOpen64(zipFilePath.c_str());
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = openOpenedArchive;
+    io.opaque = &fd;
+    unzFile file = unzOpen2_64(zipFilePath.c_str(), &io);
+    if (fd >= 0) ::close(fd); // never handed over
     if (!file) {
         kite::log("FileUtils: %s is not a readable zip archive", zipFilePath.c_str());
         return nullptr;

@@ -111,7 +111,7 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath) {
     }
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull()) {
-        log("Image: %s is missing or empty", fullPath.c_str());
+        log("Image: %s cannot be read (missing, empty or not a file)", fullPath.c_str());
         return false;
     }
     const bool ok = initWithImageData(data.getBytes(), data.getSize());

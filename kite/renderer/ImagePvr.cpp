@@ -3,16 +3,16 @@
 // without GPU support, and ETC1 levels always; other formats are cut into
 // levels in place. Every level must lie wholly inside the data, and a file
 // may describe at most 16 levels.
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "renderer/Configuration.h"
 #include "renderer/Etc1Decoder.h"
@@ -157,10 +157,13 @@ bool Image::initWithPvrv2Data(const unsigned char* data, int64_t length) {
 }
 
 int Image::initWithMappedPvrFile(const std::string& fullPath) {
-    FileDescriptor file{open(fullPath.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat info {};
+    // Anything but a regular file (a FIFO is not waited on) is left to the
+    // whole-file read, which says what it is.
+    int64_t size = 0;
+    std::string notAFile;
+    FileDescriptor file{FileUtils::openRegularFile(fullPath, size, notAFile)};
     unsigned char header[kHeaderSize];
-    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHeaderSize ||
+    if (file.fd < 0 || size < kHeaderSize ||
         pread(file.fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
         readLittleEndian32(header) != kPvr3Version) {
         return 0;
@@ -169,7 +172,7 @@ int Image::initWithMappedPvrFile(const std::string& fullPath) {
     if (found == v3Formats().end() || decodedInSoftware(found->second)) {
         return 0;
     }
-    const size_t length = static_cast<size_t>(info.st_size);
+    const size_t length = static_cast<size_t>(size);
     // Private: a writer of the pixels changes its own copy, never the file.
     // Not populated: a texture whose GPU copy waits (TextureCache) touches
     // its pages only then, and reading them faults them in 64 KB at a time.

@@ -5,6 +5,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <new>
 #include <strings.h> // strcasecmp
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 
 namespace kite {
@@ -73,8 +75,9 @@ bool isCJK(char32_t c) {
 class FaceSet {
 public:
     ~FaceSet() {
-        for (FT_Face face : _faces) {
-            if (face) FT_Done_Face(face);
+        for (int i = 0; i < 3; ++i) {
+            if (_faces[i]) FT_Done_Face(_faces[i]);
+            if (_files[i].bytes) munmap(_files[i].bytes, _files[i].length);
         }
         if (_library) FT_Done_FreeType(_library);
     }
@@ -93,7 +96,8 @@ public:
         _paths[1] = kDefaultFont;
         _paths[2] = kCJKFont;
         if (!face(0)) {
-            log("Device: the font '%s' cannot be opened", primary.c_str());
+            log("Device: the font '%s' cannot be opened%s%s", primary.c_str(), _notAFile.empty() ? "" : ": ",
+                _notAFile.c_str());
             return false;
         }
         return true;
@@ -121,7 +125,8 @@ private:
             _tried[i] = true;
             if (i > 0 && _paths[i] == _paths[0]) return nullptr;
             FT_Face f = nullptr;
-            if (readable(_paths[i]) && FT_New_Face(_library, _paths[i].c_str(), 0, &f) == 0) {
+            if (map(i) && FT_New_Memory_Face(_library, static_cast<const FT_Byte*>(_files[i].bytes),
+                                             static_cast<FT_Long>(_files[i].length), 0, &f) == 0) {
                 FT_Select_Charmap(f, FT_ENCODING_UNICODE);
                 if (FT_Set_Char_Size(f, 0, _size, 72, 72) != 0) {
                     FT_Done_Face(f);
@@ -133,11 +138,35 @@ private:
         return _faces[i];
     }
 
+    // Maps the font's file, as FreeType maps one it opens itself, but opens
+    // only a regular file: FreeType's own open would wait on a FIFO for
+    // ever. What else has the name is kept for the primary font's line.
+    bool map(int i) {
+        int64_t size = 0;
+        std::string notAFile;
+        const int fd = FileUtils::openRegularFile(_paths[i], size, notAFile);
+        if (i == 0) _notAFile = notAFile;
+        if (fd < 0) return false;
+        void* bytes = size > 0 ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        ::close(fd);
+        if (bytes == MAP_FAILED) return false;
+        _files[i] = {bytes, static_cast<size_t>(size)};
+        return true;
+    }
+
+    struct MappedFile {
+        void* bytes = nullptr;
+        size_t length = 0;
+    };
+
     FT_Library _library = nullptr;
     FT_F26Dot6 _size = 0;
     std::string _paths[3];
+    // Each face reads its file's mapping, unmapped after the face is done.
+    MappedFile _files[3];
     FT_Face _faces[3] = {nullptr, nullptr, nullptr};
     bool _tried[3] = {false, false, false};
+    std::string _notAFile;
 };
 
 struct PlacedGlyph {

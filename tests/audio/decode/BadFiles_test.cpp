@@ -16,6 +16,7 @@
 #include "support/AudioFiles.h"
 #include "support/AudioTesting.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 
 using kitetest::AudioFileKind;
@@ -76,6 +77,29 @@ TEST_F(BadFilesTest, FilesThatAreNoSoundFail) {
         expectFailure(name, "");
     }
     expectFailure("missing.wav", "");
+}
+
+// Both readers (PCM for .wav, the converter for the rest) refuse a FIFO
+// (never waited on), a folder or a link to a device in a sound's place at
+// once, with one line naming the file and what it is.
+TEST_F(BadFilesTest, AFifoFolderOrDeviceInASoundsPlaceIsRefusedAtOnce) {
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        for (const char* extension : {".wav", ".caf", ".m4a"}) {
+            // A name of its own each time: a failing path is logged once.
+            const std::string name = std::string(kind.name).substr(2, 4) + extension;
+            SCOPED_TRACE(name + " as " + kind.name);
+            const std::string path = dir / name;
+            ASSERT_TRUE(kind.make(path));
+            kitetest::LogCapture log;
+            kite::KSDecodedSound sound;
+            bool decoded = true;
+            EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { decoded = kite::KSDecodeSoundFile(path, sound); }));
+            EXPECT_FALSE(decoded);
+            EXPECT_TRUE(sound.data.empty());
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find("\"" + path + "\": " + kind.kind), std::string::npos) << log.lines()[0];
+        }
+    }
 }
 
 TEST_F(BadFilesTest, FormatsThatCannotBePlayedFail) {

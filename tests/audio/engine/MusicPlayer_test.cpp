@@ -15,6 +15,7 @@
 #include "platform/device/AudioSession.h"
 #include "support/AudioFiles.h"
 #include "support/AudioTesting.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -206,6 +207,24 @@ TEST_F(MusicPlayerTest, FilesThatCannotPlayMakeNoPlayer) {
                                          kitetest::noise(44100, 3, 0.1, 0.3, 1), &written));
     EXPECT_EQ(kite::AudioPlayer::create(dir / "three.caf", error), nullptr);
     EXPECT_NE(error.find("3 channels"), std::string::npos);
+}
+
+// Music streams from a file it opens itself: a FIFO (never waited on), a
+// folder or a link to a device in its place makes no player, and the
+// reason says what it is.
+TEST_F(MusicPlayerTest, AFifoFolderOrDeviceInTheMusicsPlaceMakesNoPlayerAtOnce) {
+    const std::string path = dir / "music.m4a";
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(kind.make(path));
+        std::string error;
+        std::unique_ptr<kite::AudioPlayer> player;
+        EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { player = kite::AudioPlayer::create(path, error); }));
+        EXPECT_EQ(player, nullptr);
+        EXPECT_EQ(error, kind.kind);
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
 }
 
 } // namespace

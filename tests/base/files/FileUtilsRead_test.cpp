@@ -1,14 +1,17 @@
 // Whole-file reads of kite::FileUtils: text stops at the first zero byte,
 // data keeps every byte, names are resolved first, unreadable or empty
-// files give empty results, and a name found nowhere is reported once with
-// the folders searched.
+// files give empty results, a FIFO, folder or device in a file's place is
+// refused at once with a line saying what it is, and a name found nowhere
+// is reported once with the folders searched.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "base/files/ProbeFileUtils.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 
 using kitetest::ProbeFileUtils;
@@ -80,6 +83,46 @@ TEST_F(WholeFile, FileDataHandsTheBufferToTheCaller) {
     size = -5;
     EXPECT_EQ(files.getFileData("empty.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+// Whatever reads it, by its short name or its full path: nothing is
+// waited on (a FIFO without a writer), nothing read (a link to a device),
+// and one line names the file and what it is.
+TEST_F(WholeFile, AFifoFolderOrDeviceInAFilesPlaceIsRefusedAtOnce) {
+    struct Reader {
+        const char* name;
+        std::function<bool(const std::string&)> readsNothing;
+    };
+    const Reader readers[] = {
+        {"getDataFromFile", [this](const std::string& n) { return files.getDataFromFile(n).isNull(); }},
+        {"getStringFromFile", [this](const std::string& n) { return files.getStringFromFile(n).empty(); }},
+        {"getFileData",
+         [this](const std::string& n) {
+             int64_t size = -5;
+             unsigned char* bytes = files.getFileData(n, "rb", &size);
+             std::free(bytes);
+             return bytes == nullptr && size == 0;
+         }},
+    };
+    dir.makeFolders("res/");
+    const std::string path = dir / "res/odd.png";
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        ASSERT_TRUE(kind.make(path)) << kind.name;
+        for (const Reader& reader : readers) {
+            for (const std::string& name : {std::string("odd.png"), path}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + reader.name + " of " + name);
+                kitetest::LogCapture log;
+                bool nothing = false;
+                EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { nothing = reader.readsNothing(name); }));
+                EXPECT_TRUE(nothing);
+                ASSERT_EQ(log.lines().size(), 1u);
+                EXPECT_NE(log.lines()[0].find("cannot use \"" + path + "\": " + kind.kind), std::string::npos)
+                    << log.lines()[0];
+            }
+        }
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
 }
 
 TEST_F(WholeFile, ANameFoundNowhereIsReportedOnceWithTheFoldersSearched) {

@@ -14,6 +14,7 @@
 #include "base/files/ProbeFileUtils.h"
 #include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 
 using kitetest::LogCapture;
 using kitetest::ProbeFileUtils;
@@ -120,6 +121,25 @@ TEST_F(ZipEntries, ANonArchiveIsReportedNotRead) {
     LogCapture log;
     EXPECT_EQ(read(dir / "fake.zip", "a.txt"), "<null>");
     EXPECT_TRUE(log.contains("fake.zip"));
+}
+
+// An archive's place held by a FIFO (never waited on), a folder or a link
+// to a device: refused at once, with one line naming it and what it is.
+TEST_F(ZipEntries, AFifoFolderOrDeviceInAnArchivesPlaceIsRefusedAtOnce) {
+    const std::string path = dir / "odd.zip";
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(kind.make(path));
+        LogCapture log;
+        std::string got;
+        EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { got = read(path, "a.txt"); }));
+        EXPECT_EQ(got, "<null>");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("cannot use \"" + path + "\": " + kind.kind), std::string::npos)
+            << log.lines()[0];
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
 }
 
 TEST_F(ZipEntries, EncryptedEntriesAreRefused) {

@@ -4,10 +4,12 @@
 // show. Each stops at once with a line that says what is wrong, on
 // standard error as well as in the log, and an exit status a caller can act
 // on; scripts/run-game.sh, given such a display, plays the off-screen demo
-// instead and says why.
+// instead and says why. A resource that is no file (a FIFO) past those the
+// start needs is named, never waited on, and the game plays on.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +167,38 @@ TEST(StartUp, AFileMissingFromAResourceFolderNamesTheFoldersSearched) {
         << run.out;
 }
 
+// Past the files the first screens need, any resource may be a FIFO: the
+// menu's veil picture, its button sound and its music here. None is waited
+// on; each is a file that cannot be used, named with what it is, and the
+// game plays its frames and ends as usual.
+TEST(StartUp, FifosInPlaceOfResourcesAreNamedAndTheGamePlaysOn) {
+    kitetest::TempDir folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string resources = folder / "res";
+    std::string error;
+    ASSERT_TRUE(exetest::linkEveryFile(exetest::resourcePath(), resources, error)) << error;
+    const char* const fifos[] = {"empty_texture.png", "ui_btn_tap.caf", "music_menu.m4a"};
+    for (const char* name : fifos) {
+        const std::string file = resources + "/" + name;
+        ASSERT_EQ(::unlink(file.c_str()), 0) << file;
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+    }
+    exetest::Child child;
+    ASSERT_TRUE(child.start({"--offscreen", "--frames=120", "--data=" + folder / "data",
+                             "--screenshots=" + folder / "shots", "--resources=" + resources},
+                            folder / "out.txt"))
+        << child.error();
+    // Minutes: the run takes seconds, one that waits on a FIFO for ever.
+    const int status = child.waitAtMost(180);
+    const std::string out = folder.read("out.txt");
+    ASSERT_GE(status, 0) << "the program was still running; its last lines:\n" << child.logTail();
+    EXPECT_EQ(exitCode(status), 0) << exetest::describeStatus(status) << "\n" << out;
+    EXPECT_TRUE(folder.exists("shots/frame_000120.png"));
+    for (const char* name : fifos) {
+        EXPECT_TRUE(contains(out, std::string(name) + "\": a FIFO, not a file")) << name << " in\n" << out;
+    }
+}
+
 TEST(StartUp, AWindowThatCannotOpenIsRefusedWithItsOwnExitStatus) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
@@ -236,53 +270,73 @@ TEST(StartUp, AnUnusableDataFolderStopsTheStart) {
     }
 }
 
-// The game lays out in landscape, at least 4:3 wide: a portrait size runs
-// as the same device turned, saying so; a square one, one narrower than
-// 4:3 and one that makes no whole points are refused as bad arguments,
-// with the reason on standard error. Nothing starts for those.
+// The game lays out in landscape, 4:3 to 19:8 wide (its full-screen
+// pictures are 1824 x 768): a portrait size runs as the same device turned,
+// saying so; a square one, one narrower than 4:3 or wider than 19:8 and one
+// that makes no whole points are refused as bad arguments, with the reason
+// on standard error. Nothing starts for those; the others play at their size.
 TEST(StartUp, ScreenSizesTheGameCannotShowAreRefusedOrTurned) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
-    const std::string needs = "this program needs a landscape screen at least 4:3 wide (see --help)";
+    const std::string needs = "this program needs a landscape screen from 4:3 to 19:8 wide (see --help)";
     struct Case {
-        std::string size;
+        std::vector<std::string> args;
         int code;
-        std::string says;
+        std::string says;  // the line on standard output; empty for none
+        int width, height; // the frames shown when it plays
     };
     const Case cases[] = {
-        {"640x1136", 0,
+        {{"--size=640x1136"}, 0,
          "Options: --size=640x1136 is portrait; this program is landscape, so it runs on the same device turned: "
-         "1136x640"},
-        {"1024x1024", 2, "Options: --size=1024x1024 is refused: the screen is square, and " + needs},
-        {"1280x1024", 2, "Options: --size=1280x1024 is refused: the screen is narrower than 4:3, and " + needs},
-        {"1024x1280", 2,
+         "1136x640",
+         1136, 640},
+        {{"--size=2560x1080"}, 0, "", 2560, 1080},
+        {{"--size=1200x720", "--scale=1.2"}, 0, "", 1200, 720},
+        {{"--size=1024x1024"}, 2, "Options: --size=1024x1024 is refused: the screen is square, and " + needs, 0, 0},
+        {{"--size=1280x1024"}, 2, "Options: --size=1280x1024 is refused: the screen is narrower than 4:3, and " + needs,
+         0, 0},
+        {{"--size=1024x1280"}, 2,
          "Options: --size=1024x1280 is refused: turned to landscape (1280x1024) the screen is narrower than 4:3, "
-         "and " + needs},
-        {"1000x1", 2, "Options: --size=1000x1 is refused: at scale 2 it is less than one point high (see --help)"},
-        {"1137x641", 2,
+         "and " + needs,
+         0, 0},
+        {{"--size=4000x1000"}, 2, "Options: --size=4000x1000 is refused: the screen is wider than 19:8, and " + needs,
+         0, 0},
+        {{"--size=1000x1"}, 2,
+         "Options: --size=1000x1 is refused: at scale 2 it is less than one point high (see --help)", 0, 0},
+        {{"--size=1137x641"}, 2,
          "Options: --size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest "
-         "size below is 1136x640 (see --help)"},
+         "size below is 1136x640 (see --help)",
+         0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        const std::string shots = folder / ("shots-" + c.size);
-        const Outcome run = RunProgram(folder, exetest::programPath(),
-                                       {"--offscreen", "--size=" + c.size, "--frames=2", "--screenshot-every=2",
-                                        "--screenshots=" + shots, "--data=" + folder / "data",
-                                        "--resources=" + exetest::resourcePath()});
+        // "1200x720-scale=1.2" for --size=1200x720 --scale=1.2.
+        const std::string name =
+            c.args[0].substr(c.args[0].find('=') + 1) + (c.args.size() > 1 ? c.args[1].substr(1) : "");
+        SCOPED_TRACE(name);
+        const std::string shots = folder / ("shots-" + name);
+        std::vector<std::string> args = {"--offscreen", "--frames=2", "--screenshot-every=2", "--screenshots=" + shots,
+                                         "--data=" + folder / "data", "--resources=" + exetest::resourcePath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = RunProgram(folder, exetest::programPath(), args);
         EXPECT_EQ(run.code, c.code) << run.out;
-        EXPECT_TRUE(contains(run.out, c.says)) << run.out;
-        kitetest::PngImage frame;
+        if (c.says.empty()) {
+            EXPECT_FALSE(contains(run.out, "Options:")) << run.out;
+        } else {
+            EXPECT_TRUE(contains(run.out, c.says)) << run.out;
+        }
         if (c.code == 0) {
-            // Taken, not refused: the line is no error.
-            EXPECT_FALSE(contains(run.err, c.says)) << run.err;
-            // The frames are the turned screen's.
-            ASSERT_TRUE(kitetest::readPng(shots + "/frame_000002.png", &frame));
-            EXPECT_EQ(frame.width, 1136);
-            EXPECT_EQ(frame.height, 640);
+            // Taken, not refused: no line is an error.
+            EXPECT_FALSE(contains(run.err, "Options:")) << run.err;
         } else {
             EXPECT_TRUE(contains(run.err, c.says)) << run.err;
-            EXPECT_FALSE(kitetest::readPng(shots + "/frame_000002.png", &frame));
+        }
+        // The frames are the screen's, turned if it was portrait.
+        kitetest::PngImage frame;
+        const bool shown = kitetest::readPng(shots + "/frame_000002.png", &frame);
+        EXPECT_EQ(shown, c.code == 0);
+        if (shown) {
+            EXPECT_EQ(frame.width, c.width);
+            EXPECT_EQ(frame.height, c.height);
         }
     }
 }

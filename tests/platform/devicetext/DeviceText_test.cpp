@@ -16,6 +16,7 @@
 #include "platform/device/PngFile.h"
 #include "platform/device/TextRenderer.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 
 using kite::Device;
@@ -211,6 +212,27 @@ TEST_F(DeviceText, AFontFileAmongTheResourcesIsUsed) {
     ASSERT_FALSE(mine.data.isNull());
     ASSERT_EQ(mine.width, shipped.width);
     EXPECT_EQ(0, std::memcmp(mine.data.getBytes(), shipped.data.getBytes(), static_cast<size_t>(mine.data.getSize())));
+}
+
+// A FIFO (never waited on), a folder or a link to a device where a font
+// file of the resources should be draws nothing, at once, and one line
+// names the file and what it is.
+TEST_F(DeviceText, AFifoFolderOrDeviceInAFontsPlaceIsRefusedAtOnce) {
+    dir.makeFolders("bundle/fonts/");
+    const std::string path = dir / "bundle/fonts/Mine.ttf";
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_TRUE(kind.make(path));
+        kitetest::LogCapture log;
+        Drawn d;
+        EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { d = draw("Resource", spec("fonts/Mine.ttf", 18)); }));
+        EXPECT_TRUE(d.data.isNull());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(path), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(kind.kind), std::string::npos) << log.lines()[0];
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
 }
 
 TEST_F(DeviceText, CJKLettersComeFromTheCJKFont) {

@@ -11,6 +11,7 @@
 #include "ImageTestSupport.h"
 #include "renderer/Configuration.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 #include "support/TempDir.h"
 
 using kite::Image;
@@ -247,6 +248,34 @@ TEST_F(PvrTest, AFileThatCannotBeLoadedFailsWithALogLine) {
         ImageRef image;
         EXPECT_FALSE(loadFromDisk(dir, c.file, image)) << c.name;
         EXPECT_TRUE(log.contains("cannot decode")) << c.name;
+    }
+}
+
+// Every image file is first tried as a PVR to map: a FIFO (never waited
+// on), a folder or a link to a device in its place is refused at once, and
+// one line names the file and what it is.
+TEST_F(PvrTest, AFifoFolderOrDeviceInAnImagesPlaceIsRefusedAtOnce) {
+    kitetest::TempDir dir;
+    for (const char* name : {"sheet.pvr", "picture.png"}) {
+        const std::string path = dir.path() + name;
+        for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+            SCOPED_TRACE(std::string(name) + " as " + kind.name);
+            ASSERT_TRUE(kind.make(path));
+            kitetest::LogCapture log;
+            ImageRef image;
+            image.image = new Image();
+            bool loaded = true;
+            EXPECT_TRUE(
+                kitetest::returnsWithoutWaiting(path, [&] { loaded = image->initWithImageFileThreadSafe(path); }));
+            EXPECT_FALSE(loaded);
+            int saying = 0;
+            for (const std::string& line : log.lines()) {
+                saying += line.find("\"" + path + "\": " + kind.kind) != std::string::npos;
+            }
+            EXPECT_EQ(saying, 1) << (log.lines().empty() ? std::string("no line") : log.lines()[0]);
+            ::unlink(path.c_str());
+            ::rmdir(path.c_str());
+        }
     }
 }
 
