@@ -183,6 +183,9 @@ TEST(StartUp, FifosInPlaceOfResourcesAreNamedAndTheGamePlaysOn) {
         ASSERT_EQ(::unlink(file.c_str()), 0) << file;
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
     }
+    // An output, silent, so that the sounds are opened where there is no
+    // sound card as where there is one.
+    ScopedEnv sound("ALSOFT_DRIVERS", "null");
     exetest::Child child;
     ASSERT_TRUE(child.start({"--offscreen", "--frames=120", "--data=" + folder / "data",
                              "--screenshots=" + folder / "shots", "--resources=" + resources},
