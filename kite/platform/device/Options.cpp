@@ -62,6 +62,19 @@ void badValue(Options& options, const std::string& option, const std::string& va
         takes.empty() ? "" : (": " + takes).c_str());
 }
 
+// The pixels of a model's side at a scale of the line's: its points, or as
+// many of them as make whole pixels, so that the screen is whole points as
+// a sized one must be (at 1.2, six pixels to five points, the phone's 568
+// points keep 565, 678 pixels, where 568 would make 681.6).
+int pixelsOfModelPoints(float points, float scale) {
+    ExactScale exact;
+    if (exactScale(scale, exact)) {
+        const int64_t whole = static_cast<int64_t>(points) / exact.points * exact.points;
+        if (whole > 0) return static_cast<int>(whole * exact.pixels / exact.points);
+    }
+    return pixelsOfWholePoints(points, scale);
+}
+
 // Judged once the line is read, since a --scale after --size changes what
 // the size comes to. A size refused goes back to the one set in code.
 void judgeSize(Options& options, const Options& defaults, bool sizeGiven) {
@@ -95,8 +108,8 @@ DeviceFacts Options::deviceFacts() const {
     const float perPoint = pixelsPerPoint();
     // Without a size the model keeps its points: a scale alone changes the
     // pixels, not the screen the game and a touch script lay out on.
-    int width = pixelWidth > 0 ? pixelWidth : static_cast<int>(facts.screenWidth * perPoint);
-    int height = pixelHeight > 0 ? pixelHeight : static_cast<int>(facts.screenHeight * perPoint);
+    int width = pixelWidth > 0 ? pixelWidth : pixelsOfModelPoints(facts.screenWidth, perPoint);
+    int height = pixelHeight > 0 ? pixelHeight : pixelsOfModelPoints(facts.screenHeight, perPoint);
     facts.setPixelSize(width, height, perPoint);
     return facts;
 }

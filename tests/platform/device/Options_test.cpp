@@ -282,7 +282,8 @@ TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
 // The device a fractional scale makes holds the exact whole points: 1200
 // pixels at 1.2 are 1000 points, not 999.99994 cut to 999, and they make
 // the 1200 pixels again. A scale set in code is the decimal it is written
-// as, though a float holds 1.2 only nearly.
+// as, though a float holds 1.2 only nearly. Without a size the phone keeps
+// whole points that make whole pixels.
 TEST(Options, AFractionalScaleMakesExactWholePoints) {
     struct Case {
         std::vector<std::string> args;
@@ -295,6 +296,11 @@ TEST(Options, AFractionalScaleMakesExactWholePoints) {
         {{"--size=1300x910", "--scale=1.3"}, 0.0f, 1300, 910, 1000.0f, 700.0f},
         {{"--size=1134x639", "--scale=1.5"}, 0.0f, 1134, 639, 756.0f, 426.0f},
         {{"--size=1300x910"}, 1.3f, 1300, 910, 1000.0f, 700.0f},
+        // A scale alone keeps the phone's points, as many as make whole
+        // pixels: 568 points at 1.2 would be 681.6 pixels.
+        {{"--scale=1.2"}, 0.0f, 678, 384, 565.0f, 320.0f},
+        {{"--scale=1.5"}, 0.0f, 852, 480, 568.0f, 320.0f},
+        {{"--scale=3"}, 0.0f, 1704, 960, 568.0f, 320.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
