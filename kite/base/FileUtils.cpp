@@ -56,15 +56,6 @@ void FileUtils::purgeCachedEntries() {
 
 namespace {
 
-// What a name that is no regular file names instead.
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a file";
-    if (S_ISSOCK(mode)) return "a socket, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
-    return "not a regular file";
-}
-
 // Closes the descriptor keeping the errno of what failed before.
 int closeKeepingErrno(int fd) {
     const int error = errno;
@@ -74,6 +65,14 @@ int closeKeepingErrno(int fd) {
 }
 
 } // namespace
+
+const char* FileUtils::kindOfNonFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "something else";
+}
 
 int FileUtils::openRegularFile(const std::string& path, int64_t& size, std::string& notAFile) {
     size = 0;
@@ -88,7 +87,7 @@ int FileUtils::openRegularFile(const std::string& path, int64_t& size, std::stri
     struct stat st;
     if (::fstat(fd, &st) != 0) return closeKeepingErrno(fd);
     if (!S_ISREG(st.st_mode)) {
-        notAFile = kindOf(st.st_mode);
+        notAFile = std::string(kindOfNonFile(st.st_mode)) + ", not a file";
         return closeKeepingErrno(fd);
     }
     // A regular file is read as one opened plainly.

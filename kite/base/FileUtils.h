@@ -23,6 +23,8 @@
 // which touches no shared state and may run on the texture loader thread.
 #pragma once
 
+#include <sys/types.h> // mode_t
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -74,6 +76,10 @@ public:
     // not a file", "a socket, not a file"); when the name cannot be opened
     // at all, `notAFile` is empty and errno says why. Any thread.
     static int openRegularFile(const std::string& path, int64_t& size, std::string& notAFile);
+    // What has a name where a regular file was looked for, by its stat
+    // mode, in words: "a folder", "a FIFO", "a socket", "a device", or
+    // "something else".
+    static const char* kindOfNonFile(mode_t mode);
     // Reads one entry (exact-case name) of a zip archive. Null (and *size 0)
     // when the archive or the entry cannot be read (an archive's name held
     // by something other than a file is logged, as a whole-file read logs

@@ -102,16 +102,6 @@ bool holdsOnlyValidText(const Value& value) {
 
 enum class FileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
 
-// What is at a path that is not a regular file, for the log: "a folder", "a FIFO".
-std::string kindOfNode(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 // Reads a whole settings file: a regular file (links followed) of at most
 // kMostFileBytes. Anything else cannot be read: a device such as /dev/zero,
 // a FIFO (opened without blocking, never read) or a folder is NotAFile; a
@@ -126,7 +116,7 @@ FileRead readSettingsFile(const std::string& path, std::string& bytes, std::stri
         // itself (ENXIO); what is there still tells.
         struct stat st;
         if (errno != EACCES && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            why = "it is " + kindOfNode(st.st_mode) + ", not a regular file";
+            why = std::string("it is ") + FileUtils::kindOfNonFile(st.st_mode) + ", not a regular file";
             return FileRead::NotAFile;
         }
         return FileRead::Unreadable;
@@ -137,7 +127,7 @@ FileRead readSettingsFile(const std::string& path, std::string& bytes, std::stri
         why = std::strerror(errno);
         result = FileRead::Unreadable;
     } else if (!S_ISREG(st.st_mode)) {
-        why = "it is " + kindOfNode(st.st_mode) + ", not a regular file";
+        why = std::string("it is ") + FileUtils::kindOfNonFile(st.st_mode) + ", not a regular file";
         result = FileRead::NotAFile;
     } else if (st.st_size > kMostFileBytes) {
         why = "it holds " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
@@ -520,8 +510,8 @@ bool UserDefault::previousCopyPlace(std::string& place) {
                                          : "its link leads to " + place + ", which cannot be made (" +
                                                std::strerror(errno) + ")";
     } else if (!S_ISREG(st.st_mode)) {
-        refusal = (place == _previousPath ? "it is " : "its link leads to " + place + ", ") + kindOfNode(st.st_mode) +
-                  ", which is left alone";
+        refusal = (place == _previousPath ? "it is " : "its link leads to " + place + ", ") +
+                  FileUtils::kindOfNonFile(st.st_mode) + ", which is left alone";
     } else if (_previousIsACopy) {
         return true;
     } else {

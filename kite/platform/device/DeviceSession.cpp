@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileUtils.h"  // kindOfNonFile: the words for what is not a file
 #include "base/Log.h"
 #include "platform/device/Folders.h"
 #include "platform/device/GameControllers.h"
@@ -24,23 +25,6 @@ namespace {
 
 // The fault of a required file that is simply not there.
 const char* const kMissing = "missing";
-
-// What a name that is no regular file names instead.
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder, not a file";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO, not a file";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket, not a file";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device, not a file";
-    }
-    return "not a regular file";
-}
 
 // What keeps a required file from serving the program: "" when it can be
 // opened and read as a regular file (symbolic links followed, as every
@@ -72,7 +56,7 @@ std::string requiredFileFault(const std::string& path) {
     if (::fstat(fd, &info) != 0) {
         fault = std::string("cannot be examined: ") + std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        fault = kindOf(info.st_mode);
+        fault = std::string(FileUtils::kindOfNonFile(info.st_mode)) + ", not a file";
     } else {
         ssize_t got;
         do {

@@ -937,7 +937,7 @@ TEST_F(Settings, ThePreviousCopysPlaceIsWrittenOnlyWhenItHoldsNothingOrACopyOfSe
                              ASSERT_EQ(::mknod((elsewhere + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
                              link(elsewhere + "null");
                          },
-                         "", "a character device, which is left alone"});
+                         "", "a device, which is left alone"});
     }
     // Every node under the temporary folder but the settings file itself,
     // with its kind and inode: what must stay as it was.
