@@ -198,7 +198,7 @@ TEST(PropertyList, AKeyOrTextWithAReferenceToNoCharacterIsLeftOutWithItsEntry) {
                                 {"inner", Value(ValueMap{{"kept", Value(false)}})}};
         for (bool strict : {false, true}) {
             SCOPED_TRACE(strict ? "strict" : "lenient");
-            LogCapture log;
+            kitetest::LogCapture log;
             ValueMap read;
             std::string error;
             const bool ok = strict ? kite::PropertyList::parseMapStrictly(document.data(), document.size(), read, error)
