@@ -1,11 +1,15 @@
 #include "shell/LegacySaveImport.h"
 
+#include <unistd.h>  // read, close: the save is read from the descriptor openRegularFile gives
+
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
+#include "base/FileUtils.h"  // openRegularFile: a FIFO or device in the save's place is never waited on
 #include "base/Log.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UserDefault.h"
@@ -78,6 +82,60 @@ int legacyInteger(const std::string& text) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+// An older save is a few dozen short lines; a file far larger is none, and
+// reading it (a sparse file of gigabytes) would only hold up the start.
+constexpr int64_t kMostLegacySaveBytes = 64 * 1024;
+
+// The bytes of the older save at `path`, read only when it is a regular file
+// within the bound. False when there is none to read: nothing is said of a
+// missing file (most installations never had one), a line of anything else.
+bool ReadLegacySaveBytes(const std::string& path, std::string& bytes) {
+    int64_t size = 0;
+    std::string notAFile;
+    const int fd = kite::FileUtils::openRegularFile(path, size, notAFile);
+    if (fd < 0) {
+        if (!notAFile.empty()) {
+            kite::log("ImportLegacySave: cannot use \"%s\": %s; the game starts without it", path.c_str(),
+                      notAFile.c_str());
+        } else if (errno != ENOENT) {
+            kite::log("ImportLegacySave: cannot open \"%s\": %s; the game starts without it", path.c_str(),
+                      std::strerror(errno));
+        }
+        return false;
+    }
+    auto tooLarge = [&](int64_t bytesHeld) {
+        kite::log("ImportLegacySave: \"%s\" holds %lld bytes, more than the %lld an older save may; the game "
+                  "starts without it",
+                  path.c_str(), static_cast<long long>(bytesHeld), static_cast<long long>(kMostLegacySaveBytes));
+        return false;
+    };
+    if (size > kMostLegacySaveBytes) {
+        ::close(fd);
+        return tooLarge(size);
+    }
+    // One byte past the bound, so that a file that grows while it is read shows.
+    bytes.resize(static_cast<size_t>(kMostLegacySaveBytes) + 1);
+    size_t used = 0;
+    bool readError = false;
+    while (used < bytes.size()) {
+        const ssize_t n = ::read(fd, &bytes[used], bytes.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readError = n < 0;
+            break;
+        }
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    if (used > static_cast<size_t>(kMostLegacySaveBytes)) return tooLarge(static_cast<int64_t>(used));
+    if (readError) {
+        // What was read before the error stands; it is as good as the rest.
+        kite::log("ImportLegacySave: %s could not be read to its end", path.c_str());
+    }
+    return true;
 }
 
 // Whether the store holds the key, whatever the kind of its value: a missing
@@ -161,15 +219,15 @@ std::vector<LegacySaveEntry> ReadLegacySave(std::FILE* file) {
 int ImportLegacySave() {
     const std::string path = kite::PlatformFolders::getDocumentsPath() + "game.dat";
     kite::log("ImportLegacySave: %s", path.c_str());
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return 0;
-    std::vector<LegacySaveEntry> entries = ReadLegacySave(file);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        // What was read before the error stands; it is as good as the rest.
-        kite::log("ImportLegacySave: %s could not be read to its end", path.c_str());
+    std::string bytes;
+    if (!ReadLegacySaveBytes(path, bytes) || bytes.empty()) return 0;
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+    if (file == nullptr) {
+        kite::log("ImportLegacySave: cannot read %s: %s", path.c_str(), std::strerror(errno));
+        return 0;
     }
+    std::vector<LegacySaveEntry> entries = ReadLegacySave(file);
+    std::fclose(file);
 
     kite::UserDefault* store = kite::UserDefault::getInstance();
     if (store == nullptr) {

@@ -56,5 +56,8 @@ std::vector<LegacySaveEntry> ReadLegacySave(std::FILE* file);
 // Imports "game.dat" from the documents folder into the settings store (the
 // path is logged). Keys the store already holds keep their values; of keys
 // that come more than once the last line wins. No file, an empty file or
-// unrecognised lines write nothing. Returns how many keys were written.
+// unrecognised lines write nothing. Only a regular file of at most 64 KiB is
+// read: anything else in its place (a FIFO, a device, a folder, a socket, a
+// file of gigabytes) is named in one line and the game starts without it.
+// Returns how many keys were written.
 int ImportLegacySave();

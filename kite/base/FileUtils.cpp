@@ -83,8 +83,17 @@ int FileUtils::openRegularFile(const std::string& path, int64_t& size, std::stri
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
     struct stat st;
+    if (fd < 0) {
+        // A socket, or a device without a driver behind it, refuses the open
+        // itself (ENXIO): what has the name still tells what it is.
+        const int error = errno;
+        if (error != ENOENT && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            notAFile = std::string(kindOfNonFile(st.st_mode)) + ", not a file";
+        }
+        errno = error;
+        return -1;
+    }
     if (::fstat(fd, &st) != 0) return closeKeepingErrno(fd);
     if (!S_ISREG(st.st_mode)) {
         notAFile = std::string(kindOfNonFile(st.st_mode)) + ", not a file";
@@ -97,6 +106,17 @@ int FileUtils::openRegularFile(const std::string& path, int64_t& size, std::stri
     return fd;
 }
 
+int FileUtils::openUsableFile(const std::string& path, int64_t& size) {
+    std::string notAFile;
+    const int fd = openRegularFile(path, size, notAFile);
+    if (fd < 0 && !notAFile.empty()) {
+        const int error = errno;
+        kite::log("FileUtils: cannot use \"%s\": %s", path.c_str(), notAFile.c_str());
+        errno = error;
+    }
+    return fd;
+}
+
 namespace {
 
 // Opens a regular file that holds bytes with the given fopen mode and gives
@@ -105,11 +125,8 @@ namespace {
 FILE* openForReading(const std::string& path, const char* mode, size_t& size) {
     int64_t fileSize = 0;
     std::string notAFile;
-    const int fd = FileUtils::openRegularFile(path, fileSize, notAFile);
-    if (fd < 0) {
-        if (!notAFile.empty()) kite::log("FileUtils: cannot use \"%s\": %s", path.c_str(), notAFile.c_str());
-        return nullptr;
-    }
+    const int fd = FileUtils::openUsableFile(path, fileSize);
+    if (fd < 0) return nullptr;
     FILE* fp = fileSize > 0 ? ::fdopen(fd, mode) : nullptr;
     if (!fp) {
         ::close(fd);

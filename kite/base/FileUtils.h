@@ -76,6 +76,10 @@ public:
     // not a file", "a socket, not a file"); when the name cannot be opened
     // at all, `notAFile` is empty and errno says why. Any thread.
     static int openRegularFile(const std::string& path, int64_t& size, std::string& notAFile);
+    // openRegularFile for the resource reads: when something other than a
+    // file has the name, the line "FileUtils: cannot use "<path>": a FIFO,
+    // not a file" (or what else it is) is logged. Same result and errno.
+    static int openUsableFile(const std::string& path, int64_t& size);
     // What has a name where a regular file was looked for, by its stat
     // mode, in words: "a folder", "a FIFO", "a socket", "a device", or
     // "something else".

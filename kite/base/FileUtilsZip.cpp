@@ -49,14 +49,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
     if (zipFilePath.empty()) return nullptr;
 
     int64_t openedSize = 0;
-    std::string notAFile;
-    int fd = openRegularFile(zipFilePath, openedSize, notAFile);
-    if (fd < 0) {
-        if (!notAFile.empty()) {
-            kite::log("FileUtils: cannot use \"%s\": %s", zipFilePath.c_str(), notAFile.c_str());
-        }
-        return nullptr;
-    }
+    int fd = openUsableFile(zipFilePath, openedSize);
+    if (fd < 0) return nullptr;
     const uint64_t archiveSize = static_cast<uint64_t>(openedSize);
 
     zlib_filefunc64_def io;

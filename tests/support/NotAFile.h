@@ -1,8 +1,8 @@
 // Things other than a regular file put where a reader expects one, for the
 // tests that every reader of a resource refuses them at once: a FIFO (an
-// open for reading waits for a writer), a folder, and a symbolic link to
-// /dev/zero (a device whose bytes never end). Each comes with what the
-// engine's log line calls it.
+// open for reading waits for a writer), a folder, a symbolic link to
+// /dev/zero (a device whose bytes never end) and a socket (whose open
+// fails at once). Each comes with what the engine's log line calls it.
 //
 // returnsWithoutWaiting() runs such a read on a thread of its own. A read
 // still waiting at its deadline (a generous one: a reader refuses at once,
@@ -12,7 +12,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,12 +32,26 @@ struct NotAFile {
     bool (*make)(const std::string& path);
 };
 
+// A Unix socket bound at `path`; the name stays when the socket is closed.
+inline bool makeSocket(const std::string& path) {
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
 inline const std::vector<NotAFile>& notAFileKinds() {
     static const std::vector<NotAFile> kinds = {
         {"a FIFO", "a FIFO, not a file", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
         {"a folder", "a folder, not a file", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
         {"a link to /dev/zero", "a device, not a file",
          [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+        {"a socket", "a socket, not a file", makeSocket},
     };
     return kinds;
 }

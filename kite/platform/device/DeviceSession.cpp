@@ -1,6 +1,5 @@
 #include "platform/device/DeviceSession.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/FileUtils.h"  // kindOfNonFile: the words for what is not a file
+#include "base/FileUtils.h"  // openRegularFile: a FIFO is named, never waited on
 #include "base/Log.h"
 #include "platform/device/Folders.h"
 #include "platform/device/GameControllers.h"
@@ -39,10 +38,13 @@ std::string requiredFileFault(const std::string& path) {
         return std::string("cannot be examined: ") + std::strerror(errno);
     }
     const bool link = S_ISLNK(info.st_mode);
-    // Without blocking on a FIFO, and never taking a terminal as the
-    // program's own.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int64_t size = 0;
+    std::string notAFile;
+    const int fd = FileUtils::openRegularFile(path, size, notAFile);
     if (fd < 0) {
+        if (!notAFile.empty()) {
+            return notAFile;
+        }
         if (link && (errno == ENOENT || errno == ELOOP)) {
             return "a symbolic link that leads nowhere";
         }
@@ -53,20 +55,14 @@ std::string requiredFileFault(const std::string& path) {
     }
     std::string fault;
     char byte = 0;
-    if (::fstat(fd, &info) != 0) {
-        fault = std::string("cannot be examined: ") + std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        fault = std::string(FileUtils::kindOfNonFile(info.st_mode)) + ", not a file";
-    } else {
-        ssize_t got;
-        do {
-            got = ::read(fd, &byte, 1);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            fault = std::string("cannot be read: ") + std::strerror(errno);
-        } else if (got == 0) {
-            fault = "empty";
-        }
+    ssize_t got;
+    do {
+        got = ::read(fd, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        fault = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (got == 0) {
+        fault = "empty";
     }
     ::close(fd);
     return fault;

@@ -3,8 +3,13 @@
 // hold, the file left as it was, once per installation.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +18,7 @@
 #include "SavesTestSupport.h"
 #include "shell/LegacySaveImport.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 
 using kite::Value;
 using shelltest::Journal;
@@ -157,12 +163,71 @@ TEST_F(LegacyImport, NoFileEmptyOrUnrecognisedFilesWriteNothing) {
     for (const char* key : {"BestScore", "TotalKills", "TotalRisingHeadKills"}) EXPECT_FALSE(stored(key)) << key;
 }
 
+// An older save is a few lines: only a regular file of at most 64 KiB is
+// read. A FIFO (never waited on), a folder, a device whose bytes never end,
+// a socket, a sparse file of a gigabyte or a file a byte past the bound is
+// named in one line, at once, and the game starts without it; the load
+// goes on and marks the import done.
+TEST_F(LegacyImport, OnlyARegularFileOfAtMost64KiBIsReadAndAnythingElseIsNamedAtOnce) {
+    const std::string path = folder / "docs/game.dat";
+    folder.makeFolders("docs/");
+    struct Case {
+        std::string name;
+        std::function<bool()> make;
+        std::string says;
+    };
+    std::vector<Case> cases;
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        cases.push_back({kind.name, [&path, kind] { return kind.make(path); },
+                         "cannot use \"" + path + "\": " + kind.kind + "; the game starts without it"});
+    }
+    cases.push_back({"a sparse file of a gigabyte",
+                     [&path] {
+                         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                         const bool made = fd >= 0 && ::ftruncate(fd, off_t(1) << 30) == 0;
+                         if (fd >= 0) ::close(fd);
+                         return made;
+                     },
+                     "holds 1073741824 bytes, more than the 65536 an older save may; the game starts without it"});
+    cases.push_back({"a byte past 64 KiB",
+                     [this] {
+                         std::string bytes = "BestScore=5\n";
+                         bytes.resize(65537, '\n');
+                         writeSave(bytes);
+                         return true;
+                     },
+                     "holds 65537 bytes, more than the 65536"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        kitetest::LogCapture log;
+        int written = -1;
+        EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { written = ImportLegacySave(); }));
+        EXPECT_EQ(written, 0);
+        int saying = 0;
+        for (const std::string& line : log.lines()) saying += line.find(c.says) != std::string::npos;
+        EXPECT_EQ(saying, 1) << (log.lines().empty() ? std::string("no line") : log.lines().back());
+        EXPECT_FALSE(stored("BestScore"));
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
+    // The whole load, as a first launch runs it, with a FIFO there.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    bool loaded = false;
+    EXPECT_TRUE(kitetest::returnsWithoutWaiting(path, [&] { loaded = manager->LoadSettings(); }));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(diskValues()["ImportDone"], Value(true));
+}
+
 TEST_F(LegacyImport, RandomBytesImportOnlyKnownKeysAndTheFileStaysAsItWas) {
     std::mt19937 random(20240611u);
     std::string bytes(1 << 16, '\0');
     for (char& b : bytes) b = static_cast<char>(random() & 0xff);
-    // Some recognisable pieces among the noise.
-    bytes.replace(100, 30, "\nBestScore=77\nMusicUnlocked3=true\n");
+    // Some recognisable pieces among the noise, in a file of the largest
+    // size an older save may have.
+    const std::string pieces = "\nBestScore=77\nMusicUnlocked3=true\n";
+    bytes.replace(100, pieces.size(), pieces);
+    ASSERT_EQ(bytes.size(), 65536u);
     writeSave(bytes);
     std::FILE* file = std::fopen((folder / "docs/game.dat").c_str(), "r");
     ASSERT_NE(file, nullptr);
