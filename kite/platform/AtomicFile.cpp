@@ -62,9 +62,10 @@ void syncFolder(const std::string& path) {
 namespace {
 
 // Fills the new file open on `fd` (named `tempName`, beside `path`) and
-// renames it over `path`; on any failure removes it. Closes `fd`.
+// renames it over `path`; on any failure removes it and logs why, or puts
+// the line in `*failure` when it is given. Closes `fd`.
 bool fillAndReplace(const std::string& path, int fd, const std::string& tempName, const void* bytes,
-                    size_t length) {
+                    size_t length, std::string* failure = nullptr) {
     const char* failedStep = nullptr;
     int savedErrno = 0;
     if (::fchmod(fd, 0644) != 0) {
@@ -85,7 +86,13 @@ bool fillAndReplace(const std::string& path, int fd, const std::string& tempName
     }
     if (failedStep) {
         ::unlink(tempName.c_str());
-        kite::log("Cannot write %s: %s failed: %s", path.c_str(), failedStep, std::strerror(savedErrno));
+        const std::string line =
+            "Cannot write " + path + ": " + failedStep + " failed: " + std::strerror(savedErrno);
+        if (failure) {
+            *failure = line;
+        } else {
+            kite::log("%s", line.c_str());
+        }
         return false;
     }
     syncFolder(path);
@@ -148,6 +155,9 @@ private:
     }
 };
 
+// Null outside tests; see setTemporaryFileHookForTests.
+std::atomic<TemporaryFileHook> temporaryFileHook{nullptr};
+
 // Removes the regular files of `folder` whose name `isLeftover` picks (never
 // a link or a folder that took such a name); how many it removed.
 template <typename Pick>
@@ -169,18 +179,28 @@ int removeLeftoversIn(const std::string& folder, Pick isLeftover) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t length) {
-    if (nothingToWrite(path, bytes, length)) return false;
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t length, std::string& failure) {
+    failure.clear();
+    if (path.empty() || (length > 0 && !bytes)) {
+        failure = "writeFileAtomically: nothing to write to \"" + path + "\"";
+        return false;
+    }
     std::string pattern = path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {
-        kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(),
-                  std::strerror(errno));
+        failure = "Cannot write " + path + ": cannot create a temporary file: " + std::strerror(errno);
         return false;
     }
-    return fillAndReplace(path, fd, tempName.data(), bytes, length);
+    return fillAndReplace(path, fd, tempName.data(), bytes, length, &failure);
+}
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t length) {
+    std::string failure;
+    const bool written = writeFileAtomically(path, bytes, length, failure);
+    if (!written) kite::log("%s", failure.c_str());
+    return written;
 }
 
 bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, const void* bytes, size_t length) {
@@ -211,6 +231,9 @@ bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, con
     if (fd < 0) {
         kite::log("Cannot write %s: cannot create a temporary file: %s", path.c_str(), std::strerror(errno));
         return false;
+    }
+    if (const TemporaryFileHook hook = temporaryFileHook.load(std::memory_order_acquire)) {
+        hook(folder + "/" + tempName);
     }
     const bool written = fillAndReplace(path, fd, folder + "/" + tempName, bytes, length);
     InFlight::remove(tempName);
@@ -263,6 +286,10 @@ bool linkedFile(const std::string& path, std::string& target, std::string& why) 
     }
     why = std::strerror(ELOOP);
     return false;
+}
+
+void setTemporaryFileHookForTests(TemporaryFileHook hook) {
+    temporaryFileHook.store(hook, std::memory_order_release);
 }
 
 int removeLeftoverTemporaryFiles(const std::string& path) {

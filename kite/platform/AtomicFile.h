@@ -16,6 +16,9 @@
 namespace kite {
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t length);
+// The same, for a caller that says itself what a failure means: nothing is
+// logged, and the line that would have been is put in `failure`.
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t length, std::string& failure);
 
 // The same for a writer that may be killed part-way in a folder it does not
 // own alone (uploads into the documents folder): the temporary file is
@@ -50,5 +53,13 @@ bool linkedFile(const std::string& path, std::string& target, std::string& why);
 // `path` can be under way, such as when the file is loaded. Returns how
 // many were removed (logged when any).
 int removeLeftoverTemporaryFiles(const std::string& path);
+
+// For tests only: a function that writeFileAtomicallyAs calls, on the
+// writing thread, with the path of its temporary file once that file exists
+// and before it is filled and renamed, so that a test can hold a write
+// there while another write or a clearing of leftovers runs. Null (the
+// default) calls nothing. Set it only while no write is under way.
+using TemporaryFileHook = void (*)(const std::string& temporaryPath);
+void setTemporaryFileHookForTests(TemporaryFileHook hook);
 
 } // namespace kite

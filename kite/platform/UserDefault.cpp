@@ -1,10 +1,10 @@
 #include "platform/UserDefault.h"
 
-#include <fcntl.h>     // open: O_NONBLOCK, so that a FIFO in the file's place cannot hang the start
 #include <tinyxml2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -13,8 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <utility>
+#include <vector>
 
-#include "base/FileUtils.h"
+#include "base/FileUtils.h"  // openRegularFile: a FIFO in a file's place never hangs the start
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "platform/AtomicFile.h"
@@ -37,6 +39,12 @@ constexpr const char* kTakenKey = "legacyKeysTaken";
 // kilobytes; anything far larger is not one of them, and reading it would
 // only cost the memory and the time.
 constexpr off_t kMostFileBytes = 16 * 1024 * 1024;
+// What of that bound a file taken in must leave for the values the program
+// writes itself, far more than a game's settings and saved progress take:
+// a file just under the bound would leave no room, and every later save
+// would be refused.
+constexpr off_t kRoomForOwnValues = 1024 * 1024;
+constexpr off_t kMostTakenBytes = kMostFileBytes - kRoomForOwnValues;
 
 UserDefault* s_userDefault = nullptr;
 std::string s_xmlFilePath;
@@ -60,14 +68,15 @@ int textToInteger(const char* text) {
     return static_cast<int>(v);
 }
 
-// An unused name beside `path` for keeping a damaged file.
-std::string asideName(const std::string& path) {
+// An unused name beside `path` for keeping a file ("damaged", or "kept"
+// for a whole one whose largest values were left out).
+std::string asideName(const std::string& path, const char* why = "damaged") {
     char stamp[32];
     std::time_t now = std::time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".damaged-" + stamp;
+    std::string base = path + "." + why + "-" + stamp;
     std::string name = base;
     for (int n = 1; fileExists(name); ++n) name = base + "-" + std::to_string(n);
     return name;
@@ -100,41 +109,36 @@ bool holdsOnlyValidText(const Value& value) {
     }
 }
 
-enum class FileRead { Read, Missing, NotAFile, TooLarge, Unreadable };
+enum class FileRead { Read, Missing, NotAFile, NoPlace, TooLarge, Unreadable };
 
 // Reads a whole settings file: a regular file (links followed) of at most
 // kMostFileBytes. Anything else cannot be read: a device such as /dev/zero,
-// a FIFO (opened without blocking, never read) or a folder is NotAFile; a
-// file past the bound, which the store never writes, is TooLarge, so that
-// reading it costs neither the memory nor the time. `why` says why.
+// a FIFO (opened without blocking, never read), a socket or a folder is
+// NotAFile; a link that loops, leads through a file or names a path too
+// long is NoPlace, where no file can ever be; a file past the bound, which
+// the store never writes, is TooLarge, so that reading it costs neither the
+// memory nor the time. `why` says why.
 FileRead readSettingsFile(const std::string& path, std::string& bytes, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int64_t size = 0;
+    std::string notAFile;
+    const int fd = FileUtils::openRegularFile(path, size, notAFile);
     if (fd < 0) {
-        why = std::strerror(errno);
-        if (errno == ENOENT) return FileRead::Missing;
-        // A socket, or a device with no driver behind it, refuses the open
-        // itself (ENXIO); what is there still tells.
-        struct stat st;
-        if (errno != EACCES && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            why = std::string("it is ") + FileUtils::kindOfNonFile(st.st_mode) + ", not a regular file";
+        if (!notAFile.empty()) {
+            why = "it is " + notAFile;
             return FileRead::NotAFile;
         }
+        why = std::strerror(errno);
+        if (errno == ENOENT) return FileRead::Missing;
+        if (errno == ELOOP || errno == ENOTDIR || errno == ENAMETOOLONG) return FileRead::NoPlace;
         return FileRead::Unreadable;
     }
-    struct stat st;
     FileRead result = FileRead::Read;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        result = FileRead::Unreadable;
-    } else if (!S_ISREG(st.st_mode)) {
-        why = std::string("it is ") + FileUtils::kindOfNonFile(st.st_mode) + ", not a regular file";
-        result = FileRead::NotAFile;
-    } else if (st.st_size > kMostFileBytes) {
-        why = "it holds " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
+    if (size > kMostFileBytes) {
+        why = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
               " a settings file may";
         result = FileRead::TooLarge;
     } else {
-        bytes.resize(static_cast<size_t>(st.st_size) + 1);
+        bytes.resize(static_cast<size_t>(size) + 1);
         size_t used = 0;
         // One byte more than the size, so that a file that grew shows.
         while (used < bytes.size()) {
@@ -206,15 +210,16 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
             if (StringUtils::isValidXMLText(key.asString())) taken.insert(key.asString());
         }
     }
-    // Whatever the store takes in it must be able to write back: written
-    // afresh a file can grow (each raw ">" becomes "&gt;", other
-    // indentation), and values whose file would pass the read bound could
-    // never be saved again, run after run. Such a file is not one the
-    // store wrote.
+    // Whatever the store takes in it must be able to write back with the
+    // program's own values added: written afresh a file can grow (each raw
+    // ">" becomes "&gt;", other indentation), and values whose file would
+    // pass the read bound could never be saved again, run after run. Such
+    // a file is not one the store wrote.
     const size_t written = settingsText(values, taken).size();
-    if (written > static_cast<size_t>(kMostFileBytes)) {
+    if (written > static_cast<size_t>(kMostTakenBytes)) {
         error = "written back it would hold " + std::to_string(written) + " bytes, more than the " +
-                std::to_string(kMostFileBytes) + " a settings file may";
+                std::to_string(kMostTakenBytes) + " a settings file may hold when it is read, leaving room for the " +
+                "program's own values";
         values.clear();
         taken.clear();
         return false;
@@ -235,12 +240,24 @@ std::string keepAside(const std::string& path, std::string& failure) {
     return std::string();
 }
 
+// Whether the file at `path` reads as settings: a file the store wrote.
+bool holdsSettings(const std::string& path) {
+    std::string bytes;
+    std::string why;
+    ValueMap values;
+    std::set<std::string> taken;
+    return readSettingsFile(path, bytes, why) == FileRead::Read && parseSettings(bytes, values, taken, why);
+}
+
 // The temporary files of writes cut short by a crash, beside the file that a
-// link at `path` leads to, where the writes went.
+// link at `path` leads to, where the writes went. Beside a link's end only
+// when what is there is the store's own, a copy of settings: the link may
+// lead to a player's notes.txt, and a notes.txt.tmpABCDEF beside it is theirs.
 void removeLeftoversOfWrites(const std::string& path) {
     std::string file;
     std::string why;
-    if (linkedFile(path, file, why)) removeLeftoverTemporaryFiles(file);
+    if (!linkedFile(path, file, why)) return;
+    if (file == path || holdsSettings(file)) removeLeftoverTemporaryFiles(file);
 }
 
 } // namespace
@@ -299,6 +316,7 @@ void UserDefault::load() {
     _unreadablePath.clear();
     _previousIsACopy = false;
     _previousRefusal.clear();
+    _setThisRun.clear();
     _goodBytes.clear();
     _haveGoodBytes = false;
     _loadedFromFile = false;
@@ -312,7 +330,7 @@ void UserDefault::load() {
     std::string bytes;
     std::string why;
     const FileRead read = readSettingsFile(_filePath, bytes, why);
-    if (read == FileRead::Unreadable || read == FileRead::NotAFile) {
+    if (read == FileRead::Unreadable || read == FileRead::NotAFile || read == FileRead::NoPlace) {
         // It may hold progress newer than the previous copy: it is
         // never written over, moved or deleted; a later run reads it.
         _unreadablePath = _filePath;
@@ -372,9 +390,10 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
         }
         return;
     }
-    if (read == FileRead::NotAFile) {
-        // A folder or a device holds no progress: it is left alone, and the
-        // settings are saved without a previous copy.
+    if (read == FileRead::NotAFile || read == FileRead::NoPlace) {
+        // A folder or a device holds no progress, nor does a link that leads
+        // where no file can be: it is left alone, and the settings are
+        // saved without a previous copy.
         kite::log("UserDefault: the settings file %s: %s; the previous copy %s is no copy (%s): it is left alone, "
                   "and the store starts empty",
                   _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
@@ -539,25 +558,92 @@ bool UserDefault::previousCopyPlace(std::string& place) {
             refusal = "it cannot be read (" + error + "), so it is left as it is";
         }
     }
-    // Said once a run for each reason, not at every save.
-    if (refusal != _previousRefusal) {
-        kite::log("UserDefault: no previous copy can be kept as %s: %s; the settings are saved without one",
-                  _previousPath.c_str(), refusal.c_str());
-        _previousRefusal = refusal;
-    }
+    refusePreviousCopy(refusal);
     place.clear();
     return false;
 }
 
+void UserDefault::refusePreviousCopy(const std::string& why) {
+    // Said once a run for each reason, not at every save.
+    if (why == _previousRefusal) return;
+    kite::log("UserDefault: no previous copy can be kept as %s: %s; the settings are saved without one",
+              _previousPath.c_str(), why.c_str());
+    _previousRefusal = why;
+}
+
+bool UserDefault::leaveOutValuesRead(std::string& xml) {
+    const size_t most = static_cast<size_t>(kMostTakenBytes);
+    // What was read that this run did not set, what takes the most room
+    // first (as one entry written alone takes it; the written form is
+    // measured again until it fits): values, and the keys taken from the
+    // old file once that file is gone, when they keep nothing from coming
+    // back.
+    struct Read {
+        size_t room;
+        std::string key;
+        bool taken;
+    };
+    std::vector<Read> read;
+    const size_t emptySize = PropertyList::toXML(ValueMap()).size();
+    for (const auto& [key, value] : _values) {
+        if (!_setThisRun.count(key)) {
+            read.push_back({PropertyList::toXML(ValueMap{{key, value}}).size() - emptySize, key, false});
+        }
+    }
+    if (!isXMLFileExist()) {
+        for (const std::string& key : _migratedKeys) {
+            if (!_setThisRun.count(key)) read.push_back({key.size() + 16, key, true});
+        }
+    }
+    std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.room > b.room; });
+    ValueMap kept = _values;
+    std::set<std::string> keptTaken = _migratedKeys;
+    size_t estimate = xml.size();
+    size_t next = 0;
+    std::string fitting = xml;
+    while (fitting.size() > most) {
+        if (next == read.size()) return false;
+        for (; next < read.size() && estimate > most; ++next) {
+            estimate -= std::min(estimate, read[next].room);
+            if (read[next].taken) {
+                keptTaken.erase(read[next].key);
+            } else {
+                kept.erase(read[next].key);
+            }
+        }
+        fitting = settingsText(kept, keptTaken);
+        estimate = fitting.size();
+    }
+    // What is left out stays on disk: the file as it stands is kept aside
+    // first, under a new name beside it.
+    std::string file;
+    std::string why;
+    if (!_haveGoodBytes || !linkedFile(_filePath, file, why)) return false;
+    const std::string aside = asideName(file, "kept");
+    if (!writeFileAtomically(aside, _goodBytes.data(), _goodBytes.size())) return false;
+    std::string names;
+    for (size_t i = 0; i < next && i < 3; ++i) names += (i ? ", " : "") + read[i].key;
+    if (next > 3) names += " and " + std::to_string(next - 3) + " more";
+    kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; left out what was read "
+              "that takes the most room and was not set in this run (%s), the file as it stood kept as %s",
+              _filePath.c_str(), xml.size(), most, names.c_str(), aside.c_str());
+    _values = std::move(kept);
+    _migratedKeys = std::move(keptTaken);
+    xml = std::move(fitting);
+    return true;
+}
+
 bool UserDefault::writeFile() {
     std::string xml = toFileText();
-    // A file past the read bound would be refused by every later run, which
-    // would then save nothing at all: the store never writes one. (What it
-    // read, it can write back: a file that would grow past the bound is
-    // refused as it is read.)
-    const size_t most = static_cast<size_t>(kMostFileBytes);
+    // A file the store would not take in is never written, or every later
+    // run would set it aside. (What it read leaves room for its own values:
+    // a file that does not is refused as it is read.) When the values of
+    // this run do not fit beside those read, the values read that take the
+    // most room are left out, kept on disk; only values set in this run
+    // that alone pass the bound stop the write.
+    const size_t most = static_cast<size_t>(kMostTakenBytes);
     assert(!_haveGoodBytes || _goodBytes.size() <= most);
-    if (xml.size() > most) {
+    if (xml.size() > most && !leaveOutValuesRead(xml)) {
         kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; nothing is written",
                   _filePath.c_str(), xml.size(), most);
         return false;
@@ -574,17 +660,18 @@ bool UserDefault::writeFile() {
     }
     // The file about to be replaced becomes the previous good copy first, so
     // whenever the process stops, one of the two is whole and the previous
-    // copy is at most one write old. When it cannot be written, the file is
-    // not replaced either: a previous copy left two or more writes behind is
-    // one that a later fallback would roll the player back to without a word.
+    // copy is at most one write old. Where no copy can be kept, or its write
+    // fails (a folder nothing can be made in), the settings are still saved:
+    // their own write is atomic, so the file is never lost for want of a
+    // copy. Each save tries the copy again; why it failed is said once.
     std::string previous;
     if (_haveGoodBytes && previousCopyPlace(previous)) {
-        if (!writeFileAtomically(previous, _goodBytes.data(), _goodBytes.size())) {
-            kite::log("UserDefault: could not keep the previous settings as %s, so %s is not replaced either",
-                      _previousPath.c_str(), _filePath.c_str());
-            return false;
+        std::string failure;
+        if (writeFileAtomically(previous, _goodBytes.data(), _goodBytes.size(), failure)) {
+            _previousIsACopy = true;
+        } else {
+            refusePreviousCopy("it cannot be written (" + failure + ")");
         }
-        _previousIsACopy = true;
     }
     if (!writeFileAtomically(file, xml.data(), xml.size())) return false;
     _goodBytes = std::move(xml);
@@ -635,6 +722,7 @@ void UserDefault::store(const char* key, Value&& value) {
         kite::log("UserDefault: a key or text that is not valid UTF-8 XML text is not stored");
         return;
     }
+    _setThisRun.insert(key);
     auto it = _values.find(key);
     if (it == _values.end() || it->second != value) {
         _values[key] = std::move(value);
@@ -653,12 +741,12 @@ bool UserDefault::isXMLFileExist() {
     if (s_xmlFilePath.empty()) return false;
     // Only a regular file of a settings file's size is one: a FIFO or a
     // device in its place would hang or exhaust the reading at every get.
-    const int fd = ::open(s_xmlFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int64_t size = 0;
+    std::string notAFile;
+    const int fd = FileUtils::openRegularFile(s_xmlFilePath, size, notAFile);
     if (fd < 0) return false;
-    struct stat st;
-    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostFileBytes;
     ::close(fd);
-    return usable;
+    return size <= kMostFileBytes;
 }
 
 tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, tinyxml2::XMLDocument* doc) {
@@ -731,6 +819,7 @@ bool UserDefault::migrateLegacyValue(const char* key, Value::Type kind) {
     // The old value wins over the store's. It is made durable, with the
     // mark that keeps it from being taken again, before the old copy goes.
     _values[key] = std::move(value);
+    _setThisRun.insert(key);
     _migratedKeys.insert(key);
     _dirty = true;
     if (flush()) deleteNode(&doc, node);

@@ -4,8 +4,9 @@
 // The values live in memory and in one XML property list, "UserDefault.plist"
 // in the documents folder (kite::PlatformFolders), which is loaded when the
 // store is created and replaced atomically when written (the temporary
-// files of writes cut short by a crash are removed when it is loaded). Setters only change
-// memory; the file is written:
+// files of writes cut short by a crash are removed when it is loaded,
+// beside a link's end only when a copy of settings is there). Setters only
+// change memory; the file is written:
 //   - by flush() (the game calls it after saving);
 //   - by onEnterBackground(), which the application object calls when the
 //     application goes to the background;
@@ -13,31 +14,40 @@
 //     process exit (std::exit or a return from main) while an instance
 //     still exists.
 // Every write first keeps the file it replaces as "UserDefault.plist.previous"
-// (itself written atomically), so the previous good settings are always on
-// disk beside the current ones, one write behind at most; when that copy
-// cannot be written, the file is not replaced either and the write fails.
+// (itself written atomically), so the previous good settings are on disk
+// beside the current ones, one write behind at most.
 // Either file may be a symbolic link to a file kept elsewhere: writes
 // replace the file the link leads to (a dangling link's too, when its
 // folder exists), never the link, and a damaged file is moved aside there.
 // The previous copy's place is only ever written when it holds nothing or
 // a copy of settings: a file that is none is moved aside first, and a
-// folder, FIFO or device (a link to /dev/null), or a link that leads nowhere
-// a file can be made, is left alone: the settings are then saved without a
-// previous copy (logged once a run).
-// The store never writes a file larger than it reads (16 MiB): such a write
-// writes nothing and fails, and the next one that fits goes through. Nor
-// does it take in a file that it could not write back (one that written
-// afresh would pass the bound): that is damage, like a file past the bound.
+// folder, FIFO, socket or device (a link to /dev/null), or a link that
+// loops or leads nowhere a file can be made, is left alone. There, and
+// when the copy's write fails (a folder nothing can be made in), the
+// settings are saved without a previous copy (logged once a run): the
+// settings file's own write is atomic, so a session is never lost for
+// want of a copy. A copy that could not be written stays as it was, older.
+// The store reads no file past 16 MiB, and takes in a file only when its
+// written form leaves 1 MiB of that for the values the program writes
+// itself (one that written afresh grows, each raw ">" becoming "&gt;", or
+// one just under the bound, does not): that is damage, like a file past
+// the bound. It never writes a file it would not take in, so every file it
+// wrote is read back by the next run. When the values of a run do not fit
+// beside those read, what was read that takes the most room and was not
+// set in this run is left out, the file as it stood kept aside first
+// (logged); only values set in this run that alone pass the bound stop a
+// write, which then writes nothing and fails until they fit again.
 // The store reads its own files strictly: anything in them that it never
 // writes (an unknown element, a key without a value, text between entries,
 // malformed XML) means damage. When the file is missing or damaged (it is
 // then moved aside under a new name, never deleted), the store loads the
 // previous copy, says so in the log and writes it back as the file at once;
 // it starts empty only when there is no previous copy that parses (a
-// damaged one is moved aside too; a folder or device in its place is left
-// alone). A settings file that is there but cannot be read (permissions, no
-// free file descriptor, an I/O error, or something other than a regular
-// file, such as a FIFO or a device) may hold progress newer than its
+// damaged one is moved aside too; a folder, a device, or a link that loops
+// or leads where no file can be, in its place is left alone). A settings
+// file that is there but cannot be read (permissions, no free file
+// descriptor, an I/O error, or something other than a regular file, such
+// as a FIFO or a device) may hold progress newer than its
 // previous copy: the store reads the previous copy for this run but never
 // replaces the file, every flush failing with a log line, so that a later
 // run can read it. The same holds for a previous copy that cannot be read
@@ -171,8 +181,18 @@ private:
     // moved aside, a link that leads nowhere a file can be made): the
     // settings are then saved without one.
     bool previousCopyPlace(std::string& place);
+    // Logs why no previous copy is kept, unless that was the last reason
+    // logged.
+    void refusePreviousCopy(const std::string& why);
     // Keeps the last good file as the previous copy, then writes the values.
     bool writeFile();
+    // For a write whose text `xml` passes the bound: leaves out what was
+    // read and not set in this run (values, and keys taken from an old file
+    // that is gone), what takes the most room first, until the text fits,
+    // after keeping the file as it stood aside (logged), and puts the text
+    // that fits in `xml`. False when it cannot: values set in this run alone
+    // would pass the bound, or the file could not be kept.
+    bool leaveOutValuesRead(std::string& xml);
     // Takes the old file's value for the key over into the store, when there
     // is one to take. True when a value was taken (then it is in _values).
     bool migrateLegacyValue(const char* key, Value::Type kind);
@@ -204,6 +224,9 @@ private:
     bool _previousIsACopy = false;
     // Why no previous copy could be kept, as last logged.
     std::string _previousRefusal;
+    // Keys whose values this run set (or took from the old file): what a
+    // write that would pass the bound never leaves out.
+    std::set<std::string> _setThisRun;
     // A file (the settings or its previous copy) that exists but could not
     // be read when the store started: nothing is written in this run, so it
     // is never replaced. Empty when both could be read.

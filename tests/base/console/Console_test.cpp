@@ -16,10 +16,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "base/EventListenerTouch.h"
 #include "base/FileUtils.h"
 #include "base/Touch.h"
+#include "platform/AtomicFile.h"
 #include "platform/PlatformFolders.h"
 #include "support/HeadlessApp.h"
 #include "support/TempDir.h"
@@ -596,6 +599,111 @@ TEST_F(ConsoleTest, UploadsTakeAnyNameTheFolderAllowsAndClearWhatKilledUploadsLe
     const std::string invalidName("upload: invalid file name!\n\0", 28);
     EXPECT_EQ(upload(".upload.tmp-1-0"), invalidName);
     EXPECT_EQ(dir.read("docs/" + alive), "half an upload");
+}
+
+namespace {
+
+// Holds the first write of writeFileAtomicallyAs that reaches the test hook
+// (its temporary file made, not yet filled or renamed) until released;
+// later writes pass straight through. Every wait is bounded, so a write
+// that never arrives, or a test that never releases, fails instead of
+// hanging.
+class HeldWrite {
+public:
+    HeldWrite() {
+        instance = this;
+        kite::setTemporaryFileHookForTests(&reached);
+    }
+    ~HeldWrite() {
+        release();
+        kite::setTemporaryFileHookForTests(nullptr);
+        instance = nullptr;
+    }
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    // The held write's temporary file, or "" when no write came.
+    std::string waitForWrite() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait_for(lock, kLongest, [this] { return !_temporaryPath.empty(); });
+        return _temporaryPath;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    static constexpr std::chrono::seconds kLongest{30};
+
+    static void reached(const std::string& temporaryPath) {
+        HeldWrite* self = instance;
+        std::unique_lock<std::mutex> lock(self->_mutex);
+        if (!self->_temporaryPath.empty()) return;
+        self->_temporaryPath = temporaryPath;
+        self->_changed.notify_all();
+        self->_changed.wait_for(lock, kLongest, [self] { return self->_released; });
+    }
+
+    static HeldWrite* instance;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::string _temporaryPath;
+    bool _released = false;
+};
+
+HeldWrite* HeldWrite::instance = nullptr;
+
+} // namespace
+
+// Two uploads at once in one process: while the first is held between
+// making its temporary file and renaming it, the second clears what stopped
+// writers left, which takes files of this process's own id too (an earlier
+// process's), but never the one the first upload still writes through; both
+// land whole. The first runs on a thread and a connection of its own.
+TEST_F(ConsoleTest, AnUploadLeavesTheTemporaryFileOfAnotherStillUnderWay) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const struct Connection {
+        int server, client;
+        ~Connection() {
+            ::close(server);
+            ::close(client);
+        }
+    } first{pair[0], pair[1]};
+    ::fcntl(first.client, F_SETFL, O_NONBLOCK);
+    const std::string firstLine = "first.txt Zmlyc3Q=\n"; // "first"
+    ASSERT_EQ(::send(first.client, firstLine.data(), firstLine.size(), 0), static_cast<ssize_t>(firstLine.size()));
+
+    HeldWrite held;
+    std::thread firstUpload([&] { console->commandUpload(first.server); });
+    const std::string firstTemporary = held.waitForWrite();
+    EXPECT_NE(firstTemporary, "") << "the first upload never reached its temporary file";
+    if (!firstTemporary.empty()) {
+        struct stat st;
+        EXPECT_EQ(::lstat(firstTemporary.c_str(), &st), 0) << firstTemporary << " is not there to hold";
+        // Made after the first upload cleared the folder, so that only the
+        // second one can take it away.
+        const std::string earlier = ".upload.tmp-" + std::to_string(::getpid()) + "-999999";
+        dir.write("docs/" + earlier, "half an upload");
+        const std::string secondLine = "second.txt c2Vjb25k\n"; // "second"
+        EXPECT_EQ(::send(client, secondLine.data(), secondLine.size(), 0), static_cast<ssize_t>(secondLine.size()));
+        console->commandUpload(server);
+        EXPECT_EQ(reply(), "");
+        EXPECT_EQ(dir.read("docs/second.txt"), "second");
+        EXPECT_EQ(::lstat(firstTemporary.c_str(), &st), 0)
+            << "the second upload removed " << firstTemporary << ", which the first still writes through";
+        EXPECT_FALSE(dir.exists("docs/" + earlier)) << "what an earlier process of this id left stays";
+    }
+    held.release();
+    firstUpload.join();
+
+    char answer[64];
+    const ssize_t n = ::recv(first.client, answer, sizeof answer, 0);
+    EXPECT_EQ(n < 0 ? std::string() : std::string(answer, static_cast<size_t>(n)), "");
+    EXPECT_EQ(dir.read("docs/first.txt"), "first");
+    EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
 TEST_F(ConsoleTest, CommandsAreReadFromTheSocket) {

@@ -28,6 +28,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
 #include "support/LogCapture.h"
+#include "support/NotAFile.h"
 #include "support/UnwritableFolder.h"
 
 using kite::PlatformFolders;
@@ -475,44 +476,27 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
 
 // The store reads a regular file and nothing else, so that a link to
 // /dev/zero in the file's place cannot run the game out of memory and a
-// FIFO cannot hang the start. Each is a file that cannot be read: a log
-// line, the previous copy for this run, and nothing written over the odd
-// file. (A regular file past the size bound is damage instead: see
+// FIFO cannot hang the start. Each, a folder and a socket too, is a file
+// that cannot be read, named as every reader names it: a log line, the
+// previous copy for this run, and nothing written over the odd file. (A
+// regular file past the size bound is damage instead: see
 // AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves.)
 TEST_F(Settings, ASettingsFileThatIsNotARegularFileCannotBeRead) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string&)> make;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
-         "not a regular file"},
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
-    };
     const std::string file = dir / "docs/UserDefault.plist";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
+        SCOPED_TRACE(kind.name);
         installProgress();
         ASSERT_EQ(std::remove(file.c_str()), 0);
-        c.make(file);
+        ASSERT_TRUE(kind.make(file));
         struct stat made;
         ASSERT_EQ(::lstat(file.c_str(), &made), 0);
         LogCapture log;
-        // A start that hangs on the FIFO is released by a writer, and fails.
-        std::future<int> best = std::async(std::launch::async, [] {
-            return UserDefault::getInstance()->getIntegerForKey("BestScore", -1);
-        });
-        if (best.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-            best.wait();
-            ADD_FAILURE() << "the start waited on the file";
-        }
-        EXPECT_EQ(best.get(), 12345) << "the previous copy, for this run";
-        EXPECT_TRUE(log.contains("cannot open or read " + file + ": " + std::string()));
-        EXPECT_TRUE(log.contains(c.why));
+        int best = 0;
+        EXPECT_TRUE(kitetest::returnsWithoutWaiting(
+            file, [&] { best = UserDefault::getInstance()->getIntegerForKey("BestScore", -1); }))
+            << "the start waited on the file";
+        EXPECT_EQ(best, 12345) << "the previous copy, for this run";
+        EXPECT_TRUE(log.contains("cannot open or read " + file + ": it is " + kind.kind)) << allLines(log);
         UserDefault* s = UserDefault::getInstance();
         s->setIntegerForKey("BestScore", 30000);
         EXPECT_FALSE(s->flush());
@@ -637,35 +621,60 @@ TEST_F(Settings, ADamagedOrMissingFileRecoversForGoodFromThePreviousCopy) {
     }
 }
 
-// The previous copy is what a fallback loads, so it may never fall two
-// writes behind: when it cannot be written (here it is linked into a folder
-// where no file can be made), the settings file is not replaced either. The
-// write fails with a log line, the pair on disk stays one write apart, and
-// the changes stay pending until both can be written.
-TEST_F(Settings, WhenThePreviousCopyCannotBeKeptTheFileIsNotReplacedEither) {
-    dir.makeFolders("docs/");
-    dir.makeFolders("elsewhere/");
-    ASSERT_EQ(::symlink("../elsewhere/previous.plist", (dir / "docs/UserDefault.plist.previous").c_str()), 0);
-    UserDefault* s = writeTwice("Coins", 1, 2);
-    const std::string current = dir.read("docs/UserDefault.plist");
-    const std::string previous = dir.read("elsewhere/previous.plist");
-    ASSERT_FALSE(previous.empty());
-
-    s->setIntegerForKey("Coins", 3);
-    {
-        kitetest::UnwritableFolder locked(dir / "elsewhere");
-        if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
-        LogCapture log;
-        EXPECT_FALSE(s->flush());
-        EXPECT_TRUE(log.contains("could not keep the previous settings"));
+// The settings file's own write is atomic, so a previous copy that cannot
+// be written (here it is linked into a folder where no file can be made,
+// with nothing there yet or an older copy) does not stop the save: the
+// settings are saved without it, one line a run says so, and the copy
+// there stays as it was. Once the folder takes files again, the next save
+// keeps the copy again.
+TEST_F(Settings, APreviousCopyThatCannotBeWrittenDoesNotStopTheSaves) {
+    for (const bool copyThere : {false, true}) {
+        SCOPED_TRACE(copyThere ? "an older copy there" : "nothing there yet");
+        dir.makeFolders("docs/");
+        dir.makeFolders("elsewhere/");
+        ASSERT_EQ(::symlink("../elsewhere/previous.plist", (dir / "docs/UserDefault.plist.previous").c_str()), 0);
+        UserDefault* s = writeTwice("Coins", 1, 2);
+        const std::string current = dir.read("docs/UserDefault.plist");
+        if (!copyThere) {
+            ASSERT_EQ(std::remove((dir / "elsewhere/previous.plist").c_str()), 0);
+        }
+        const std::vector<std::string> elsewhere = dir.list("elsewhere/");
+        const std::string previous = copyThere ? dir.read("elsewhere/previous.plist") : "";
+        {
+            kitetest::UnwritableFolder locked(dir / "elsewhere");
+            if (!locked.ok()) GTEST_SKIP() << "no folder can be made unwritable here";
+            LogCapture log;
+            s->setIntegerForKey("Coins", 3);
+            EXPECT_TRUE(s->flush());
+            s->setIntegerForKey("Coins", 4);
+            EXPECT_TRUE(s->flush());
+            EXPECT_EQ(linesHolding(log, "no previous copy can be kept as " + (dir / "docs/UserDefault.plist.previous") +
+                                            ": it cannot be written"),
+                      1)
+                << allLines(log);
+            EXPECT_EQ(log.lines().size(), 1u) << allLines(log);
+            EXPECT_EQ(valuesOnDisk()["Coins"], Value(4)) << "the session is saved";
+            EXPECT_EQ(dir.list("elsewhere/"), elsewhere);
+            if (copyThere) {
+                EXPECT_EQ(dir.read("elsewhere/previous.plist"), previous) << "left as it was";
+            }
+            EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 4) << "and read by the next run";
+            s = UserDefault::getInstance();
+            s->setIntegerForKey("Coins", 5);
+            EXPECT_TRUE(s->flush());
+            EXPECT_EQ(reopen()->getIntegerForKey("Coins"), 5) << "run after run";
+        }
+        EXPECT_NE(dir.read("docs/UserDefault.plist"), current);
+        s = UserDefault::getInstance();
+        const std::string last = dir.read("docs/UserDefault.plist");
+        s->setIntegerForKey("Coins", 6);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(dir.read("elsewhere/previous.plist"), last) << "the copy is kept again";
+        UserDefault::destroyInstance();
+        ::unlink((dir / "docs/UserDefault.plist.previous").c_str());
+        ::unlink((dir / "docs/UserDefault.plist").c_str());
+        ::unlink((dir / "elsewhere/previous.plist").c_str());
     }
-    EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
-    EXPECT_EQ(dir.read("elsewhere/previous.plist"), previous);
-    EXPECT_EQ(s->getIntegerForKey("Coins"), 3) << "play goes on with the value";
-
-    EXPECT_TRUE(s->flush()) << "still pending, and saved once both can be written";
-    EXPECT_EQ(dir.read("elsewhere/previous.plist"), current);
-    EXPECT_EQ(valuesOnDisk()["Coins"], Value(3));
 }
 
 // A settings file that is there but cannot be read may hold progress newer
@@ -763,11 +772,11 @@ TEST_F(Settings, AFullDiskOrAnUnwritableFolderLeavesBothFilesUnchanged) {
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), current);
 }
 
-// The store never writes a file it would refuse to read, which would leave
-// every later run on the previous copy, saving nothing: a flush past the
-// read bound (a value of 17 MiB) writes nothing, fails with a log line and
-// leaves both files as they were; once the values are small again, the
-// next flush writes.
+// The store never writes a file it would refuse to take in, which would
+// leave every later run on the previous copy: a flush past the 15 MiB a
+// file may hold when it is read (a value of 17 MiB, set in this run) writes
+// nothing, fails with a log line and leaves both files as they were; once
+// the values are small again, the next flush writes.
 TEST_F(Settings, AFlushPastTheReadBoundWritesNothingUntilTheValuesFitAgain) {
     UserDefault* s = writeTwice("Coins", 1, 2);
     const std::string current = dir.read("docs/UserDefault.plist");
@@ -776,14 +785,14 @@ TEST_F(Settings, AFlushPastTheReadBoundWritesNothingUntilTheValuesFitAgain) {
     {
         LogCapture log;
         EXPECT_FALSE(s->flush());
-        EXPECT_TRUE(log.contains("more than the 16777216 a settings file may; nothing is written"));
+        EXPECT_TRUE(log.contains("more than the 15728640 a settings file may; nothing is written"));
     }
     EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
     EXPECT_EQ(dir.list("docs/"), (std::vector<std::string>{"UserDefault.plist", "UserDefault.plist.previous"}));
 
     // Just under the bound is written and read back by the next run.
-    const std::string fits(16 * 1024 * 1024 - 1024, 'y');
+    const std::string fits(15 * 1024 * 1024 - 1024, 'y');
     s->setStringForKey("Big", fits);
     EXPECT_TRUE(s->flush());
     s = reopen();
@@ -1011,29 +1020,96 @@ TEST_F(Settings, ThePreviousCopysPlaceIsWrittenOnlyWhenItHoldsNothingOrACopyOfSe
     if (!canMakeDevices) std::printf("[ NOTE ] no device could be made here: its case was left out\n");
 }
 
-// With the settings file lost and a folder or a device in the previous
-// copy's place, there is no progress to read at all: the store starts empty,
-// leaves the odd node alone, and saves the session.
-TEST_F(Settings, WithTheFileMissingAFolderInThePreviousCopysPlaceDoesNotStopTheSaves) {
-    installProgress();
+// With the settings file lost and nothing in the previous copy's place that
+// can hold a file (a folder, a socket, a link that loops, leads through a
+// file or names a path too long), there is no progress to read at all: the
+// store starts empty, leaves the place alone, and saves the session, run
+// after run.
+TEST_F(Settings, WithTheFileMissingAPreviousCopyPlaceThatHoldsNoFileDoesNotStopTheSaves) {
     const std::string place = dir / "docs/UserDefault.plist.previous";
-    ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist").c_str()), 0);
-    ASSERT_EQ(std::remove(place.c_str()), 0);
-    dir.makeFolders("elsewhere/folder/");
-    ASSERT_EQ(::symlink((dir / "elsewhere/folder").c_str(), place.c_str()), 0);
-    LogCapture log;
-    UserDefault* s = UserDefault::getInstance();
-    EXPECT_EQ(s->getIntegerForKey("BestScore", -1), -1);
-    EXPECT_TRUE(log.contains("a folder, not a regular file")) << allLines(log);
-    s->setIntegerForKey("BestScore", 40);
-    EXPECT_TRUE(s->flush());
-    s->setIntegerForKey("BestScore", 41);
-    EXPECT_TRUE(s->flush());
-    EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 41);
-    struct stat st;
-    ASSERT_EQ(::lstat(place.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_TRUE(dir.list("elsewhere/folder/").empty());
+    const auto link = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(::symlink(to.c_str(), from.c_str()), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a link to a folder",
+         [&] {
+             dir.makeFolders("elsewhere/folder/");
+             link(place, dir / "elsewhere/folder");
+         },
+         "it is a folder, not a file"},
+        {"a socket", [&] { ASSERT_TRUE(kitetest::makeSocket(place)); }, "it is a socket, not a file"},
+        {"a link to itself", [&] { link(place, "UserDefault.plist.previous"); }, "Too many levels of symbolic links"},
+        {"a link to a link back",
+         [&] {
+             dir.makeFolders("elsewhere/");
+             link(place, dir / "elsewhere/b");
+             link(dir / "elsewhere/b", place);
+         },
+         "Too many levels of symbolic links"},
+        {"a link through a file",
+         [&] {
+             dir.write("elsewhere/notes.txt", "my notes\n");
+             link(place, dir / "elsewhere/notes.txt/sub");
+         },
+         "Not a directory"},
+        {"a link to a name too long",
+         [&] {
+             dir.makeFolders("elsewhere/");
+             link(place, dir / ("elsewhere/" + std::string(300, 'n')));
+         },
+         "File name too long"},
+    };
+    // Every node beside the settings file, with its kind, inode and bytes.
+    const auto nodes = [&] {
+        std::vector<std::string> found;
+        for (const std::string& folder : {std::string("docs/"), std::string("elsewhere/")}) {
+            for (const std::string& name : dir.list(folder)) {
+                if (folder == "docs/" && name == "UserDefault.plist") continue;
+                struct stat st = {};
+                EXPECT_EQ(::lstat((dir / (folder + name)).c_str(), &st), 0) << name;
+                found.push_back(folder + name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_ino) +
+                                (S_ISREG(st.st_mode) ? " " + dir.read(folder + name) : ""));
+            }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installProgress();
+        ASSERT_EQ(std::remove((dir / "docs/UserDefault.plist").c_str()), 0);
+        ASSERT_EQ(std::remove(place.c_str()), 0);
+        c.make();
+        const std::vector<std::string> before = nodes();
+        {
+            LogCapture log;
+            UserDefault* s = UserDefault::getInstance();
+            EXPECT_EQ(s->getIntegerForKey("BestScore", -1), -1);
+            EXPECT_TRUE(log.contains("the previous copy " + place + " is no copy")) << allLines(log);
+            EXPECT_TRUE(log.contains(c.says)) << allLines(log);
+            EXPECT_FALSE(log.contains("nothing is saved")) << allLines(log);
+            s->setIntegerForKey("BestScore", 40);
+            EXPECT_TRUE(s->flush());
+            s->setIntegerForKey("BestScore", 41);
+            EXPECT_TRUE(s->flush());
+            EXPECT_EQ(linesHolding(log, "no previous copy can be kept as " + place), 1) << allLines(log);
+        }
+        UserDefault* s = reopen();
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 41) << "the session was saved";
+        s->setIntegerForKey("BestScore", 42);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 42) << "and the next one";
+        UserDefault::destroyInstance();
+        EXPECT_EQ(nodes(), before) << "the place was left as it was";
+        // Next case from scratch.
+        ::unlink(place.c_str());
+        ::rmdir((dir / "elsewhere/folder").c_str());
+        for (const std::string& name : dir.list("elsewhere/")) ::unlink((dir / ("elsewhere/" + name)).c_str());
+    }
 }
 
 // Whatever the store reads, a later session's progress is saved: a file
@@ -1054,6 +1130,24 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     // references, each space five bytes.
     const std::string spaces = storeWithText("&#32;" + std::string(4 << 20, ' '));
     ASSERT_LT(grows.size(), 16u << 20);
+    // Raw ">" (and a few letters) whose written form is `target` bytes.
+    const auto writtenAs = [&](size_t target) {
+        const auto writtenSize = [](const std::string& text) {
+            const ValueMap values{{"BestScore", Value(5)}, {"Note", Value(text)}};
+            const ValueMap root{{"values", Value(values)}, {"legacyKeysTaken", Value(kite::ValueVector())}};
+            return kite::PropertyList::toXML(root).size();
+        };
+        const size_t room = target - writtenSize("");
+        const std::string text = std::string(room / 4, '>') + std::string(room % 4, 'a');
+        EXPECT_EQ(writtenSize(text), target);
+        return storeWithText(text);
+    };
+    // Too near the bound to leave the program room for its own values,
+    // which would then never be saved: the bound itself, 40 bytes under it,
+    // and one byte more than leaves a mebibyte.
+    const std::string atTheBound = writtenAs(16u << 20);
+    const std::string underTheBound = writtenAs((16u << 20) - 40);
+    const std::string pastTheRoom = writtenAs((15u << 20) + 1);
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -1062,6 +1156,12 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     const Case cases[] = {
         {"4 Mi characters of raw \">\"", [&](const std::string& p) { dir.write(p, grows); }, "written back it would"},
         {"4 Mi spaces", [&](const std::string& p) { dir.write(p, spaces); }, "written back it would"},
+        {"written back exactly 16 MiB", [&](const std::string& p) { dir.write(p, atTheBound); },
+         "written back it would hold 16777216 bytes, more than the 15728640"},
+        {"written back 40 bytes under 16 MiB", [&](const std::string& p) { dir.write(p, underTheBound); },
+         "written back it would hold 16777176 bytes"},
+        {"written back one byte past the room", [&](const std::string& p) { dir.write(p, pastTheRoom); },
+         "written back it would hold 15728641 bytes"},
         {"a file of a gigabyte",
          [&](const std::string& p) {
              // Sparse: it takes no room on the disk.
@@ -1141,6 +1241,103 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     }
 }
 
+// A file that leaves the program its room is taken in, and every session
+// after it is saved and read back: here one a byte under the line, then
+// one byte more (a flag turned off) and a key the program adds. When the
+// program's values do not fit beside what was read, the value read that
+// takes the most room is left out (kept on disk in a copy of the file as
+// it stood), never a value set in this run, and the next runs take the file
+// they find.
+TEST_F(Settings, AFileThatLeavesRoomIsTakenAndEverySessionAfterItIsSaved) {
+    const auto storeWith = [](const std::string& note) {
+        const ValueMap values{{"BestScore", Value(5)}, {"Note", Value("@")}, {"Sounds", Value(true)}};
+        const ValueMap root{{"values", Value(values)}, {"legacyKeysTaken", Value(kite::ValueVector())}};
+        std::string xml = kite::PropertyList::toXML(root);
+        return xml.replace(xml.find("<string>@</string>") + 8, 1, note);
+    };
+    const size_t line = 15u << 20;
+    const size_t room = line - 1 - storeWith("").size();
+    const std::string note = std::string(room / 4, '>') + std::string(room % 4, 'a');
+    dir.write("docs/UserDefault.plist", storeWith(note));
+    const auto noteOf = [](UserDefault* s) { return s->getStringForKey("Note", "none"); };
+
+    UserDefault* s = nullptr;
+    {
+        LogCapture log;
+        s = UserDefault::getInstance();
+        EXPECT_EQ(noteOf(s), note);
+        s->setBoolForKey("Sounds", false);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(dir.read("docs/UserDefault.plist").size(), line) << "one byte more: on the line";
+        EXPECT_TRUE(log.lines().empty()) << allLines(log);
+    }
+    {
+        LogCapture log;
+        s = reopen();
+        EXPECT_EQ(noteOf(s), note) << allLines(log);
+        EXPECT_FALSE(s->getBoolForKey("Sounds", true));
+        s->setBoolForKey("Music", true);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(linesHolding(log, "left out what was read that takes the most room and was not set in this run "
+                                    "(Note)"),
+                  1)
+            << allLines(log);
+        EXPECT_FALSE(log.contains("damaged")) << allLines(log);
+    }
+    // The file as it stood is kept, the note in it.
+    std::vector<std::string> names = dir.list("docs/");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1].rfind("UserDefault.plist.kept-", 0), 0u) << names[1];
+    ValueMap kept;
+    std::string error;
+    const std::string keptBytes = dir.read("docs/" + names[1]);
+    ASSERT_TRUE(kite::PropertyList::parseMapStrictly(keptBytes.data(), keptBytes.size(), kept, error)) << error;
+    EXPECT_EQ(kept["values"].asValueMap()["Note"].asString(), note);
+    {
+        LogCapture log;
+        s = reopen();
+        EXPECT_FALSE(log.contains("damaged")) << allLines(log);
+        EXPECT_EQ(noteOf(s), "none");
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 5);
+        EXPECT_FALSE(s->getBoolForKey("Sounds", true));
+        EXPECT_TRUE(s->getBoolForKey("Music", false));
+        s->setIntegerForKey("BestScore", 6);
+        EXPECT_TRUE(s->flush());
+    }
+    EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 6);
+}
+
+// Only values read are left out to make room: values set in this run that
+// alone pass the line stop the write, which writes nothing until they fit.
+TEST_F(Settings, ValuesSetInThisRunAreNeverLeftOutToMakeRoom) {
+    UserDefault* s = writeTwice("Coins", 1, 2);
+    s->setStringForKey("Old", std::string(4 << 20, 'o'));
+    EXPECT_TRUE(s->flush());
+    s = reopen();
+    const std::string current = dir.read("docs/UserDefault.plist");
+    s->setStringForKey("Big", std::string(12 << 20, 'b'));
+    s->setIntegerForKey("Coins", 3);
+    {
+        LogCapture log;
+        EXPECT_TRUE(s->flush()) << allLines(log);
+        EXPECT_TRUE(log.contains("(Old)")) << allLines(log);
+    }
+    s = reopen();
+    EXPECT_EQ(s->getStringForKey("Big").size(), 12u << 20);
+    EXPECT_EQ(s->getIntegerForKey("Coins"), 3);
+    EXPECT_EQ(s->getStringForKey("Old", "none"), "none");
+    s->setStringForKey("Bigger", std::string(4 << 20, 'c'));
+    s->setStringForKey("Big", std::string(12 << 20, 'd'));
+    const std::string before = dir.read("docs/UserDefault.plist");
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->flush());
+        EXPECT_TRUE(log.contains("nothing is written")) << allLines(log);
+    }
+    EXPECT_EQ(dir.read("docs/UserDefault.plist"), before);
+    EXPECT_NE(before, current);
+}
+
 // Writes cut short leave their temporary files beside the file the writes
 // went to: where a link leads, for a linked file or previous copy, and they
 // are cleared there.
@@ -1159,6 +1356,27 @@ TEST_F(Settings, LeftoversOfWritesAreClearedWhereTheLinksLead) {
     EXPECT_EQ(dir.list("elsewhere/"), (std::vector<std::string>{"previous.plist", "settings.plist"}));
     EXPECT_TRUE(log.contains("left by unfinished writes of " + (dir / "docs/../elsewhere/settings.plist")))
         << allLines(log);
+}
+
+// Only beside what is the store's own: where a link leads to a player's
+// file (not a copy of settings), the files beside it that look like
+// leftovers are the player's too, and stay.
+TEST_F(Settings, NamesLikeLeftoversBesideAPlayersLinkedFileStay) {
+    for (const char* linked : {"docs/UserDefault.plist", "docs/UserDefault.plist.previous"}) {
+        SCOPED_TRACE(linked);
+        installProgress();
+        ASSERT_EQ(std::remove((dir / linked).c_str()), 0);
+        dir.write("elsewhere/notes.txt", "my notes\n");
+        dir.write("elsewhere/notes.txt.tmpABCDEF", "my other notes\n");
+        ASSERT_EQ(::symlink("../elsewhere/notes.txt", (dir / linked).c_str()), 0);
+        LogCapture log;
+        UserDefault::getInstance();
+        EXPECT_FALSE(log.contains("left by unfinished writes")) << allLines(log);
+        EXPECT_EQ(dir.read("elsewhere/notes.txt.tmpABCDEF"), "my other notes\n");
+        UserDefault::destroyInstance();
+        for (const std::string& name : dir.list("elsewhere/")) ::unlink((dir / ("elsewhere/" + name)).c_str());
+        ::unlink((dir / linked).c_str());
+    }
 }
 
 // Keys and texts must be valid UTF-8, or the file would be one that strict
