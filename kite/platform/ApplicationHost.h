@@ -96,7 +96,10 @@ public:
         int pixelHeight = 0;
         // Pixels per point, 1..4; 0 for the device's own (2). Taken as the
         // decimal it is written as (1.2f as 6/5; see device::exactScale),
-        // by which the size above is whole points or not.
+        // by which the size above is whole points or not. Without a size
+        // the device keeps as many of its points as make whole pixels; a
+        // --scale at which they make no screen of the shape below is
+        // refused (EXIT_BAD_ARGUMENTS), its line naming the nearest that works.
         float scale = 0.0f;
 
         // The screens the program can lay out on. Set in code, never from
@@ -190,7 +193,8 @@ public:
     // cannot be used (see resourceDirectory and requiredResources), the
     // touch script cannot be read, the screenshot folder cannot be made or
     // written, there is no surface to draw on or the views cannot be made.
-    // The lines of a start that failed go to standard error as well.
+    // The lines of a start that failed go to standard error as well
+    // (unless it is standard output's file, which has them already).
     static std::unique_ptr<ApplicationHost> create(const Options& options);
     // The same from the command line over `defaults` (the program's name and
     // whatever it sets in code). Null, with `exitStatus` set, when nothing is
@@ -199,8 +203,9 @@ public:
     // each logged with a pointer to --help); no window could be opened for
     // --window (EXIT_NO_WINDOW); the start failed otherwise
     // (EXIT_START_FAILED, logged). Every line of a refused command line or
-    // a failed start also goes to standard error. With a host, `exitStatus`
-    // is 0.
+    // a failed start also goes to standard error, unless that is standard
+    // output's file (a terminal, or `>f 2>&1`), which the log wrote them to
+    // already. With a host, `exitStatus` is 0.
     static std::unique_ptr<ApplicationHost> create(int argc, const char* const argv[], const Options& defaults,
                                                    int& exitStatus);
 

@@ -49,28 +49,32 @@ std::string localeIdentifier(std::string entry) {
 
 } // namespace
 
+std::string scaleDecimal(float scale) {
+    if (!std::isfinite(scale) || !(scale > 0.0f)) {
+        return {};
+    }
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, scale, std::chars_format::fixed);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
+}
+
 bool exactScale(float scale, ExactScale& out) {
     // Both bounds keep a side of up to INT_MAX pixels times either term in
     // an int64_t.
     constexpr int64_t LARGEST_TERM = 1000000000;
-    if (!std::isfinite(scale) || !(scale > 0.0f)) {
-        return false;
-    }
-    // The shortest digits that read back as this float, without an exponent.
-    char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, scale, std::chars_format::fixed);
-    if (written.ec != std::errc()) {
+    const std::string text = scaleDecimal(scale);
+    if (text.empty()) {
         return false;
     }
     int64_t numerator = 0;
     int64_t denominator = 1;
     bool belowPoint = false;
-    for (const char* c = text; c != written.ptr; ++c) {
-        if (*c == '.') {
+    for (const char c : text) {
+        if (c == '.') {
             belowPoint = true;
             continue;
         }
-        numerator = numerator * 10 + (*c - '0');
+        numerator = numerator * 10 + (c - '0');
         if (belowPoint) {
             denominator *= 10;
         }

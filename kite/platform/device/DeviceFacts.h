@@ -32,6 +32,12 @@ struct ExactScale {
     int64_t points = 1;
 };
 
+// The decimal a scale held as a float is taken for: the shortest digits
+// that read back as the same float, without an exponent ("1.2" for 1.2f,
+// "2" for 2.0f). Empty unless the scale is finite and positive. Every
+// judgement of a scale, and every line that names one, goes by it.
+std::string scaleDecimal(float scale);
+
 // The fraction a scale held as a float stands for. A float holds most
 // decimals only nearly (1.2f is 1.20000005), so the scale is taken as the
 // shortest decimal that reads back as the same float: one written with at

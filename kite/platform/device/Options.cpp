@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/device/Folders.h"
 
 namespace kite {
@@ -62,17 +64,118 @@ void badValue(Options& options, const std::string& option, const std::string& va
         takes.empty() ? "" : (": " + takes).c_str());
 }
 
-// The pixels of a model's side at a scale of the line's: its points, or as
-// many of them as make whole pixels, so that the screen is whole points as
-// a sized one must be (at 1.2, six pixels to five points, the phone's 568
-// points keep 565, 678 pixels, where 568 would make 681.6).
+// The points of a model's side that a scale alone keeps: as many as make
+// whole pixels, so that the screen is whole points as a sized one must be
+// (at 1.2, six pixels to five points, the phone's 568 points keep 565, 678
+// pixels, where 568 would make 681.6). 0 when the side is shorter than the
+// fewest points that make whole pixels.
+int64_t keptPoints(int64_t points, const ExactScale& exact) {
+    return points / exact.points * exact.points;
+}
+
+// The pixels of a model's side at a scale without a size: its kept points'.
+// A scale that keeps none is refused on the command line; one set in code
+// gets the model's whole points as near as pixels go.
 int pixelsOfModelPoints(float points, float scale) {
     ExactScale exact;
     if (exactScale(scale, exact)) {
-        const int64_t whole = static_cast<int64_t>(points) / exact.points * exact.points;
+        const int64_t whole = keptPoints(static_cast<int64_t>(points), exact);
         if (whole > 0) return static_cast<int>(whole * exact.pixels / exact.points);
     }
     return pixelsOfWholePoints(points, scale);
+}
+
+// A model's screen in whole points, as a scale alone starts from.
+struct ModelScreen {
+    const char* name;
+    int64_t pointsWide;
+    int64_t pointsHigh;
+};
+
+ModelScreen modelScreen(DeviceModel model) {
+    const DeviceFacts facts = DeviceFacts::defaults(model);
+    return {model == DeviceModel::Tablet ? "tablet" : "phone", static_cast<int64_t>(facts.screenWidth),
+            static_cast<int64_t>(facts.screenHeight)};
+}
+
+// Whether a scale alone keeps a point each way; cheap, for the search below.
+bool keepsPoints(const ModelScreen& model, const ExactScale& exact) {
+    return keptPoints(model.pointsWide, exact) > 0 && keptPoints(model.pointsHigh, exact) > 0;
+}
+
+// Why the model's points that `scale` keeps (keptPoints) make no screen
+// the program can lay out on, as the end of a sentence; empty when they
+// make one. They make whole pixels, so they are judged as a size of those
+// pixels is.
+std::string scaleAloneFault(const ModelScreen& model, float scale, ScreenShape shape) {
+    ExactScale exact;
+    if (!exactScale(scale, exact)) {
+        return "it is no scale";
+    }
+    if (!keepsPoints(model, exact)) {
+        return StringUtils::format("at this scale a side of whole points makes whole pixels only as a multiple "
+                                   "of %lld points, and the %s has %lldx%lld points",
+                                   static_cast<long long>(exact.points), model.name,
+                                   static_cast<long long>(model.pointsWide), static_cast<long long>(model.pointsHigh));
+    }
+    const int64_t wide = keptPoints(model.pointsWide, exact);
+    const int64_t high = keptPoints(model.pointsHigh, exact);
+    const int64_t pixelsWide = wide / exact.points * exact.pixels;
+    const int64_t pixelsHigh = high / exact.points * exact.pixels;
+    const ScreenSize size =
+        fitScreenSize(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), scale, shape);
+    if (size.fault.empty()) {
+        return {};
+    }
+    return StringUtils::format("at this scale the %s keeps %lldx%lld of its %lldx%lld points, as many as make "
+                               "whole pixels (%lldx%lld); %s",
+                               model.name, static_cast<long long>(wide), static_cast<long long>(high),
+                               static_cast<long long>(model.pointsWide), static_cast<long long>(model.pointsHigh),
+                               static_cast<long long>(pixelsWide), static_cast<long long>(pixelsHigh),
+                               size.fault.c_str());
+}
+
+// `units` over 10^`places` as a decimal without trailing zeros ("1.024", "1").
+std::string decimalText(int64_t units, int places) {
+    std::string text = std::to_string(units);
+    if (places > 0) {
+        text.insert(text.size() - static_cast<size_t>(places), ".");
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+// The scale nearest `scale` that a scale alone can run at, as the decimal
+// to give; empty when there is none. The rule: among the decimals with as
+// many places as the one given (1.025 looks at 1.024 and 1.026, then 1.023
+// and 1.027, ...), within 1 to 4, the first outward from it that keeps a
+// screen the program takes, the lower on a tie. Only a decimal that reads
+// back as itself is named, so that giving it gives that very scale. A whole
+// scale keeps all the model's points, a screen every shape takes, so the
+// search ends by the nearest whole scale at the latest.
+std::string nearestScaleAlone(const ModelScreen& model, float scale, ScreenShape shape) {
+    const std::string given = scaleDecimal(scale);
+    const size_t point = given.find('.');
+    const int places = point == std::string::npos ? 0 : static_cast<int>(given.size() - point - 1);
+    int64_t unit = 1;
+    for (int i = 0; i < places; ++i) unit *= 10;
+    // A scale of 1 to 4 has at most nine digits (exactScale takes it).
+    const std::string digits = point == std::string::npos ? given : given.substr(0, point) + given.substr(point + 1);
+    const int64_t units = std::stoll(digits);
+    for (int64_t step = 1; units - step >= unit || units + step <= 4 * unit; ++step) {
+        for (const int64_t candidate : {units - step, units + step}) {
+            if (candidate < unit || candidate > 4 * unit) continue;
+            const int64_t common = std::gcd(candidate, unit);
+            if (!keepsPoints(model, ExactScale{candidate / common, unit / common})) continue;
+            const std::string text = decimalText(candidate, places);
+            const float asGiven = std::strtof(text.c_str(), nullptr);
+            if (scaleDecimal(asGiven) == text && scaleAloneFault(model, asGiven, shape).empty()) {
+                return text;
+            }
+        }
+    }
+    return {};
 }
 
 // Judged once the line is read, since a --scale after --size changes what
@@ -99,6 +202,30 @@ void judgeSize(Options& options, const Options& defaults, bool sizeGiven) {
         options.pixelWidth = size.pixelWidth;
         options.pixelHeight = size.pixelHeight;
     }
+}
+
+// A scale without a size, judged once the line is read: the model it keeps
+// points of may come after it. A scale refused goes back to the one set in
+// code, and the line names one that works.
+void judgeScaleAlone(Options& options, const Options& defaults, bool scaleGiven) {
+    // Without a scale the model's own keeps all its points; one out of 1 to
+    // 4 can only be set in code, and the host refuses it as out of range.
+    if (options.pixelWidth > 0 || options.pixelHeight > 0 || !(options.scale >= 1.0f && options.scale <= 4.0f)) {
+        return;
+    }
+    const ModelScreen model = modelScreen(options.model);
+    const std::string fault = scaleAloneFault(model, options.scale, options.screenShape);
+    if (fault.empty()) {
+        return;
+    }
+    ++options.rejectedArguments;
+    // A scale set in code is named as such: the line only changed its model.
+    const std::string asked =
+        (scaleGiven ? "--scale=" : "the program's scale ") + scaleDecimal(options.scale);
+    const std::string nearest = nearestScaleAlone(model, options.scale, options.screenShape);
+    log("Options: %s is refused: %s%s (see --help)", asked.c_str(), fault.c_str(),
+        nearest.empty() ? "" : ("; the nearest scale that works is " + nearest).c_str());
+    options.scale = defaults.scale;
 }
 
 } // namespace
@@ -130,6 +257,7 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
     options.rejectedArguments = 0;
     bool sizeGiven = false;
     bool scaleGiven = false;
+    bool deviceGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i] ? argv[i] : "";
         std::string name = argument;
@@ -182,8 +310,10 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
         if (name == "--device") {
             if (value == "phone") {
                 options.model = DeviceModel::Phone;
+                deviceGiven = true;
             } else if (value == "tablet") {
                 options.model = DeviceModel::Tablet;
+                deviceGiven = true;
             } else {
                 badValue(options, name, value);
             }
@@ -240,6 +370,10 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
     if (sizeGiven || scaleGiven) {
         judgeSize(options, defaults, sizeGiven);
     }
+    // A size refused is not judged again as a scale alone: its line said why.
+    if (!sizeGiven && (scaleGiven || deviceGiven)) {
+        judgeScaleAlone(options, defaults, scaleGiven);
+    }
     return options;
 }
 
@@ -254,7 +388,10 @@ const char* optionsHelp() {
            "                             (default: points x scale), each side 1 to 16384; a landscape\n"
            "                             program takes a portrait size as the device turned and refuses\n"
            "                             a square one, one narrower than 4:3 or one wider than 19:8\n"
-           "  --scale=S                  pixels per point, 1 to 4 (default 2); 1.2 means exactly 6/5\n"
+           "  --scale=S                  pixels per point, 1 to 4 (default 2); 1.2 means exactly 6/5;\n"
+           "                             without --size the device keeps as many of its points as make\n"
+           "                             whole pixels, and a scale is refused where they make no screen\n"
+           "                             the program takes\n"
            "  --frames=N                 stop after N frames shown on the screen; 0 is the default:\n"
            "                             unlimited in a window, 600 off-screen\n"
            "  --touch-script=FILE        timed touches and keys to play, positions in points\n"

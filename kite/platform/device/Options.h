@@ -9,7 +9,9 @@
 //                                 shape turns a portrait size and refuses one
 //                                 it cannot lay out on
 //   --scale=S                     pixels per point, 1 to 4 (default 2), the
-//                                 decimal given (1.2 is 6/5; see exactScale)
+//                                 decimal given (1.2 is 6/5; see exactScale);
+//                                 without a size the model keeps as many of
+//                                 its points as make whole pixels
 //   --frames=N                    stop after N frames shown (presented); 0 is
 //                                 the default: unlimited in a window,
 //                                 DEFAULT_OFFSCREEN_FRAMES off-screen
@@ -32,8 +34,12 @@
 // read, at the scale the run will have (see ScreenSize.h): a size that is
 // not whole points, or that the program's screenShape cannot lay out on,
 // is refused the same way; a portrait one that the shape takes turned is
-// turned, with a line saying so. The program's name and window title are
-// not on the command line: the program sets them in code.
+// turned, with a line saying so. A scale without a size (from the line, or
+// from code when the line names the model) is judged by the same rule on
+// the model's points it keeps: where they make no screen the program can
+// lay out on, it is refused, and the line names the nearest scale that
+// works. The program's name and window title are not on the command line:
+// the program sets them in code.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "platform/device/ScreenSize.h"
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -28,14 +27,6 @@ bool widerThanNineteenEighths(int64_t width, int64_t height) {
 // The largest multiple of `step` up to `value` (0 when `step` is larger).
 int64_t downToMultiple(int64_t value, int64_t step) {
     return value / step * step;
-}
-
-// The scale as the decimal it is judged at.
-std::string scaleText(float scale) {
-    char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, scale, std::chars_format::fixed);
-    return written.ec == std::errc() ? std::string(text, written.ptr)
-                                     : StringUtils::format("%g", static_cast<double>(scale));
 }
 
 // A side's points: as %g, but with the digits it takes to show a fraction
@@ -101,14 +92,14 @@ ScreenSize fitScreenSize(int pixelWidth, int pixelHeight, float scale, ScreenSha
     const bool noWidth = pixelWidth * exact.points < exact.pixels;
     const bool noHeight = pixelHeight * exact.points < exact.pixels;
     if (noWidth || noHeight) {
-        size.fault = StringUtils::format("at scale %s it is less than one point %s", scaleText(scale).c_str(),
+        size.fault = StringUtils::format("at scale %s it is less than one point %s", scaleDecimal(scale).c_str(),
                                          noWidth && noHeight ? "wide and high" : noWidth ? "wide" : "high");
         return size;
     }
     if (pixelWidth % exact.pixels != 0 || pixelHeight % exact.pixels != 0) {
         const std::pair<int64_t, int64_t> below = nearestSizeBelow(pixelWidth, pixelHeight, exact, shape);
-        size.fault = StringUtils::format("at scale %s it is %sx%s points, not whole points", scaleText(scale).c_str(),
-                                         pointsText(pixelWidth, exact).c_str(),
+        size.fault = StringUtils::format("at scale %s it is %sx%s points, not whole points",
+                                         scaleDecimal(scale).c_str(), pointsText(pixelWidth, exact).c_str(),
                                          pointsText(pixelHeight, exact).c_str());
         size.fault += below.first > 0
                           ? StringUtils::format("; the nearest size below is %lldx%lld",

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +232,43 @@ TEST(StartUp, CommandLineErrorsGoToStandardErrorToo) {
     EXPECT_EQ(help.err, "");
 }
 
+// Where standard error is standard output's own file (a terminal, or
+// `>f 2>&1`), the log has written each line of a failed start there
+// already: it shows once, not again as an error. Separate files get it on
+// both (the tests above).
+TEST(StartUp, AFailedStartsLinesShowOnceWhereErrorsGoWithTheOutput) {
+    kitetest::TempDir folder;
+    ASSERT_TRUE(folder.ok());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"an unknown argument", {"--frmes=10"}, 2, "unknown argument \"--frmes=10\""},
+        {"a scale refused", {"--scale=1.001"}, 2, "Options: --scale=1.001 is refused: "},
+        {"a resource folder that cannot serve", {"--resources=" + folder / "missing"}, 1,
+         "the resource folder " + folder / "missing/ cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--offscreen", "--frames=30", "--data=" + folder / "data"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        exetest::Child child;
+        // No file of its own for errors: they go to the output's.
+        ASSERT_TRUE(child.startProgram(exetest::programPath(), args, folder / "both.txt")) << child.error();
+        const int status = child.wait();
+        EXPECT_EQ(exitCode(status), c.code) << exetest::describeStatus(status);
+        const std::string both = folder.read("both.txt");
+        const std::vector<std::string> lines = linesOf(both);
+        const auto saying = [&](const std::string& line) { return contains(line, c.says); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), saying), 1) << both;
+        // Nor any other line of the start twice.
+        EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << both;
+    }
+}
+
 // A data folder where the settings and saves cannot go stops the start, as
 // an unusable resource folder does: one line naming the folder and why, on
 // standard error too, exit status 1, nothing played. That holds for the
@@ -277,7 +316,9 @@ TEST(StartUp, AnUnusableDataFolderStopsTheStart) {
 // pictures are 1824 x 768): a portrait size runs as the same device turned,
 // saying so; a square one, one narrower than 4:3 or wider than 19:8 and one
 // that makes no whole points are refused as bad arguments, with the reason
-// on standard error. Nothing starts for those; the others play at their size.
+// on standard error. A scale without a size is held to the same on the
+// device's points it keeps, and a refusal names a scale that plays. Nothing
+// starts for those refused; the others play at their size.
 TEST(StartUp, ScreenSizesTheGameCannotShowAreRefusedOrTurned) {
     kitetest::TempDir folder;
     ASSERT_TRUE(folder.ok());
@@ -310,6 +351,25 @@ TEST(StartUp, ScreenSizesTheGameCannotShowAreRefusedOrTurned) {
          "Options: --size=1137x641 is refused: at scale 2 it is 568.5x320.5 points, not whole points; the nearest "
          "size below is 1136x640 (see --help)",
          0, 0},
+        // A scale alone: the phone's 565x320 points at 6/5.
+        {{"--scale=1.2"}, 0, "", 678, 384},
+        {{"--device=tablet", "--scale=1.025"}, 2,
+         "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as "
+         "many as make whole pixels (1025x779); the screen is narrower than 4:3, and this program needs a landscape "
+         "screen from 4:3 to 19:8 wide; the nearest scale that works is 1.024 (see --help)",
+         0, 0},
+        {{"--device=tablet", "--scale=1.024"}, 0, "", 1024, 768},
+        {{"--scale=1.001"}, 2,
+         "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)",
+         0, 0},
+        {{"--scale=1"}, 0, "", 568, 320},
+        {{"--scale=1.333333"}, 2,
+         "Options: --scale=1.333333 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 1000000 points, and the phone has 568x320 points; the nearest scale that works is 1.332 "
+         "(see --help)",
+         0, 0},
+        {{"--scale=1.332"}, 0, "", 666, 333},
     };
     for (const Case& c : cases) {
         // "1200x720-scale=1.2" for --size=1200x720 --scale=1.2.

@@ -2,7 +2,9 @@
 // environment, and overrides.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,44 @@ TEST(DeviceFacts, AFractionalScaleDividesThePixelsExactly) {
         EXPECT_EQ(facts.screenHeight, c.pointsHigh);
         EXPECT_EQ(facts.pixelWidth(), c.pixelsWide);
         EXPECT_EQ(facts.pixelHeight(), c.pixelsHigh);
+    }
+}
+
+// A scale is the shortest decimal that reads back as its float, and the
+// fraction that decimal writes: the one text every judgement of a scale
+// and every line naming one goes by.
+TEST(DeviceFacts, AScaleIsTheDecimalItIsWrittenAs) {
+    struct Case {
+        float scale;
+        const char* decimal; // empty: no scale
+        int64_t pixels, points;
+    };
+    const Case cases[] = {
+        {2.0f, "2", 2, 1},
+        {1.0f, "1", 1, 1},
+        {1.2f, "1.2", 6, 5},
+        {1.3f, "1.3", 13, 10},
+        {1.5f, "1.5", 3, 2},
+        {1.025f, "1.025", 41, 40},
+        {1.024f, "1.024", 128, 125},
+        {1.333333f, "1.333333", 1333333, 1000000},
+        {1.234567f, "1.234567", 1234567, 1000000},
+        // Held exactly by a float, and written with every digit it takes.
+        {1.0234375f, "1.0234375", 131, 128},
+        {0.0f, "", 0, 0},
+        {-1.5f, "", 0, 0},
+        {std::numeric_limits<float>::quiet_NaN(), "", 0, 0},
+        {std::numeric_limits<float>::infinity(), "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decimal);
+        EXPECT_EQ(scaleDecimal(c.scale), c.decimal);
+        ExactScale exact;
+        EXPECT_EQ(exactScale(c.scale, exact), c.pixels != 0);
+        if (c.pixels != 0) {
+            EXPECT_EQ(exact.pixels, c.pixels);
+            EXPECT_EQ(exact.points, c.points);
+        }
     }
 }
 

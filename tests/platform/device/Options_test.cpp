@@ -94,6 +94,135 @@ TEST(Options, AScaleWithoutASizeKeepsTheModelsPoints) {
     }
 }
 
+// A scale without a size keeps the model's points, as many as make whole
+// pixels, and is judged as a size is: those points must make a screen the
+// program can lay out on (for a landscape one, 4:3 to 19:8 wide), or the
+// scale is refused with one line naming the nearest scale that works. That
+// scale is taken when given in its place.
+TEST(Options, AScaleAloneMustKeepAScreenTheProgramCanLayOutOn) {
+    const ScreenShape any = ScreenShape::Any;
+    const ScreenShape landscape = ScreenShape::LandscapeFrom4To3To19To8;
+    const std::string needs = "this program needs a landscape screen from 4:3 to 19:8 wide";
+    struct Case {
+        std::vector<std::string> args;
+        ScreenShape shape;
+        float scaleInCode;     // 0: none
+        int width, height;     // the pixels played; 0x0 when refused
+        float wide, high;      // the points played
+        std::string line;      // the one line logged; empty for none
+    };
+    const Case cases[] = {
+        // Whole scales, and the default, keep every point of either model.
+        {{"--scale=1"}, landscape, 0.0f, 568, 320, 568.0f, 320.0f, ""},
+        {{"--scale=2"}, landscape, 0.0f, 1136, 640, 568.0f, 320.0f, ""},
+        {{"--scale=3"}, landscape, 0.0f, 1704, 960, 568.0f, 320.0f, ""},
+        {{"--scale=4"}, landscape, 0.0f, 2272, 1280, 568.0f, 320.0f, ""},
+        {{"--device=tablet", "--scale=4"}, landscape, 0.0f, 4096, 3072, 1024.0f, 768.0f, ""},
+        {{"--scale=1.5"}, landscape, 0.0f, 852, 480, 568.0f, 320.0f, ""},
+        {{"--device=tablet", "--scale=1.5"}, landscape, 0.0f, 1536, 1152, 1024.0f, 768.0f, ""},
+        // Fewer points where the model's do not all make whole pixels: at
+        // 1.2, six pixels to five points, a side is a multiple of 5 points.
+        {{"--scale=1.2"}, landscape, 0.0f, 678, 384, 565.0f, 320.0f, ""},
+        {{"--scale=1.025"}, landscape, 0.0f, 574, 328, 560.0f, 320.0f, ""},
+        // 128/125: the tablet keeps 1000x750 points, 4:3 still.
+        {{"--scale=1.024", "--device=tablet"}, landscape, 0.0f, 1024, 768, 1000.0f, 750.0f, ""},
+        // At 41/40 the tablet keeps 1000x760 points, narrower than 4:3:
+        // whole points, which is all a program of any shape needs.
+        {{"--device=tablet", "--scale=1.025"}, any, 0.0f, 1025, 779, 1000.0f, 760.0f, ""},
+        {{"--device=tablet", "--scale=1.025"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as "
+         "many as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
+             "; the nearest scale that works is 1.024 (see --help)"},
+        // The model comes after the scale; the scale is judged on it.
+        {{"--scale=1.025", "--device=tablet"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as "
+         "many as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
+             "; the nearest scale that works is 1.024 (see --help)"},
+        // No side of the model keeps a whole point at 1001/1000, whatever
+        // the shape.
+        {{"--scale=1.001"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)"},
+        {{"--scale=1.001"}, any, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)"},
+        // 501/500: a side of 500 points fits the phone's width, not its
+        // height. 1 and 1.004 (251/250) are as near; the lower is named.
+        {{"--scale=1.002"}, any, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.002 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 500 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)"},
+        {{"--scale=1.333333"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.333333 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 1000000 points, and the phone has 568x320 points; the nearest scale that works is 1.332 "
+         "(see --help)"},
+        // 321/320: the phone keeps 320x320 points.
+        {{"--scale=1.003125"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=1.003125 is refused: at this scale the phone keeps 320x320 of its 568x320 points, as "
+         "many as make whole pixels (321x321); the screen is square, and " + needs +
+             "; the nearest scale that works is 1.004 (see --help)"},
+        {{"--scale=1.003125"}, any, 0.0f, 321, 321, 320.0f, 320.0f, ""},
+        // A scale set in code is judged when the line names the model.
+        {{"--device=tablet"}, landscape, 1.025f, 0, 0, 0.0f, 0.0f,
+         "Options: the program's scale 1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 "
+         "points, as many as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
+             "; the nearest scale that works is 1.024 (see --help)"},
+        {{"--device=phone"}, landscape, 1.025f, 574, 328, 560.0f, 320.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "") +
+                     (c.shape == any ? " (any shape)" : "") +
+                     (c.scaleInCode > 0.0f ? " at " + std::to_string(c.scaleInCode) + " in code" : ""));
+        Options defaults;
+        defaults.screenShape = c.shape;
+        defaults.scale = c.scaleInCode;
+        kitetest::LogCapture log;
+        const Options o = parse(c.args, defaults);
+        EXPECT_EQ(o.rejectedArguments, c.width == 0 ? 1 : 0);
+        if (c.line.empty()) {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].substr(0, log.lines()[0].find_last_not_of('\n') + 1), c.line);
+        }
+        if (c.width != 0) {
+            const DeviceFacts facts = o.deviceFacts();
+            EXPECT_EQ(facts.pixelWidth(), c.width);
+            EXPECT_EQ(facts.pixelHeight(), c.height);
+            EXPECT_EQ(facts.screenWidth, c.wide);
+            EXPECT_EQ(facts.screenHeight, c.high);
+        } else {
+            // Refused, it goes back to the scale set in code.
+            EXPECT_EQ(o.scale, c.scaleInCode);
+        }
+        // The scale a refusal names is taken in its place: the model keeps
+        // whole points of the program's shape.
+        const std::string named = "the nearest scale that works is ";
+        const size_t at = c.line.find(named);
+        if (at != std::string::npos) {
+            const std::string scale = c.line.substr(at + named.size(), c.line.find(' ', at + named.size()) -
+                                                                           (at + named.size()));
+            std::vector<std::string> args;
+            for (const std::string& arg : c.args) {
+                if (arg.rfind("--scale=", 0) != 0) args.push_back(arg);
+            }
+            args.push_back("--scale=" + scale);
+            SCOPED_TRACE(args.back());
+            kitetest::LogCapture again;
+            const Options taken = parse(args, defaults);
+            EXPECT_EQ(taken.rejectedArguments, 0);
+            EXPECT_TRUE(again.lines().empty());
+            const DeviceFacts facts = taken.deviceFacts();
+            EXPECT_EQ(facts.screenWidth, static_cast<float>(static_cast<int>(facts.screenWidth)));
+            EXPECT_EQ(facts.screenHeight, static_cast<float>(static_cast<int>(facts.screenHeight)));
+            EXPECT_GT(facts.screenHeight, 0.0f);
+            if (c.shape == landscape) {
+                EXPECT_GE(facts.screenWidth * 3, facts.screenHeight * 4);
+                EXPECT_LE(facts.screenWidth * 8, facts.screenHeight * 19);
+            }
+        }
+    }
+}
+
 TEST(Options, RefusedArgumentsAreNamedAndCounted) {
     struct Case {
         std::vector<std::string> args;
@@ -378,6 +507,9 @@ TEST(Options, TheHelpNamesEveryOptionAndWhatIsCounted) {
     EXPECT_NE(help.find("narrower than 4:3"), std::string::npos);
     EXPECT_NE(help.find("wider than 19:8"), std::string::npos);
     EXPECT_NE(help.find("each side 1 to 16384"), std::string::npos);
+    // What a scale without a size keeps, and when it is refused.
+    EXPECT_NE(help.find("without --size the device keeps as many of its points as make"), std::string::npos);
+    EXPECT_NE(help.find("a scale is refused where they make no screen"), std::string::npos);
     EXPECT_EQ(help.back(), '\n');
 }
 
