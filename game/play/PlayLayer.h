@@ -432,7 +432,8 @@ protected:
     bool HasRoom() const { return CountLiveZombies() < m_plan.maxAlive; }
     void ResetGameCounters();
     // Points without the new-highscore check; the score saturates at INT_MAX.
-    // Refused, as AddScore's, while PaysPoints is false.
+    // Not gated by PaysPoints: its caller is, as it withholds the bonus's
+    // message with the points.
     void AddPlainScore(int points);
     // False from the player's death until a new life (an earned one or a
     // new game): what the field still does then scores nothing, so the

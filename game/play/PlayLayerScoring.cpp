@@ -75,9 +75,7 @@ void PlayLayer::AddScore(int points) {
     }
 }
 
-void PlayLayer::AddPlainScore(int points) {
-    if (PaysPoints()) m_score = SaturatingAdd(m_score, points);
-}
+void PlayLayer::AddPlainScore(int points) { m_score = SaturatingAdd(m_score, points); }
 
 void PlayLayer::AwardMultiKill(int kills) {
     if (kills < 2) return;

@@ -516,7 +516,7 @@ void PlayLayer::ThrowZombie() {
 }
 
 void PlayLayer::PayWaveMilestone() {
-    // A bonus the dead cannot have is not announced either.
+    // The dead are paid no bonus, and none is announced.
     if (!PaysPoints()) return;
     for (const Milestone& milestone : kMilestones) {
         if (milestone.wave != m_wave) continue;

@@ -10,6 +10,7 @@
 
 #include "2d/Label.h"
 #include "game/services/ServicesTestSupport.h"
+#include "play/ZombieRules.h"
 #include "services/AdManager.h"
 #include "services/GameCenterHelper.h"
 #include "services/networks/Banrix.h"
@@ -221,7 +222,7 @@ TEST_F(Games, TheMenuButtonSubmitsTheResultsAndClosesTheGame) {
 // Whatever still happens on the field after the death pays nothing: the
 // score, the best score kept and the game-over screen's score row all stay
 // at the score the game ended with, and no popup or bonus message tells of
-// points ("+10", "DOUBLE KILL +50").
+// points ("+10", "DOUBLE KILL +50", "CRITICAL KILL +10").
 TEST_F(Games, NothingScoresAfterTheDeath) {
     struct Row {
         const char* name;
@@ -260,6 +261,26 @@ TEST_F(Games, NothingScoresAfterTheDeath) {
              other->SetHitPoints(1.0f);
              play->ApplyBlast(25, nullptr, z->GetPositionX(), z->GetPositionY(), 200.0f * s, 50.0f, 300.0f);
              return z->IsDying() && other->IsDying();
+         }},
+        {"a pellet kills a zombie close to the player: a critical kill", [] {},
+         [&] {
+             z = Walker(5, player()->GetPositionX() + 60.0f * s);
+             z->SetHitPoints(1.0f);
+             const float y = z->GetPositionY();
+             Pellet(kite::Vec2(player()->GetPositionX(), y), kite::Vec2(0.95f * W, y));
+             play->CheckCollision();
+             return z->IsDying() && play->GetCounter(PlayLayer::kCriticalKills) == 1;
+         }},
+        {"a head rolling on the ground bursts: a head-bowling kill", [] {},
+         [&] {
+             const int lane = 3;
+             ZombieHead* head = play->SpawnZombieHead(kite::Vec2(-0.2f, 1.0f).getNormalized(), 0, lane, 0.5f * W,
+                                                      zombie_rules::PartsLaneY(lane, s) + 10.0f * s, 0.0f);
+             for (int i = 0; i < 600 && head->IsInFlight(); ++i) Refresh();
+             if (head->IsInFlight() || head->IsInactive()) return false;
+             head->SetHitPoints(5.0f);
+             head->Hit(head->GetPosition());
+             return head->HasExploded() && play->GetCounter(PlayLayer::kHeadBowlingKills) == 1;
          }},
         {"a milestone wave's message finishes",
          [&] {
