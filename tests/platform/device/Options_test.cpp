@@ -16,6 +16,16 @@ using namespace kite::device;
 
 namespace {
 
+// The run logged `line` and nothing else, or nothing when it is empty.
+void expectLoggedAlone(const kitetest::LogCapture& log, const std::string& line) {
+    if (line.empty()) {
+        EXPECT_TRUE(log.lines().empty());
+        return;
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].substr(0, log.lines()[0].find_last_not_of('\n') + 1), line);
+}
+
 Options parse(std::vector<std::string> args, const Options& defaults = Options()) {
     args.insert(args.begin(), "game");
     std::vector<const char*> argv;
@@ -178,12 +188,8 @@ TEST(Options, AScaleAloneMustKeepAScreenTheProgramCanLayOutOn) {
         kitetest::LogCapture log;
         const Options o = parse(c.args, defaults);
         EXPECT_EQ(o.rejectedArguments, c.width == 0 ? 1 : 0);
-        if (c.line.empty()) {
-            EXPECT_TRUE(log.lines().empty());
-        } else {
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(log.lines()[0].substr(0, log.lines()[0].find_last_not_of('\n') + 1), c.line);
-        }
+        expectLoggedAlone(log, c.line);
+        if (HasFatalFailure()) return;
         if (c.width != 0) {
             const DeviceFacts facts = o.deviceFacts();
             EXPECT_EQ(facts.pixelWidth(), c.width);
@@ -379,12 +385,8 @@ TEST(Options, ASizeMustMakeAScreenTheProgramCanLayOutOn) {
         EXPECT_EQ(o.rejectedArguments, c.width == 0 ? 1 : 0);
         EXPECT_EQ(o.pixelWidth, c.width);
         EXPECT_EQ(o.pixelHeight, c.height);
-        if (c.line.empty()) {
-            EXPECT_TRUE(log.lines().empty());
-        } else {
-            ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_EQ(log.lines()[0].substr(0, log.lines()[0].find_last_not_of('\n') + 1), c.line);
-        }
+        expectLoggedAlone(log, c.line);
+        if (HasFatalFailure()) return;
         if (c.width != 0) {
             // The device gets the very size kept.
             const DeviceFacts facts = o.deviceFacts();
