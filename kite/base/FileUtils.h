@@ -74,7 +74,10 @@ public:
     // in `size`. Otherwise -1: when something else has the name, `notAFile`
     // says what ("a FIFO, not a file", "a folder, not a file", "a device,
     // not a file", "a socket, not a file"); when the name cannot be opened
-    // at all, `notAFile` is empty and errno says why. Any thread.
+    // at all, `notAFile` is empty and errno says why. Every reader of the
+    // program's files opens through it (resources, sounds, fonts, the
+    // settings store, the older save), so each kind is named alike
+    // everywhere. Any thread.
     static int openRegularFile(const std::string& path, int64_t& size, std::string& notAFile);
     // openRegularFile for the resource reads: when something other than a
     // file has the name, the line "FileUtils: cannot use "<path>": a FIFO,
