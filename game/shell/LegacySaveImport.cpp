@@ -1,6 +1,6 @@
 #include "shell/LegacySaveImport.h"
 
-#include <unistd.h>  // read, close: the save is read from the descriptor openRegularFile gives
+#include <unistd.h>  // close: the save is read from the descriptor openRegularFile gives
 
 #include <cerrno>
 #include <climits>
@@ -115,23 +115,11 @@ bool ReadLegacySaveBytes(const std::string& path, std::string& bytes) {
         ::close(fd);
         return tooLarge(size);
     }
-    // One byte past the bound, so that a file that grows while it is read shows.
-    bytes.resize(static_cast<size_t>(kMostLegacySaveBytes) + 1);
-    size_t used = 0;
-    bool readError = false;
-    while (used < bytes.size()) {
-        const ssize_t n = ::read(fd, &bytes[used], bytes.size() - used);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            readError = n < 0;
-            break;
-        }
-        used += static_cast<size_t>(n);
-    }
+    // What a file that grows while it is read holds past the bound shows.
+    const bool whole = kite::FileUtils::readAtMost(fd, static_cast<size_t>(kMostLegacySaveBytes), bytes);
     ::close(fd);
-    bytes.resize(used);
-    if (used > static_cast<size_t>(kMostLegacySaveBytes)) return tooLarge(static_cast<int64_t>(used));
-    if (readError) {
+    if (bytes.size() > static_cast<size_t>(kMostLegacySaveBytes)) return tooLarge(static_cast<int64_t>(bytes.size()));
+    if (!whole) {
         // What was read before the error stands; it is as good as the rest.
         kite::log("ImportLegacySave: %s could not be read to its end", path.c_str());
     }

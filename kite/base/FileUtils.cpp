@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -115,6 +116,20 @@ int FileUtils::openUsableFile(const std::string& path, int64_t& size) {
         errno = error;
     }
     return fd;
+}
+
+bool FileUtils::readAtMost(int fd, size_t most, std::string& bytes) {
+    bytes.clear();
+    char block[64 * 1024];
+    while (bytes.size() <= most) {
+        const size_t want = std::min(sizeof block, most + 1 - bytes.size());
+        const ssize_t n = ::read(fd, block, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        bytes.append(block, static_cast<size_t>(n));
+    }
+    return true;
 }
 
 namespace {

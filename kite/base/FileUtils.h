@@ -83,6 +83,12 @@ public:
     // file has the name, the line "FileUtils: cannot use "<path>": a FIFO,
     // not a file" (or what else it is) is logged. Same result and errno.
     static int openUsableFile(const std::string& path, int64_t& size);
+    // Reads what is left of the open file `fd` into `bytes`, but no more
+    // than `most` bytes and one, so that a file that holds (or grows to)
+    // more than `most` shows as bytes.size() > most without being read to
+    // its end. False on a read error, with what was read before it in
+    // `bytes` and errno saying why. Any thread.
+    static bool readAtMost(int fd, size_t most, std::string& bytes);
     // What has a name where a regular file was looked for, by its stat
     // mode, in words: "a folder", "a FIFO", "a socket", "a device", or
     // "something else".

@@ -99,9 +99,10 @@ bool fillAndReplace(const std::string& path, int fd, const std::string& tempName
     return true;
 }
 
-bool nothingToWrite(const std::string& path, const void* bytes, size_t length) {
+// A call with no target or no bytes: true, with the line that says so.
+bool nothingToWrite(const std::string& path, const void* bytes, size_t length, std::string& failure) {
     if (path.empty() || (length > 0 && !bytes)) {
-        kite::log("writeFileAtomically: nothing to write to \"%s\"", path.c_str());
+        failure = "writeFileAtomically: nothing to write to \"" + path + "\"";
         return true;
     }
     return false;
@@ -181,10 +182,7 @@ int removeLeftoversIn(const std::string& folder, Pick isLeftover) {
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t length, std::string& failure) {
     failure.clear();
-    if (path.empty() || (length > 0 && !bytes)) {
-        failure = "writeFileAtomically: nothing to write to \"" + path + "\"";
-        return false;
-    }
+    if (nothingToWrite(path, bytes, length, failure)) return false;
     std::string pattern = path + kTemporarySuffix + std::string(kTemporaryRandomLength, 'X');
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
@@ -204,7 +202,11 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t leng
 }
 
 bool writeFileAtomicallyAs(const std::string& path, const std::string& stem, const void* bytes, size_t length) {
-    if (nothingToWrite(path, bytes, length)) return false;
+    std::string nothing;
+    if (nothingToWrite(path, bytes, length, nothing)) {
+        kite::log("%s", nothing.c_str());
+        return false;
+    }
     static std::atomic<unsigned> counter{0};
     std::string folder, name;
     splitPath(path, folder, name);

@@ -138,28 +138,15 @@ FileRead readSettingsFile(const std::string& path, std::string& bytes, std::stri
               " a settings file may";
         result = FileRead::TooLarge;
     } else {
-        bytes.resize(static_cast<size_t>(size) + 1);
-        size_t used = 0;
-        // One byte more than the size, so that a file that grew shows.
-        while (used < bytes.size()) {
-            const ssize_t n = ::read(fd, &bytes[used], bytes.size() - used);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::strerror(errno);
-                result = FileRead::Unreadable;
-                break;
-            }
-            if (n == 0) break;
-            used += static_cast<size_t>(n);
-            if (used == bytes.size() && bytes.size() <= static_cast<size_t>(kMostFileBytes)) {
-                bytes.resize(std::min(bytes.size() * 2, static_cast<size_t>(kMostFileBytes) + 1));
-            }
-        }
-        if (result == FileRead::Read && used > static_cast<size_t>(kMostFileBytes)) {
+        bytes.reserve(static_cast<size_t>(size) + 1);
+        if (!FileUtils::readAtMost(fd, static_cast<size_t>(kMostFileBytes), bytes)) {
+            why = std::strerror(errno);
+            result = FileRead::Unreadable;
+        } else if (bytes.size() > static_cast<size_t>(kMostFileBytes)) {
             why = "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold";
             result = FileRead::TooLarge;
         }
-        bytes.resize(result == FileRead::Read ? used : 0);
+        if (result != FileRead::Read) bytes.clear();
     }
     ::close(fd);
     return result;

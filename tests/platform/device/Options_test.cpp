@@ -113,6 +113,14 @@ TEST(Options, AScaleAloneMustKeepAScreenTheProgramCanLayOutOn) {
     const ScreenShape any = ScreenShape::Any;
     const ScreenShape landscape = ScreenShape::LandscapeFrom4To3To19To8;
     const std::string needs = "this program needs a landscape screen from 4:3 to 19:8 wide";
+    // Each said for two orders of the options, or two shapes.
+    const std::string tabletNarrower =
+        "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as many "
+        "as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
+        "; the nearest scale that works is 1.024 (see --help)";
+    const std::string noWholePoint =
+        "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
+        "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)";
     struct Case {
         std::vector<std::string> args;
         ScreenShape shape;
@@ -139,23 +147,13 @@ TEST(Options, AScaleAloneMustKeepAScreenTheProgramCanLayOutOn) {
         // At 41/40 the tablet keeps 1000x760 points, narrower than 4:3:
         // whole points, which is all a program of any shape needs.
         {{"--device=tablet", "--scale=1.025"}, any, 0.0f, 1025, 779, 1000.0f, 760.0f, ""},
-        {{"--device=tablet", "--scale=1.025"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
-         "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as "
-         "many as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
-             "; the nearest scale that works is 1.024 (see --help)"},
+        {{"--device=tablet", "--scale=1.025"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f, tabletNarrower},
         // The model comes after the scale; the scale is judged on it.
-        {{"--scale=1.025", "--device=tablet"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
-         "Options: --scale=1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 points, as "
-         "many as make whole pixels (1025x779); the screen is narrower than 4:3, and " + needs +
-             "; the nearest scale that works is 1.024 (see --help)"},
+        {{"--scale=1.025", "--device=tablet"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f, tabletNarrower},
         // No side of the model keeps a whole point at 1001/1000, whatever
         // the shape.
-        {{"--scale=1.001"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f,
-         "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
-         "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)"},
-        {{"--scale=1.001"}, any, 0.0f, 0, 0, 0.0f, 0.0f,
-         "Options: --scale=1.001 is refused: at this scale a side of whole points makes whole pixels only as a "
-         "multiple of 1000 points, and the phone has 568x320 points; the nearest scale that works is 1 (see --help)"},
+        {{"--scale=1.001"}, landscape, 0.0f, 0, 0, 0.0f, 0.0f, noWholePoint},
+        {{"--scale=1.001"}, any, 0.0f, 0, 0, 0.0f, 0.0f, noWholePoint},
         // 501/500: a side of 500 points fits the phone's width, not its
         // height. 1 and 1.004 (251/250) are as near; the lower is named.
         {{"--scale=1.002"}, any, 0.0f, 0, 0, 0.0f, 0.0f,
