@@ -1,7 +1,5 @@
 #include "shell/LegacySaveImport.h"
 
-#include <unistd.h>  // close: the save is read from the descriptor openRegularFile gives
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -9,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "base/FileUtils.h"  // openRegularFile: a FIFO or device in the save's place is never waited on
+#include "base/FileUtils.h"  // readRegularFileAtMost: a FIFO or device in the save's place is never waited on
 #include "base/Log.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UserDefault.h"
@@ -92,36 +90,32 @@ constexpr int64_t kMostLegacySaveBytes = 64 * 1024;
 // within the bound. False when there is none to read: nothing is said of a
 // missing file (most installations never had one), a line of anything else.
 bool ReadLegacySaveBytes(const std::string& path, std::string& bytes) {
-    int64_t size = 0;
-    std::string notAFile;
-    const int fd = kite::FileUtils::openRegularFile(path, size, notAFile);
-    if (fd < 0) {
-        if (!notAFile.empty()) {
+    using Outcome = kite::FileUtils::BoundedRead::Outcome;
+    const kite::FileUtils::BoundedRead read =
+        kite::FileUtils::readRegularFileAtMost(path, static_cast<size_t>(kMostLegacySaveBytes), bytes);
+    switch (read.outcome) {
+    case Outcome::NotOpened:
+        if (!read.notAFile.empty()) {
             kite::log("ImportLegacySave: cannot use \"%s\": %s; the game starts without it", path.c_str(),
-                      notAFile.c_str());
-        } else if (errno != ENOENT) {
+                      read.notAFile.c_str());
+        } else if (read.error != ENOENT) {
             kite::log("ImportLegacySave: cannot open \"%s\": %s; the game starts without it", path.c_str(),
-                      std::strerror(errno));
+                      std::strerror(read.error));
         }
         return false;
-    }
-    auto tooLarge = [&](int64_t bytesHeld) {
+    case Outcome::TooLarge:
+        // A file that grew past the bound while it was read gives the bytes
+        // read, the bound and one.
         kite::log("ImportLegacySave: \"%s\" holds %lld bytes, more than the %lld an older save may; the game "
                   "starts without it",
-                  path.c_str(), static_cast<long long>(bytesHeld), static_cast<long long>(kMostLegacySaveBytes));
+                  path.c_str(), static_cast<long long>(read.size), static_cast<long long>(kMostLegacySaveBytes));
         return false;
-    };
-    if (size > kMostLegacySaveBytes) {
-        ::close(fd);
-        return tooLarge(size);
-    }
-    // What a file that grows while it is read holds past the bound shows.
-    const bool whole = kite::FileUtils::readAtMost(fd, static_cast<size_t>(kMostLegacySaveBytes), bytes);
-    ::close(fd);
-    if (bytes.size() > static_cast<size_t>(kMostLegacySaveBytes)) return tooLarge(static_cast<int64_t>(bytes.size()));
-    if (!whole) {
+    case Outcome::ReadFailed:
         // What was read before the error stands; it is as good as the rest.
         kite::log("ImportLegacySave: %s could not be read to its end", path.c_str());
+        return true;
+    case Outcome::Read:
+        break;
     }
     return true;
 }

@@ -118,7 +118,13 @@ int FileUtils::openUsableFile(const std::string& path, int64_t& size) {
     return fd;
 }
 
-bool FileUtils::readAtMost(int fd, size_t most, std::string& bytes) {
+namespace {
+
+// Reads what is left of the open file `fd` into `bytes`: at most `most` + 1
+// bytes, so that a file holding more than `most` shows as bytes.size() > most
+// without being read to its end. False on a read error, with errno saying
+// why and what came before it in `bytes`.
+bool readUpToOnePast(int fd, size_t most, std::string& bytes) {
     bytes.clear();
     char block[64 * 1024];
     while (bytes.size() <= most) {
@@ -132,6 +138,35 @@ bool FileUtils::readAtMost(int fd, size_t most, std::string& bytes) {
     return true;
 }
 
+} // namespace
+
+FileUtils::BoundedRead FileUtils::readRegularFileAtMost(const std::string& path, size_t most, std::string& bytes) {
+    BoundedRead read;
+    bytes.clear();
+    const int fd = openRegularFile(path, read.size, read.notAFile);
+    if (fd < 0) {
+        read.error = errno;
+        return read;
+    }
+    if (static_cast<uint64_t>(read.size) > most) {
+        read.outcome = BoundedRead::Outcome::TooLarge;
+    } else {
+        bytes.reserve(static_cast<size_t>(read.size) + 1);
+        if (!readUpToOnePast(fd, most, bytes)) {
+            read.error = errno;
+            read.outcome = BoundedRead::Outcome::ReadFailed;
+        } else if (bytes.size() > most) {
+            read.outcome = BoundedRead::Outcome::TooLarge;
+            read.grew = true;
+            read.size = static_cast<int64_t>(bytes.size());
+        } else {
+            read.outcome = BoundedRead::Outcome::Read;
+        }
+    }
+    ::close(fd);
+    return read;
+}
+
 namespace {
 
 // Opens a regular file that holds bytes with the given fopen mode and gives
@@ -139,7 +174,6 @@ namespace {
 // a file has the name.
 FILE* openForReading(const std::string& path, const char* mode, size_t& size) {
     int64_t fileSize = 0;
-    std::string notAFile;
     const int fd = FileUtils::openUsableFile(path, fileSize);
     if (fd < 0) return nullptr;
     FILE* fp = fileSize > 0 ? ::fdopen(fd, mode) : nullptr;

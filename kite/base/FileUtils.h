@@ -83,12 +83,33 @@ public:
     // file has the name, the line "FileUtils: cannot use "<path>": a FIFO,
     // not a file" (or what else it is) is logged. Same result and errno.
     static int openUsableFile(const std::string& path, int64_t& size);
-    // Reads what is left of the open file `fd` into `bytes`, but no more
-    // than `most` bytes and one, so that a file that holds (or grows to)
-    // more than `most` shows as bytes.size() > most without being read to
-    // its end. False on a read error, with what was read before it in
-    // `bytes` and errno saying why. Any thread.
-    static bool readAtMost(int fd, size_t most, std::string& bytes);
+    // What readRegularFileAtMost found at a path.
+    struct BoundedRead {
+        enum class Outcome {
+            Read,       // the whole file is in `bytes`
+            NotOpened,  // no regular file could be opened; `bytes` is empty
+            TooLarge,   // it holds more than the bound; `size` says how much
+            ReadFailed, // a read failed; `bytes` holds what came before it
+        };
+        Outcome outcome = Outcome::NotOpened;
+        // NotOpened: what has the name when it is no regular file ("a FIFO,
+        // not a file", as openRegularFile says); empty when the name cannot
+        // be opened at all.
+        std::string notAFile;
+        // TooLarge: the file's size when it was opened, or, when it grew past
+        // the bound while it was read (`grew`), the bytes read: the bound
+        // and one, held in `bytes`.
+        int64_t size = 0;
+        bool grew = false;
+        // The errno of a failed open (NotOpened) or read (ReadFailed).
+        int error = 0;
+    };
+    // Reads the regular file at `path` (opened through openRegularFile, so
+    // nothing else is waited on or read) when it holds at most `most` bytes.
+    // A file larger when opened is not read at all; one that grows while it
+    // is read is read up to `most` + 1 bytes, the one byte more showing that
+    // it holds more, and not to its end. Any thread.
+    static BoundedRead readRegularFileAtMost(const std::string& path, size_t most, std::string& bytes);
     // What has a name where a regular file was looked for, by its stat
     // mode, in words: "a folder", "a FIFO", "a socket", "a device", or
     // "something else".

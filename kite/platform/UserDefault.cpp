@@ -39,12 +39,12 @@ constexpr const char* kTakenKey = "legacyKeysTaken";
 // kilobytes; anything far larger is not one of them, and reading it would
 // only cost the memory and the time.
 constexpr off_t kMostFileBytes = 16 * 1024 * 1024;
-// What of that bound a file taken in must leave for the values the program
-// writes itself, far more than a game's settings and saved progress take:
-// a file just under the bound would leave no room, and every later save
-// would be refused.
-constexpr off_t kRoomForOwnValues = 1024 * 1024;
-constexpr off_t kMostTakenBytes = kMostFileBytes - kRoomForOwnValues;
+// The most a settings file's written form may hold, both when a file is
+// taken in (its values written afresh) and when the store writes one, so
+// that every file it writes is taken in by the next run. No room is kept
+// under it for the program's own values: when a run's values do not fit
+// beside those read, leaveOutValuesRead makes room.
+constexpr off_t kMostTakenOrWrittenBytes = 15 * 1024 * 1024;
 
 UserDefault* s_userDefault = nullptr;
 std::string s_xmlFilePath;
@@ -109,49 +109,6 @@ bool holdsOnlyValidText(const Value& value) {
     }
 }
 
-enum class FileRead { Read, Missing, NotAFile, NoPlace, TooLarge, Unreadable };
-
-// Reads a whole settings file: a regular file (links followed) of at most
-// kMostFileBytes. Anything else cannot be read: a device such as /dev/zero,
-// a FIFO (opened without blocking, never read), a socket or a folder is
-// NotAFile; a link that loops, leads through a file or names a path too
-// long is NoPlace, where no file can ever be; a file past the bound, which
-// the store never writes, is TooLarge, so that reading it costs neither the
-// memory nor the time. `why` says why.
-FileRead readSettingsFile(const std::string& path, std::string& bytes, std::string& why) {
-    int64_t size = 0;
-    std::string notAFile;
-    const int fd = FileUtils::openRegularFile(path, size, notAFile);
-    if (fd < 0) {
-        if (!notAFile.empty()) {
-            why = "it is " + notAFile;
-            return FileRead::NotAFile;
-        }
-        why = std::strerror(errno);
-        if (errno == ENOENT) return FileRead::Missing;
-        if (errno == ELOOP || errno == ENOTDIR || errno == ENAMETOOLONG) return FileRead::NoPlace;
-        return FileRead::Unreadable;
-    }
-    FileRead result = FileRead::Read;
-    if (size > kMostFileBytes) {
-        why = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(kMostFileBytes) +
-              " a settings file may";
-        result = FileRead::TooLarge;
-    } else {
-        bytes.reserve(static_cast<size_t>(size) + 1);
-        if (!FileUtils::readAtMost(fd, static_cast<size_t>(kMostFileBytes), bytes)) {
-            why = std::strerror(errno);
-            result = FileRead::Unreadable;
-        } else if (bytes.size() > static_cast<size_t>(kMostFileBytes)) {
-            why = "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold";
-            result = FileRead::TooLarge;
-        }
-        if (result != FileRead::Read) bytes.clear();
-    }
-    ::close(fd);
-    return result;
-}
-
 // The settings file's text for the values and the keys taken from the old
 // XML file.
 std::string settingsText(const ValueMap& values, const std::set<std::string>& taken) {
@@ -197,21 +154,68 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
             if (StringUtils::isValidXMLText(key.asString())) taken.insert(key.asString());
         }
     }
-    // Whatever the store takes in it must be able to write back with the
-    // program's own values added: written afresh a file can grow (each raw
-    // ">" becomes "&gt;", other indentation), and values whose file would
-    // pass the read bound could never be saved again, run after run. Such
-    // a file is not one the store wrote.
+    // Whatever the store takes in it must be able to write back: written
+    // afresh a file can grow (each raw ">" becomes "&gt;", other
+    // indentation), and values whose file would pass the write bound could
+    // never be saved again, run after run. Such a file is not one the store
+    // wrote.
     const size_t written = settingsText(values, taken).size();
-    if (written > static_cast<size_t>(kMostTakenBytes)) {
+    if (written > static_cast<size_t>(kMostTakenOrWrittenBytes)) {
         error = "written back it would hold " + std::to_string(written) + " bytes, more than the " +
-                std::to_string(kMostTakenBytes) + " a settings file may hold when it is read, leaving room for the " +
-                "program's own values";
+                std::to_string(kMostTakenOrWrittenBytes) +
+                " a settings file may hold when it is read, leaving room for the program's own values";
         values.clear();
         taken.clear();
         return false;
     }
     return true;
+}
+
+enum class FileRead { Read, Missing, NotAFile, NoPlace, Unreadable, Damaged };
+
+// Reads the settings file at `path` and parses it as settings: a regular
+// file (links followed) of at most kMostFileBytes. Read: `values` and
+// `taken` hold what it holds. Otherwise both are empty and `why` says why:
+// a device such as /dev/zero, a FIFO (opened without blocking, never read),
+// a socket or a folder is NotAFile; a link that loops, leads through a file
+// or names a path too long is NoPlace, where no file can ever be; a file
+// past the bound, which the store never writes (it is not read, so it costs
+// neither the memory nor the time), or one that does not parse as settings
+// is Damaged.
+FileRead readSettings(const std::string& path, ValueMap& values, std::set<std::string>& taken, std::string& why) {
+    using Outcome = FileUtils::BoundedRead::Outcome;
+    values.clear();
+    taken.clear();
+    std::string bytes;
+    const FileUtils::BoundedRead read =
+        FileUtils::readRegularFileAtMost(path, static_cast<size_t>(kMostFileBytes), bytes);
+    switch (read.outcome) {
+    case Outcome::NotOpened:
+        if (!read.notAFile.empty()) {
+            why = "it is " + read.notAFile;
+            return FileRead::NotAFile;
+        }
+        why = std::strerror(read.error);
+        if (read.error == ENOENT) return FileRead::Missing;
+        if (read.error == ELOOP || read.error == ENOTDIR || read.error == ENAMETOOLONG) return FileRead::NoPlace;
+        return FileRead::Unreadable;
+    case Outcome::ReadFailed:
+        why = std::strerror(read.error);
+        return FileRead::Unreadable;
+    case Outcome::TooLarge:
+        why = read.grew ? "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold"
+                        : "it holds " + std::to_string(read.size) + " bytes, more than the " +
+                              std::to_string(kMostFileBytes) + " a settings file may";
+        return FileRead::Damaged;
+    case Outcome::Read:
+        break;
+    }
+    if (!parseSettings(bytes, values, taken, why)) {
+        values.clear();
+        taken.clear();
+        return FileRead::Damaged;
+    }
+    return FileRead::Read;
 }
 
 // Moves a damaged file aside under a new name (never deleting it). The new
@@ -229,11 +233,10 @@ std::string keepAside(const std::string& path, std::string& failure) {
 
 // Whether the file at `path` reads as settings: a file the store wrote.
 bool holdsSettings(const std::string& path) {
-    std::string bytes;
     std::string why;
     ValueMap values;
     std::set<std::string> taken;
-    return readSettingsFile(path, bytes, why) == FileRead::Read && parseSettings(bytes, values, taken, why);
+    return readSettings(path, values, taken, why) == FileRead::Read;
 }
 
 // The temporary files of writes cut short by a crash, beside the file that a
@@ -314,9 +317,8 @@ void UserDefault::load() {
     // Why the settings file could not serve, for the log line of the fallback.
     std::string lost = "it is missing";
     bool damaged = false;
-    std::string bytes;
     std::string why;
-    const FileRead read = readSettingsFile(_filePath, bytes, why);
+    const FileRead read = readSettings(_filePath, _values, _migratedKeys, why);
     if (read == FileRead::Unreadable || read == FileRead::NotAFile || read == FileRead::NoPlace) {
         // It may hold progress newer than the previous copy: it is
         // never written over, moved or deleted; a later run reads it.
@@ -327,26 +329,21 @@ void UserDefault::load() {
         loadPreviousForReading();
         return;
     }
-    if (read == FileRead::Read || read == FileRead::TooLarge) {
-        // The store never writes a file past the bound: one that is has
-        // been damaged (or is not the store's), like one that does not parse.
-        std::string error = why;
-        if (read == FileRead::Read && parseSettings(bytes, _values, _migratedKeys, error)) {
-            dropInvalidText(_filePath);
-            // What the next write keeps as the previous copy: the values
-            // as read, written afresh, never the file's own bytes, which
-            // may hold what a strict reader refuses (or what was dropped).
-            _goodBytes = toFileText();
-            _haveGoodBytes = true;
-            _loadedFromFile = true;
-            return;
-        }
-        _values.clear();
-        _migratedKeys.clear();
+    if (read == FileRead::Read) {
+        dropInvalidText(_filePath);
+        // What the next write keeps as the previous copy: the values as
+        // read, written afresh, never the file's own bytes, which may hold
+        // what a strict reader refuses (or what was dropped).
+        _goodBytes = toFileText();
+        _haveGoodBytes = true;
+        _loadedFromFile = true;
+        return;
+    }
+    if (read == FileRead::Damaged) {
         // Keep the damaged file for inspection; never delete saved progress.
         std::string failure;
         const std::string aside = keepAside(_filePath, failure);
-        lost = "it is damaged (" + error + "); " +
+        lost = "it is damaged (" + why + "); " +
                (aside.empty() ? "it could not be moved aside (" + failure + ")" : "kept it as " + aside);
         damaged = true;
     }
@@ -354,21 +351,15 @@ void UserDefault::load() {
 }
 
 bool UserDefault::readPreviousCopy(ValueMap& values, std::set<std::string>& taken, std::string& failure) const {
-    std::string bytes;
-    const FileRead read = readSettingsFile(_previousPath, bytes, failure);
+    const FileRead read = readSettings(_previousPath, values, taken, failure);
     if (read == FileRead::Missing) failure = "it is missing";
-    if (read != FileRead::Read && read != FileRead::TooLarge) return false;
-    if (read == FileRead::Read && parseSettings(bytes, values, taken, failure)) return true;
-    values.clear();
-    taken.clear();
-    failure = "it is damaged (" + failure + ")";
-    return false;
+    if (read == FileRead::Damaged) failure = "it is damaged (" + failure + ")";
+    return read == FileRead::Read;
 }
 
 void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
-    std::string previous;
     std::string why;
-    const FileRead read = readSettingsFile(_previousPath, previous, why);
+    const FileRead read = readSettings(_previousPath, _values, _migratedKeys, why);
     if (read == FileRead::Missing) {
         // A fresh install has neither file: nothing to say.
         if (damaged) {
@@ -394,17 +385,14 @@ void UserDefault::loadPreviousCopy(const std::string& lost, bool damaged) {
                   _filePath.c_str(), lost.c_str(), _previousPath.c_str(), why.c_str());
         return;
     }
-    std::string error = why;
-    if (read == FileRead::TooLarge || !parseSettings(previous, _values, _migratedKeys, error)) {
-        _values.clear();
-        _migratedKeys.clear();
+    if (read == FileRead::Damaged) {
         // Kept aside as well, before a write replaces it.
         std::string failure;
         const std::string aside = keepAside(_previousPath, failure);
         const std::string kept = aside.empty() ? "could not be moved aside (" + failure + ")" : "was kept as " + aside;
         kite::log("UserDefault: the settings file %s: %s; the previous copy is unusable too (%s): %s %s; "
                   "the store starts empty",
-                  _filePath.c_str(), lost.c_str(), error.c_str(), _previousPath.c_str(), kept.c_str());
+                  _filePath.c_str(), lost.c_str(), why.c_str(), _previousPath.c_str(), kept.c_str());
         return;
     }
     _previousIsACopy = true;
@@ -521,16 +509,15 @@ bool UserDefault::previousCopyPlace(std::string& place) {
     } else if (_previousIsACopy) {
         return true;
     } else {
-        std::string bytes;
         ValueMap values;
         std::set<std::string> taken;
         std::string error;
-        const FileRead read = readSettingsFile(place, bytes, error);
-        if (read == FileRead::Read && parseSettings(bytes, values, taken, error)) {
+        const FileRead read = readSettings(place, values, taken, error);
+        if (read == FileRead::Read) {
             _previousIsACopy = true;
             return true;
         }
-        if (read == FileRead::Read || read == FileRead::TooLarge) {
+        if (read == FileRead::Damaged) {
             // Not a copy of settings: kept under a new name where it lies,
             // as a damaged settings file is, and the copy takes its place.
             std::string failure;
@@ -559,7 +546,7 @@ void UserDefault::refusePreviousCopy(const std::string& why) {
 }
 
 bool UserDefault::leaveOutValuesRead(std::string& xml) {
-    const size_t most = static_cast<size_t>(kMostTakenBytes);
+    const size_t most = static_cast<size_t>(kMostTakenOrWrittenBytes);
     // What was read that this run did not set, what takes the most room
     // first (as one entry written alone takes it; the written form is
     // measured again until it fits): values, and the keys taken from the
@@ -623,12 +610,12 @@ bool UserDefault::leaveOutValuesRead(std::string& xml) {
 bool UserDefault::writeFile() {
     std::string xml = toFileText();
     // A file the store would not take in is never written, or every later
-    // run would set it aside. (What it read leaves room for its own values:
-    // a file that does not is refused as it is read.) When the values of
-    // this run do not fit beside those read, the values read that take the
-    // most room are left out, kept on disk; only values set in this run
-    // that alone pass the bound stop the write.
-    const size_t most = static_cast<size_t>(kMostTakenBytes);
+    // run would set it aside. (What it read is within the same bound: a
+    // file that is not is refused as it is read.) When the values of this
+    // run do not fit beside those read, the values read that take the most
+    // room are left out, kept on disk; only values set in this run that
+    // alone pass the bound stop the write.
+    const size_t most = static_cast<size_t>(kMostTakenOrWrittenBytes);
     assert(!_haveGoodBytes || _goodBytes.size() <= most);
     if (xml.size() > most && !leaveOutValuesRead(xml)) {
         kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; nothing is written",

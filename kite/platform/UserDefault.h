@@ -28,15 +28,14 @@
 // settings file's own write is atomic, so a session is never lost for
 // want of a copy. A copy that could not be written stays as it was, older.
 // The store reads no file past 16 MiB, and takes in a file only when its
-// written form leaves 1 MiB of that for the values the program writes
-// itself (one that written afresh grows, each raw ">" becoming "&gt;", or
-// one just under the bound, does not): that is damage, like a file past
-// the bound. It never writes a file it would not take in, so every file it
-// wrote is read back by the next run. When the values of a run do not fit
-// beside those read, what was read that takes the most room and was not
-// set in this run is left out, the file as it stood kept aside first
-// (logged); only values set in this run that alone pass the bound stop a
-// write, which then writes nothing and fails until they fit again.
+// written form (its values written afresh, which can grow: each raw ">"
+// becomes "&gt;") holds at most 15 MiB, the most it ever writes: a file
+// past either bound is damage. So every file it wrote is read back by the
+// next run. When the values of a run do not fit beside those read, what
+// was read that takes the most room and was not set in this run is left
+// out, the file as it stood kept aside first (logged); only values set in
+// this run that alone pass the bound stop a write, which then writes
+// nothing and fails until they fit again.
 // The store reads its own files strictly: anything in them that it never
 // writes (an unknown element, a key without a value, text between entries,
 // malformed XML) means damage. When the file is missing or damaged (it is
