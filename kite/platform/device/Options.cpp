@@ -150,10 +150,13 @@ std::string decimalText(int64_t units, int places) {
 // to give; empty when there is none. The rule: among the decimals with as
 // many places as the one given (1.025 looks at 1.024 and 1.026, then 1.023
 // and 1.027, ...), within 1 to 4, the first outward from it that keeps a
-// screen the program takes, the lower on a tie. Only a decimal that reads
-// back as itself is named, so that giving it gives that very scale. A whole
-// scale keeps all the model's points, a screen every shape takes, so the
-// search ends by the nearest whole scale at the latest.
+// screen the program takes, the lower on a tie. Each is judged as the
+// program reads it when given (a float, whose shortest decimal is the
+// scale), so the scale named is one the program takes: a decimal finer
+// than a float holds (2.0015625, 1281/640) reads as another (2.0015626),
+// which keeps no points, and is passed over. A whole scale keeps all the
+// model's points, a screen every shape takes, so the search ends by the
+// nearest whole scale at the latest.
 std::string nearestScaleAlone(const ModelScreen& model, float scale, ScreenShape shape) {
     const std::string given = scaleDecimal(scale);
     const size_t point = given.find('.');
@@ -170,7 +173,7 @@ std::string nearestScaleAlone(const ModelScreen& model, float scale, ScreenShape
             if (!keepsPoints(model, ExactScale{candidate / common, unit / common})) continue;
             const std::string text = decimalText(candidate, places);
             const float asGiven = std::strtof(text.c_str(), nullptr);
-            if (scaleDecimal(asGiven) == text && scaleAloneFault(model, asGiven, shape).empty()) {
+            if (scaleAloneFault(model, asGiven, shape).empty()) {
                 return text;
             }
         }
@@ -370,7 +373,8 @@ Options parseOptions(int argc, const char* const argv[], const Options& defaults
     if (sizeGiven || scaleGiven) {
         judgeSize(options, defaults, sizeGiven);
     }
-    // A size refused is not judged again as a scale alone: its line said why.
+    // With a size on the line the scale is judged with that size, accepted
+    // or refused (a refusal's line said why), never again as a scale alone.
     if (!sizeGiven && (scaleGiven || deviceGiven)) {
         judgeScaleAlone(options, defaults, scaleGiven);
     }

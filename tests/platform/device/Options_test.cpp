@@ -169,6 +169,14 @@ TEST(Options, AScaleAloneMustKeepAScreenTheProgramCanLayOutOn) {
          "many as make whole pixels (321x321); the screen is square, and " + needs +
              "; the nearest scale that works is 1.004 (see --help)"},
         {{"--scale=1.003125"}, any, 0.0f, 321, 321, 320.0f, 320.0f, ""},
+        // Seven decimals, finer than a float holds: 2.0015625 (1281/640,
+        // the tablet keeping 640x640 points) is the nearest that keeps
+        // points, but it reads back as 2.0015626, which keeps none; the next
+        // one out, 2.0016 (1251/625, 625x625 points), is named.
+        {{"--device=tablet", "--scale=2.0015626"}, any, 0.0f, 0, 0, 0.0f, 0.0f,
+         "Options: --scale=2.0015626 is refused: at this scale a side of whole points makes whole pixels only as a "
+         "multiple of 5000000 points, and the tablet has 1024x768 points; the nearest scale that works is 2.0016 "
+         "(see --help)"},
         // A scale set in code is judged when the line names the model.
         {{"--device=tablet"}, landscape, 1.025f, 0, 0, 0.0f, 0.0f,
          "Options: the program's scale 1.025 is refused: at this scale the tablet keeps 1000x760 of its 1024x768 "
@@ -548,3 +556,4 @@ TEST(Options, ANameThatCannotNameAFolderInstallsNothing) {
     resetDeviceFacts();
     resetFolders();
 }
+
