@@ -1,6 +1,6 @@
 // kite::BlendProtocol: the interface of nodes whose drawing blends with a
 // GL blend-factor pair that callers may read and replace (colour layers,
-// and later the textured nodes).
+// and the textured nodes through TextureProtocol).
 //
 // A pure interface: it owns nothing and the pair lives in the implementing
 // node.

@@ -31,7 +31,7 @@ bool nodeComparisonLess(Node* a, Node* b) {
 void sortNodesForDrawing(std::vector<Node*>& nodes) {
     // A busy layer re-sorts hundreds of children whenever one is added or
     // reordered; comparing through the nodes themselves (large, scattered in
-    // memory, a virtual call each) cost more than the sort.
+    // memory, a virtual call each) would cost more than the sort.
     struct Keyed {
         int z;
         int arrival;

@@ -20,7 +20,7 @@
 // first drawn, or in the frames after the one that loaded it, in load order,
 // a band of rows at a time (Texture2D::uploadPendingRows): each frame copies
 // bands of one texture while its time budget lasts (at least one band).
-// Loading a game's sheets then no longer holds up the frame that loads them,
+// Loading a game's sheets thus does not hold up the frame that loads them,
 // and a large sheet's copy is spread over several later frames (making its
 // texture, which the driver clears, still falls in the first of them), while
 // a sheet a frame draws is copied whole (the rest of it) as it is drawn.

@@ -84,8 +84,8 @@ protected:
     }
 
     // The label's own program in a program state of its own: the label then
-    // draws through its own command, the way every label drew before quad
-    // commands, with the same shader.
+    // draws through its own command, as a label that is not plain does, with
+    // the same shader.
     static void useOwnCommand(Label* label) {
         auto* state = new kite::GLProgramState();
         ASSERT_TRUE(state->init(label->getGLProgram()));

@@ -377,7 +377,7 @@ TEST_F(Settings, ADamagedFileLoadsThePreviousGoodCopy) {
 // (a flipped bit in a tag, "<" become "=", a key without a value, text
 // between entries, an unknown entry) is damaged like malformed XML: it is
 // kept aside and the previous copy loaded. Read leniently, each of these
-// loaded the rest as good, without a word: here the stage-3 unlock would
+// would load the rest as good, without a word: here the stage-3 unlock would
 // be gone, and with it the game's digest, and so the player's progress.
 TEST_F(Settings, AFileHoldingWhatTheStoreNeverWritesIsDamaged) {
     const std::string good = fixture("progress.plist");
