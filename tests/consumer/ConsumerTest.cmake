@@ -1,14 +1,14 @@
 # Builds tests/data/consumer, a program that adds the engine with
-# add_subdirectory as the README shows, from a copy in a folder outside the
+# add_subdirectory as docs/engine.md shows, from a copy in a folder outside the
 # checkout (so that nothing but the engine's path ties it to the engine),
 # and runs it off-screen: the answers of its command line (--help, an
 # unknown argument, an unusable screenshot folder, a resource folder without
 # its picture), a run with a touch script that writes a screenshot showing
 # its own picture and label (checked pixel by pixel with frame_check, built
 # from tests/consumer/framecheck) and keeps a count in its own data folder,
-# and a second run that finds the count again. The README's first program,
-# tapper, is built beside it from the README's own code blocks and run with
-# the README's commands and touch script; it must print the README's lines.
+# and a second run that finds the count again. The guide's first program,
+# tapper, is built beside it from the guide's own code blocks and run with
+# the guide's commands and touch script; it must print the guide's lines.
 #
 #   cmake -DENGINE_DIR=... -DCONSUMER_DIR=... -DBUILD_DIR=... -DSANITIZE=ON|OFF
 #         -DGENERATOR=... -DC_COMPILER=... -DCXX_COMPILER=... [-DJOBS=N]
@@ -86,43 +86,45 @@ set(project_copy "${temporary}/kite-consumer-${key}")
 file(REMOVE_RECURSE "${project_copy}")
 file(COPY "${CONSUMER_DIR}/" DESTINATION "${project_copy}")
 
-# readme_block(<variable> <name>): the code block of the README that follows
+# The engine guide, whose code blocks make tapper.
+set(guide_file docs/engine.md)
+# guide_block(<variable> <name>): the code block of the guide that follows
 # its line "<!-- consumer test: <name> -->", without its fences.
-file(READ "${ENGINE_DIR}/README.md" readme)
-function(readme_block variable name)
+file(READ "${ENGINE_DIR}/${guide_file}" guide)
+function(guide_block variable name)
   set(marker "<!-- consumer test: ${name} -->\n")
-  string(FIND "${readme}" "${marker}" at)
-  check("the README has no line \"<!-- consumer test: ${name} -->\"" NOT at EQUAL -1)
+  string(FIND "${guide}" "${marker}" at)
+  check("${guide_file} has no line \"<!-- consumer test: ${name} -->\"" NOT at EQUAL -1)
   string(LENGTH "${marker}" length)
   math(EXPR at "${at} + ${length}")
-  string(SUBSTRING "${readme}" ${at} -1 rest)
+  string(SUBSTRING "${guide}" ${at} -1 rest)
   string(REGEX MATCH "^```[a-z]*\n" fence "${rest}")
   string(LENGTH "${fence}" length)
-  check("no code block right after the README's line for ${name}" length GREATER 0)
+  check("no code block right after ${guide_file}'s line for ${name}" length GREATER 0)
   string(SUBSTRING "${rest}" ${length} -1 rest)
   string(FIND "${rest}" "\n```\n" end)
-  check("the README's code block for ${name} never ends" NOT end EQUAL -1)
+  check("${guide_file}'s code block for ${name} never ends" NOT end EQUAL -1)
   math(EXPR end "${end} + 1")
   string(SUBSTRING "${rest}" 0 ${end} block)
   set(${variable} "${block}" PARENT_SCOPE)
 endfunction()
 
-# The README's tapper: its CMake file, main.cpp and touch script go into
+# The guide's tapper: its CMake file, main.cpp and touch script go into
 # tapper/ of the copy as they stand, except the CMake file's line that adds
 # the engine: this project has added it, and tapper shares its build. They
 # are written to a folder of the build first and copied only when changed,
 # so that a later run rebuilds nothing.
-readme_block(tapper_cmake "tapper/CMakeLists.txt")
-set(readme_tapper_cmake "${tapper_cmake}")
-readme_block(tapper_main "tapper/main.cpp")
-readme_block(tapper_taps "tapper/taps.txt")
-readme_block(tapper_commands "tapper commands")
-readme_block(tapper_output "tapper output")
+guide_block(tapper_cmake "tapper/CMakeLists.txt")
+set(guide_tapper_cmake "${tapper_cmake}")
+guide_block(tapper_main "tapper/main.cpp")
+guide_block(tapper_taps "tapper/taps.txt")
+guide_block(tapper_commands "tapper commands")
+guide_block(tapper_output "tapper output")
 set(engine_line "add_subdirectory(\${KITE_ENGINE_DIR} kite)\n")
 string(FIND "${tapper_cmake}" "${engine_line}" at)
-check("the README's tapper/CMakeLists.txt does not add the engine by ${engine_line}" NOT at EQUAL -1)
+check("${guide_file}'s tapper/CMakeLists.txt does not add the engine by ${engine_line}" NOT at EQUAL -1)
 string(REPLACE "${engine_line}" "# (the engine: added by the project above)\n" tapper_cmake "${tapper_cmake}")
-set(tapper_staged ${BUILD_DIR}/readme_tapper)
+set(tapper_staged ${BUILD_DIR}/guide_tapper)
 foreach(file CMakeLists.txt main.cpp taps.txt)
   if(file STREQUAL "CMakeLists.txt")
     set(text "${tapper_cmake}")
@@ -137,11 +139,11 @@ endforeach()
 file(COPY ${tapper_staged}/CMakeLists.txt ${tapper_staged}/main.cpp ${tapper_staged}/taps.txt
      DESTINATION ${project_copy}/tapper)
 
-# The README's tapper CMake file as it stands, engine line and all, takes
+# The guide's tapper CMake file as it stands, engine line and all, takes
 # the engine's folder as a path relative to where cmake runs, too.
-set(tapper_alone ${BUILD_DIR}/readme_tapper_alone)
+set(tapper_alone ${BUILD_DIR}/guide_tapper_alone)
 file(REMOVE_RECURSE ${tapper_alone})
-file(WRITE ${tapper_alone}/tapper/CMakeLists.txt "${readme_tapper_cmake}")
+file(WRITE ${tapper_alone}/tapper/CMakeLists.txt "${guide_tapper_cmake}")
 file(WRITE ${tapper_alone}/tapper/main.cpp "${tapper_main}")
 file(MAKE_DIRECTORY ${tapper_alone}/tapper/resources)
 file(RELATIVE_PATH engine_relative ${tapper_alone} ${ENGINE_DIR})
@@ -149,11 +151,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S tapper -B tapper/build -G ${GENERATO
                         -DKITE_ENGINE_DIR=${engine_relative} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
                 WORKING_DIRECTORY ${tapper_alone} RESULT_VARIABLE relative_status OUTPUT_VARIABLE relative_out
                 ERROR_VARIABLE relative_out)
-check("the README's tapper/CMakeLists.txt refused the engine's folder as ${engine_relative}:\n${relative_out}"
+check("${guide_file}'s tapper/CMakeLists.txt refused the engine's folder as ${engine_relative}:\n${relative_out}"
       relative_status EQUAL 0)
 file(REMOVE_RECURSE ${tapper_alone})
 
-# The README's commands, in the folder that holds tapper/: its mkdir and
+# The guide's commands, in the folder that holds tapper/: its mkdir and
 # ffmpeg (the sound) run as written; its cmake lines are this project's
 # configure and build below; the program's line is kept for after the build.
 string(REPLACE "\n" ";" command_lines "${tapper_commands}")
@@ -173,22 +175,22 @@ foreach(line IN LISTS command_lines)
   if(command STREQUAL "mkdir" OR command STREQUAL "ffmpeg")
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${line_env} ${words} WORKING_DIRECTORY ${project_copy}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    check("the README's \"${line}\" failed (${status}; FFmpeg's ffmpeg comes with scripts/setup.sh):\n${out}"
+    check("${guide_file}'s \"${line}\" failed (${status}; FFmpeg's ffmpeg comes with scripts/setup.sh):\n${out}"
           status EQUAL 0)
   elseif(command STREQUAL "cmake")
     if(line MATCHES " -S ")
-      check("the README configures tapper without KITE_ENGINE_DIR: ${line}" line MATCHES " -DKITE_ENGINE_DIR=")
+      check("${guide_file} configures tapper without KITE_ENGINE_DIR: ${line}" line MATCHES " -DKITE_ENGINE_DIR=")
     endif()
   elseif(command STREQUAL "tapper/build/tapper")
     list(REMOVE_AT words 0)
     set(tapper_run ${line_env} ${BUILD_DIR}/tapper/tapper ${words})
   else()
-    check("the README's tapper commands hold one this test does not know: ${line}" FALSE)
+    check("${guide_file}'s tapper commands hold one this test does not know: ${line}" FALSE)
   endif()
 endforeach()
 list(LENGTH tapper_run length)
-check("the README's tapper commands never run the program" length GREATER 0)
-check("the README's commands made no tapper/resources/tap.wav" EXISTS ${project_copy}/tapper/resources/tap.wav)
+check("${guide_file}'s tapper commands never run the program" length GREATER 0)
+check("${guide_file}'s commands made no tapper/resources/tap.wav" EXISTS ${project_copy}/tapper/resources/tap.wav)
 
 # An empty build type: the engine must not choose one for its parent, and
 # unoptimised code without debug information builds fastest.
@@ -224,14 +226,14 @@ file(MAKE_DIRECTORY ${work})
 # The program's data goes under this XDG_DATA_HOME, never the user's.
 set(env ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${work}/xdg)
 
-# tapper, run as the README runs it, prints exactly what the README shows:
+# tapper, run as the guide runs it, prints exactly what the guide shows:
 # its lines for the taps, in order, and nothing else.
 execute_process(COMMAND ${env} ${tapper_run} WORKING_DIRECTORY ${project_copy}
                 RESULT_VARIABLE tapper_status OUTPUT_VARIABLE tapper_out ERROR_VARIABLE tapper_err)
-check("the README's tapper exited with ${tapper_status}:\n${tapper_out}${tapper_err}" tapper_status EQUAL 0)
+check("${guide_file}'s tapper exited with ${tapper_status}:\n${tapper_out}${tapper_err}" tapper_status EQUAL 0)
 string(FIND "${tapper_output}" "tap at " at)
-check("the README shows no tap for tapper" NOT at EQUAL -1)
-check("tapper printed\n${tapper_out}where the README shows\n${tapper_output}(standard error:\n${tapper_err})"
+check("${guide_file} shows no tap for tapper" NOT at EQUAL -1)
+check("tapper printed\n${tapper_out}where ${guide_file} shows\n${tapper_output}(standard error:\n${tapper_err})"
       tapper_out STREQUAL tapper_output)
 
 run(help ${env} ${program} --help)

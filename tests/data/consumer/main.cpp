@@ -1,5 +1,5 @@
-// counter: a small program of its own on the engine, built the way the
-// README tells a newcomer to. A scene of layers with a picture of its own
+// counter: a small program of its own on the engine, built the way
+// docs/engine.md tells a newcomer to. A scene of layers with a picture of its own
 // (resources/picture.png, copied beside the program by the build) and a
 // label in one of the device's fonts; a layer that claims taps one at a
 // time and announces each through a custom event; a per-frame update; a

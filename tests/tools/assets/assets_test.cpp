@@ -1244,7 +1244,7 @@ TEST(AssetGeneratorCommandLine, CopiesTheShippedFilesAsTheyAre) {
 
 // ---- A folder written by hand ---------------------------------------------
 
-// One whole run of the generator, as the README has people regenerate into
+// One whole run of the generator, as docs/resources.md has people regenerate into
 // another folder: no option but --output (and the jobs), once for the group.
 class HandWrittenFolder : public ::testing::Test {
 protected:
