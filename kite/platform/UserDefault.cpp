@@ -179,9 +179,9 @@ enum class FileRead { Read, Missing, NotAFile, NoPlace, Unreadable, Damaged };
 // a device such as /dev/zero, a FIFO (opened without blocking, never read),
 // a socket or a folder is NotAFile; a link that loops, leads through a file
 // or names a path too long is NoPlace, where no file can ever be; a file
-// past the bound, which the store never writes (it is not read, so it costs
-// neither the memory nor the time), or one that does not parse as settings
-// is Damaged.
+// past the bound, which the store never writes (it is not read to its end,
+// so it costs neither the memory nor the time), or one that does not parse
+// as settings is Damaged.
 FileRead readSettings(const std::string& path, ValueMap& values, std::set<std::string>& taken, std::string& why) {
     using Outcome = FileUtils::BoundedRead::Outcome;
     values.clear();
