@@ -50,8 +50,11 @@ public:
     // The script text so far.
     std::string script = kOpening;
     int bestWave = 0;
+    // The frame shown when the wave after the saved one began, and the
+    // game saved it.
+    int64_t nextWaveFrame = 0;
 
-    void onFrame() {
+    void onFrame(int64_t frame) {
         auto* clock = dynamic_cast<kite::device::VirtualClock*>(&kite::device::clock());
         if (clock == nullptr) return;
         // Seconds since the run's start, as the script counts them.
@@ -60,7 +63,9 @@ public:
         if (elapsed < kFirstBotTime || m == nullptr || m->GetGameScene() == nullptr) return;
         if (kite::Director::getInstance()->getRunningScene() != m->GetGameScene()) return;
         auto* play = dynamic_cast<PlayLayer*>(m->GetGameScene()->getChildByTag(0));
-        if (play == nullptr || play->GetPlayState() != PlayLayer::kPlayStatePlaying) return;
+        if (play == nullptr) return;
+        if (nextWaveFrame == 0 && play->GetWave() > savedgame::kSavedWave) nextWaveFrame = frame;
+        if (play->GetPlayState() != PlayLayer::kPlayStatePlaying) return;
         if (play->GetWave() > bestWave) bestWave = play->GetWave();
         Player* player = play->GetPlayerFigure();
         if (player == nullptr || player->IsDead()) return;
@@ -134,7 +139,7 @@ TEST(FightScript, DISABLED_MakeTheWaveThreeFightScript) {
         kite::ApplicationHost::create(static_cast<int>(argv.size()), argv.data(), options, status);
     ASSERT_NE(host, nullptr) << status;
     Bot bot;
-    host->setFrameCallback([&bot](const kite::ApplicationHost::Frame&) { bot.onFrame(); });
+    host->setFrameCallback([&bot](const kite::ApplicationHost::Frame& frame) { bot.onFrame(frame.number); });
     {
         AppController controller;
         controller.DidFinishLaunching();
@@ -147,7 +152,9 @@ TEST(FightScript, DISABLED_MakeTheWaveThreeFightScript) {
     EXPECT_GE(bot.bestWave, savedgame::kSavedWave + 1) << "the bot did not clear the wave";
     std::ofstream out(std::string(KITE_TEST_DATA_DIR) + "/executable/wave3_fight.txt");
     out << "# Made by FightScript_test.cpp (see there): the saved wave-3 game continued\n"
-           "# from the title and fought by a bot into wave " << bot.bestWave << ".\n"
+           "# from the title and fought by a bot into wave "
+        << bot.bestWave << "; wave " << savedgame::kSavedWave + 1 << " starts, and is saved, at frame "
+        << bot.nextWaveFrame << ".\n"
         << bot.script;
 }
 
