@@ -63,9 +63,10 @@ const LegacyName kLegacyNames[] = {
     {"SavegameHeadJuggleKills", LegacyKind::kInteger, 0},
     {"SavegameHeadBowlingKills", LegacyKind::kInteger, 0},
     {"SavegameNewHighscoreMsgDone", LegacyKind::kBoolean, 0},
-    // Written although the game no longer reads them.
+    // Taken into the store although nothing in this game reads these two.
     {"FVTotalWaves", LegacyKind::kInteger, 0},
     {"FVEveryWaves", LegacyKind::kInteger, 0},
+    // Statistics and the last track played, which the game reads.
     {"TotalBackKills", LegacyKind::kInteger, 0},
     {"LastPlayedMusicTrack", LegacyKind::kInteger, 0},
     {"UnlockMusicBombieKills", LegacyKind::kInteger, 0},
@@ -104,15 +105,21 @@ bool ReadLegacySaveBytes(const std::string& path, std::string& bytes) {
         }
         return false;
     case Outcome::TooLarge:
-        // A file that grew past the bound while it was read gives the bytes
-        // read, the bound and one.
-        kite::log("ImportLegacySave: \"%s\" holds %lld bytes, more than the %lld an older save may; the game "
-                  "starts without it",
-                  path.c_str(), static_cast<long long>(read.size), static_cast<long long>(kMostLegacySaveBytes));
+        // Of a file that grew past the bound while it was read, only the
+        // bytes read are known (the bound and one), not what it holds.
+        if (read.grew) {
+            kite::log("ImportLegacySave: \"%s\" grew while it was read, past the %lld bytes an older save may "
+                      "hold; the game starts without it",
+                      path.c_str(), static_cast<long long>(kMostLegacySaveBytes));
+        } else {
+            kite::log("ImportLegacySave: \"%s\" holds %lld bytes, more than the %lld an older save may; the game "
+                      "starts without it",
+                      path.c_str(), static_cast<long long>(read.size), static_cast<long long>(kMostLegacySaveBytes));
+        }
         return false;
     case Outcome::ReadFailed:
         // What was read before the error stands; it is as good as the rest.
-        kite::log("ImportLegacySave: %s could not be read to its end", path.c_str());
+        kite::log("ImportLegacySave: %s could not be read to its end: %s", path.c_str(), std::strerror(read.error));
         return true;
     case Outcome::Read:
         break;

@@ -88,7 +88,7 @@ public:
         enum class Outcome {
             Read,       // the whole file is in `bytes`
             NotOpened,  // no regular file could be opened; `bytes` is empty
-            TooLarge,   // it holds more than the bound; `size` says how much
+            TooLarge,   // it holds more than the bound (see `size`)
             ReadFailed, // a read failed; `bytes` holds what came before it
         };
         Outcome outcome = Outcome::NotOpened;
@@ -96,9 +96,10 @@ public:
         // not a file", as openRegularFile says); empty when the name cannot
         // be opened at all.
         std::string notAFile;
-        // TooLarge: the file's size when it was opened, or, when it grew past
-        // the bound while it was read (`grew`), the bytes read: the bound
-        // and one, held in `bytes`.
+        // TooLarge: the file's size when it was opened (`bytes` is empty);
+        // or, when it grew past the bound while it was read (`grew`), the
+        // count of bytes read, always the bound plus one (they are in
+        // `bytes`), not what the file holds.
         int64_t size = 0;
         bool grew = false;
         // The errno of a failed open (NotOpened) or read (ReadFailed).

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/FileUtils.h"  // openRegularFile: a FIFO in a file's place never hangs the start
+#include "base/FileUtils.h"  // readRegularFileAtMost: a FIFO in a file's place never hangs the start
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "platform/AtomicFile.h"
@@ -35,9 +35,15 @@ constexpr const char* kLegacyFileName = "UserDefault.xml";
 constexpr const char* kValuesKey = "values";
 constexpr const char* kTakenKey = "legacyKeysTaken";
 
-// The largest settings file read. The store's own files take a few
-// kilobytes; anything far larger is not one of them, and reading it would
-// only cost the memory and the time.
+// The largest settings file read: a file past it is not read to its end,
+// so it costs neither the memory nor the time, and it is damage. It stands
+// above the write bound, so every file the store writes is read back. What
+// is read is parsed and written afresh, and taken in only when that written
+// form is within the write bound (parseSettings); written afresh a file can
+// grow (each raw ">" becomes "&gt;") or shrink (less white space between
+// entries, a reference such as "&#65;" written as its character). So a
+// file's size on disk does not decide: one in the mebibyte between the two
+// bounds is read, and taken in when its written form fits.
 constexpr off_t kMostFileBytes = 16 * 1024 * 1024;
 // The most a settings file's written form may hold, both when a file is
 // taken in (its values written afresh) and when the store writes one, so
@@ -154,16 +160,19 @@ bool parseSettings(const std::string& bytes, ValueMap& values, std::set<std::str
             if (StringUtils::isValidXMLText(key.asString())) taken.insert(key.asString());
         }
     }
-    // Whatever the store takes in it must be able to write back: written
-    // afresh a file can grow (each raw ">" becomes "&gt;", other
-    // indentation), and values whose file would pass the write bound could
-    // never be saved again, run after run. Such a file is not one the store
-    // wrote.
+    // What the store takes in, it writes afresh as it was read: as the
+    // previous copy that its next write keeps, and as the file kept aside
+    // when values read are left out to fit (leaveOutValuesRead, which saves
+    // the run's own values whatever was read). Each must be a file the next
+    // run can take in, so the written form of what is read must be within
+    // the write bound. Written afresh a file can grow (each raw ">" becomes
+    // "&gt;", other indentation), so its size on disk does not tell. Such a
+    // file is not one the store wrote.
     const size_t written = settingsText(values, taken).size();
     if (written > static_cast<size_t>(kMostTakenOrWrittenBytes)) {
         error = "written back it would hold " + std::to_string(written) + " bytes, more than the " +
                 std::to_string(kMostTakenOrWrittenBytes) +
-                " a settings file may hold when it is read, leaving room for the program's own values";
+                " a settings file may hold when it is written";
         values.clear();
         taken.clear();
         return false;
@@ -203,9 +212,10 @@ FileRead readSettings(const std::string& path, ValueMap& values, std::set<std::s
         why = std::strerror(read.error);
         return FileRead::Unreadable;
     case Outcome::TooLarge:
-        why = read.grew ? "it grew past the " + std::to_string(kMostFileBytes) + " bytes a settings file may hold"
+        why = read.grew ? "it grew while it was read, past the " + std::to_string(kMostFileBytes) +
+                              " bytes a settings file may hold when it is read"
                         : "it holds " + std::to_string(read.size) + " bytes, more than the " +
-                              std::to_string(kMostFileBytes) + " a settings file may";
+                              std::to_string(kMostFileBytes) + " a settings file may hold when it is read";
         return FileRead::Damaged;
     case Outcome::Read:
         break;
@@ -598,8 +608,9 @@ bool UserDefault::leaveOutValuesRead(std::string& xml) {
     std::string names;
     for (size_t i = 0; i < next && i < 3; ++i) names += (i ? ", " : "") + read[i].key;
     if (next > 3) names += " and " + std::to_string(next - 3) + " more";
-    kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; left out what was read "
-              "that takes the most room and was not set in this run (%s), the file as it stood kept as %s",
+    kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may hold when it is written; "
+              "left out what was read that takes the most room and was not set in this run (%s), the file as it "
+              "stood kept as %s",
               _filePath.c_str(), xml.size(), most, names.c_str(), aside.c_str());
     _values = std::move(kept);
     _migratedKeys = std::move(keptTaken);
@@ -618,7 +629,8 @@ bool UserDefault::writeFile() {
     const size_t most = static_cast<size_t>(kMostTakenOrWrittenBytes);
     assert(!_haveGoodBytes || _goodBytes.size() <= most);
     if (xml.size() > most && !leaveOutValuesRead(xml)) {
-        kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may; nothing is written",
+        kite::log("UserDefault: %s would hold %zu bytes, more than the %zu a settings file may hold when it is "
+                  "written; nothing is written",
                   _filePath.c_str(), xml.size(), most);
         return false;
     }

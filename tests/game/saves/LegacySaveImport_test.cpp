@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "SavesTestSupport.h"
 #include "shell/LegacySaveImport.h"
+#include "support/GrowingFile.h"
 #include "support/LogCapture.h"
 #include "support/NotAFile.h"
 
@@ -165,9 +167,10 @@ TEST_F(LegacyImport, NoFileEmptyOrUnrecognisedFilesWriteNothing) {
 
 // An older save is a few lines: only a regular file of at most 64 KiB is
 // read. A FIFO (never waited on), a folder, a device whose bytes never end,
-// a socket, a sparse file of a gigabyte or a file a byte past the bound is
-// named in one line, at once, and the game starts without it; the load
-// goes on and marks the import done.
+// a socket, a sparse file of a gigabyte, a file a byte past the bound or
+// one that grows past it while it is read is named in one line, at once,
+// and the game starts without it; so does a file whose read fails, the
+// line naming the error. The load goes on and marks the import done.
 TEST_F(LegacyImport, OnlyARegularFileOfAtMost64KiBIsReadAndAnythingElseIsNamedAtOnce) {
     const std::string path = folder / "docs/game.dat";
     folder.makeFolders("docs/");
@@ -197,6 +200,18 @@ TEST_F(LegacyImport, OnlyARegularFileOfAtMost64KiBIsReadAndAnythingElseIsNamedAt
                          return true;
                      },
                      "holds 65537 bytes, more than the 65536"});
+    std::unique_ptr<kitetest::GrowingFile> growing;
+    cases.push_back({"a file that grows past 64 KiB while it is read",
+                     [&path, &growing] {
+                         growing = std::make_unique<kitetest::GrowingFile>("/proc/self/maps", 65536);
+                         return growing->ok() && ::symlink(growing->path().c_str(), path.c_str()) == 0;
+                     },
+                     "\"" + path + "\" grew while it was read, past the 65536 bytes an older save may hold; the game "
+                     "starts without it"});
+    // A regular file of size 0 that opens, but whose first read fails (EIO).
+    cases.push_back({"a link to /proc/self/mem",
+                     [&path] { return ::symlink("/proc/self/mem", path.c_str()) == 0; },
+                     path + " could not be read to its end: Input/output error"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.make());

@@ -23,6 +23,7 @@
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
+#include "support/GrowingFile.h"
 #include "support/TempDir.h"
 #include "platform/PlatformFolders.h"
 #include "platform/PropertyList.h"
@@ -478,16 +479,30 @@ TEST_F(Settings, ReferencesToNulOrToNoCharacterAreRefusedLikeOtherForbiddenText)
 // /dev/zero in the file's place cannot run the game out of memory and a
 // FIFO cannot hang the start. Each, a folder and a socket too, is a file
 // that cannot be read, named as every reader names it: a log line, the
-// previous copy for this run, and nothing written over the odd file. (A
-// regular file past the size bound is damage instead: see
+// previous copy for this run, and nothing written over the odd file. So is
+// a regular file whose read fails (a link to /proc/self/mem, whose first
+// read fails with EIO), its line naming the error. (A regular file past
+// the size bound is damage instead: see
 // AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves.)
-TEST_F(Settings, ASettingsFileThatIsNotARegularFileCannotBeRead) {
+TEST_F(Settings, ASettingsFileThatIsNotARegularFileOrFailsToReadCannotBeRead) {
     const std::string file = dir / "docs/UserDefault.plist";
+    struct Case {
+        std::string name;
+        std::function<bool(const std::string&)> make;
+        std::string says;
+    };
+    std::vector<Case> cases;
     for (const kitetest::NotAFile& kind : kitetest::notAFileKinds()) {
-        SCOPED_TRACE(kind.name);
+        cases.push_back({kind.name, kind.make, std::string("it is ") + kind.kind});
+    }
+    cases.push_back({"a link to /proc/self/mem",
+                     [](const std::string& p) { return ::symlink("/proc/self/mem", p.c_str()) == 0; },
+                     "Input/output error"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         installProgress();
         ASSERT_EQ(std::remove(file.c_str()), 0);
-        ASSERT_TRUE(kind.make(file));
+        ASSERT_TRUE(c.make(file));
         struct stat made;
         ASSERT_EQ(::lstat(file.c_str(), &made), 0);
         LogCapture log;
@@ -496,7 +511,8 @@ TEST_F(Settings, ASettingsFileThatIsNotARegularFileCannotBeRead) {
             file, [&] { best = UserDefault::getInstance()->getIntegerForKey("BestScore", -1); }))
             << "the start waited on the file";
         EXPECT_EQ(best, 12345) << "the previous copy, for this run";
-        EXPECT_TRUE(log.contains("cannot open or read " + file + ": it is " + kind.kind)) << allLines(log);
+        EXPECT_TRUE(log.contains("cannot open or read " + file + ": " + c.says + "; it is not replaced"))
+            << allLines(log);
         UserDefault* s = UserDefault::getInstance();
         s->setIntegerForKey("BestScore", 30000);
         EXPECT_FALSE(s->flush());
@@ -773,11 +789,11 @@ TEST_F(Settings, AFullDiskOrAnUnwritableFolderLeavesBothFilesUnchanged) {
 }
 
 // The store never writes a file it would refuse to take in, which would
-// leave every later run on the previous copy: a flush past the 15 MiB a
-// file may hold when it is read (a value of 17 MiB, set in this run) writes
-// nothing, fails with a log line and leaves both files as they were; once
-// the values are small again, the next flush writes.
-TEST_F(Settings, AFlushPastTheReadBoundWritesNothingUntilTheValuesFitAgain) {
+// leave every later run on the previous copy: a flush whose file would pass
+// the 15 MiB bound on the written form (a value of 17 MiB, set in this run)
+// writes nothing, fails with a log line and leaves both files as they were;
+// once the values are small again, the next flush writes.
+TEST_F(Settings, AFlushPastTheWriteBoundWritesNothingUntilTheValuesFitAgain) {
     UserDefault* s = writeTwice("Coins", 1, 2);
     const std::string current = dir.read("docs/UserDefault.plist");
     const std::string previous = dir.read("docs/UserDefault.plist.previous");
@@ -785,7 +801,9 @@ TEST_F(Settings, AFlushPastTheReadBoundWritesNothingUntilTheValuesFitAgain) {
     {
         LogCapture log;
         EXPECT_FALSE(s->flush());
-        EXPECT_TRUE(log.contains("more than the 15728640 a settings file may; nothing is written"));
+        EXPECT_TRUE(log.contains("more than the 15728640 a settings file may hold when it is written; nothing is "
+                                 "written"))
+            << allLines(log);
     }
     EXPECT_EQ(dir.read("docs/UserDefault.plist"), current);
     EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), previous);
@@ -1113,12 +1131,13 @@ TEST_F(Settings, WithTheFileMissingAPreviousCopyPlaceThatHoldsNoFileDoesNotStopT
 }
 
 // Whatever the store reads, a later session's progress is saved: a file
-// that reads but whose written form would pass the 16 MiB bound (each raw
-// ">" of a long value becomes "&gt;", each character of a text of white
-// space a reference "&#32;") is damage, as is a file past the bound itself: kept
-// aside, and the previous copy taken. Were it loaded, every flush would
-// refuse, run after run. A previous copy of that kind is kept aside too,
-// and cannot stand in for the file.
+// that reads but whose written form would pass the 15 MiB write bound (each
+// raw ">" of a long value becomes "&gt;", each character of a text of white
+// space a reference "&#32;") is damage, as is a file past the 16 MiB read
+// bound: kept aside, and the previous copy taken. Were it taken in, its
+// values written afresh would make a previous copy, and a file kept aside,
+// that no later run could take in. A previous copy of that kind is kept
+// aside too, and cannot stand in for the file.
 TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     const auto storeWithText = [](const std::string& raw) {
         return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>legacyKeysTaken</key><array/>"
@@ -1137,17 +1156,16 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
             const ValueMap root{{"values", Value(values)}, {"legacyKeysTaken", Value(kite::ValueVector())}};
             return kite::PropertyList::toXML(root).size();
         };
-        const size_t room = target - writtenSize("");
-        const std::string text = std::string(room / 4, '>') + std::string(room % 4, 'a');
+        const size_t textBytes = target - writtenSize("");
+        const std::string text = std::string(textBytes / 4, '>') + std::string(textBytes % 4, 'a');
         EXPECT_EQ(writtenSize(text), target);
         return storeWithText(text);
     };
-    // Too near the bound to leave the program room for its own values,
-    // which would then never be saved: the bound itself, 40 bytes under it,
-    // and one byte more than leaves a mebibyte.
-    const std::string atTheBound = writtenAs(16u << 20);
-    const std::string underTheBound = writtenAs((16u << 20) - 40);
-    const std::string pastTheRoom = writtenAs((15u << 20) + 1);
+    // Written forms past the write bound: the read bound itself, 40 bytes
+    // under it, and one byte past the write bound.
+    const std::string atTheReadBound = writtenAs(16u << 20);
+    const std::string underTheReadBound = writtenAs((16u << 20) - 40);
+    const std::string pastTheWriteBound = writtenAs((15u << 20) + 1);
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -1156,11 +1174,12 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     const Case cases[] = {
         {"4 Mi characters of raw \">\"", [&](const std::string& p) { dir.write(p, grows); }, "written back it would"},
         {"4 Mi spaces", [&](const std::string& p) { dir.write(p, spaces); }, "written back it would"},
-        {"written back exactly 16 MiB", [&](const std::string& p) { dir.write(p, atTheBound); },
-         "written back it would hold 16777216 bytes, more than the 15728640"},
-        {"written back 40 bytes under 16 MiB", [&](const std::string& p) { dir.write(p, underTheBound); },
+        {"written back exactly 16 MiB", [&](const std::string& p) { dir.write(p, atTheReadBound); },
+         "written back it would hold 16777216 bytes, more than the 15728640 a settings file may hold when it is "
+         "written"},
+        {"written back 40 bytes under 16 MiB", [&](const std::string& p) { dir.write(p, underTheReadBound); },
          "written back it would hold 16777176 bytes"},
-        {"written back one byte past the room", [&](const std::string& p) { dir.write(p, pastTheRoom); },
+        {"written back one byte past 15 MiB", [&](const std::string& p) { dir.write(p, pastTheWriteBound); },
          "written back it would hold 15728641 bytes"},
         {"a file of a gigabyte",
          [&](const std::string& p) {
@@ -1170,7 +1189,7 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
              EXPECT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
              ::close(fd);
          },
-         "more than the 16777216"},
+         "it holds 1073741824 bytes, more than the 16777216 a settings file may hold when it is read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1241,23 +1260,54 @@ TEST_F(Settings, AFileTheStoreCouldNotWriteBackIsDamageAndTheNextSessionSaves) {
     }
 }
 
-// A file that leaves the program its room is taken in, and every session
-// after it is saved and read back: here one a byte under the line, then
-// one byte more (a flag turned off) and a key the program adds. When the
-// program's values do not fit beside what was read, the value read that
-// takes the most room is left out (kept on disk in a copy of the file as
-// it stood), never a value set in this run, and the next runs take the file
-// they find.
-TEST_F(Settings, AFileThatLeavesRoomIsTakenAndEverySessionAfterItIsSaved) {
+// A file that grows past the read bound while it is read is read no
+// further: it is damage, and its line says that it grew, not what it
+// holds, which is not known. Here the settings file is a link to
+// /proc/self/smaps, whose size is 0 when it is opened, with enough
+// mappings to give more than 16 MiB. The previous copy is read and stays
+// as it was, and the link stays a link (the writes go where it leads, and
+// fail there).
+TEST_F(Settings, AFileThatGrowsPastTheReadBoundWhileItIsReadIsDamage) {
+    const std::string file = dir / "docs/UserDefault.plist";
+    installProgress();
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/smaps", file.c_str()), 0);
+    kitetest::GrowingFile growing("/proc/self/smaps", 16u << 20);
+    ASSERT_TRUE(growing.ok()) << "/proc/self/smaps could not be made to give more than 16 MiB";
+    {
+        LogCapture log;
+        UserDefault* s = UserDefault::getInstance();
+        EXPECT_EQ(s->getIntegerForKey("BestScore"), 12345) << "the previous copy's";
+        EXPECT_TRUE(log.contains("the settings file " + file +
+                                 ": it is damaged (it grew while it was read, past the 16777216 bytes a settings file "
+                                 "may hold when it is read)"))
+            << allLines(log);
+        EXPECT_FALSE(log.contains("it holds")) << allLines(log);
+        UserDefault::destroyInstance();
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.read("docs/UserDefault.plist.previous"), fixture("progress.previous.plist"));
+}
+
+// A file whose written form is within the write bound is taken in, however
+// near the bound, and every session after it is saved and read back: here
+// one a byte under the bound, then one byte more (a flag turned off: on the
+// bound) and a key the program adds (past it). When the program's values
+// do not fit beside what was read, the value read that takes the most room
+// is left out (kept on disk in a copy of the file as it stood), never a
+// value set in this run, and the next runs take the file they find.
+TEST_F(Settings, AFileWhoseWrittenFormFitsIsTakenAndEverySessionAfterItIsSaved) {
     const auto storeWith = [](const std::string& note) {
         const ValueMap values{{"BestScore", Value(5)}, {"Note", Value("@")}, {"Sounds", Value(true)}};
         const ValueMap root{{"values", Value(values)}, {"legacyKeysTaken", Value(kite::ValueVector())}};
         std::string xml = kite::PropertyList::toXML(root);
         return xml.replace(xml.find("<string>@</string>") + 8, 1, note);
     };
-    const size_t line = 15u << 20;
-    const size_t room = line - 1 - storeWith("").size();
-    const std::string note = std::string(room / 4, '>') + std::string(room % 4, 'a');
+    const size_t writeBound = 15u << 20;
+    const size_t noteBytes = writeBound - 1 - storeWith("").size();
+    const std::string note = std::string(noteBytes / 4, '>') + std::string(noteBytes % 4, 'a');
     dir.write("docs/UserDefault.plist", storeWith(note));
     const auto noteOf = [](UserDefault* s) { return s->getStringForKey("Note", "none"); };
 
@@ -1268,7 +1318,7 @@ TEST_F(Settings, AFileThatLeavesRoomIsTakenAndEverySessionAfterItIsSaved) {
         EXPECT_EQ(noteOf(s), note);
         s->setBoolForKey("Sounds", false);
         EXPECT_TRUE(s->flush());
-        EXPECT_EQ(dir.read("docs/UserDefault.plist").size(), line) << "one byte more: on the line";
+        EXPECT_EQ(dir.read("docs/UserDefault.plist").size(), writeBound) << "one byte more: on the bound";
         EXPECT_TRUE(log.lines().empty()) << allLines(log);
     }
     {
@@ -1278,8 +1328,8 @@ TEST_F(Settings, AFileThatLeavesRoomIsTakenAndEverySessionAfterItIsSaved) {
         EXPECT_FALSE(s->getBoolForKey("Sounds", true));
         s->setBoolForKey("Music", true);
         EXPECT_TRUE(s->flush());
-        EXPECT_EQ(linesHolding(log, "left out what was read that takes the most room and was not set in this run "
-                                    "(Note)"),
+        EXPECT_EQ(linesHolding(log, "more than the 15728640 a settings file may hold when it is written; left out "
+                                    "what was read that takes the most room and was not set in this run (Note)"),
                   1)
             << allLines(log);
         EXPECT_FALSE(log.contains("damaged")) << allLines(log);
@@ -1307,8 +1357,9 @@ TEST_F(Settings, AFileThatLeavesRoomIsTakenAndEverySessionAfterItIsSaved) {
     EXPECT_EQ(reopen()->getIntegerForKey("BestScore"), 6);
 }
 
-// Only values read are left out to make room: values set in this run that
-// alone pass the line stop the write, which writes nothing until they fit.
+// Only values read are left out for a write to fit under the write bound:
+// values set in this run that alone pass it stop the write, which writes
+// nothing until they fit.
 TEST_F(Settings, ValuesSetInThisRunAreNeverLeftOutToMakeRoom) {
     UserDefault* s = writeTwice("Coins", 1, 2);
     s->setStringForKey("Old", std::string(4 << 20, 'o'));
