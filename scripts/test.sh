@@ -10,10 +10,10 @@
 #
 # Arguments go to ctest and make a run of the tests they select only
 # (./scripts/test.sh -R test_base): only those tests' programs are built
-# (with what they need, the generated resources too), and the fuzz build and
-# the fuzzing are left out; the replay of the fuzz inputs, CTest entries
-# fuzz_replay_<name> of this build, runs when selected. A selection of no
-# test fails.
+# (with what they need: the engine, and the generated resources for a
+# program that reads them), and the fuzz build and the fuzzing are left
+# out; the replay of the fuzz inputs, CTest entries fuzz_replay_<name> of
+# this build, runs when selected. A selection of no test fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-asan"
