@@ -174,12 +174,17 @@ void BM_PlayPreloadedEffect_PlainOpenAL(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayPreloadedEffect_PlainOpenAL);
 
-// Seconds from `play` to the first mix that moves the source's offset.
+// Seconds from `play` to the first mix that moves the source's offset. A
+// mixer that fell behind (a busy machine) catches up in one go and can play
+// the whole effect before this thread looks: a source that has stopped was
+// mixed too, and its offset is back at 0.
 double untilMixed(ALuint source, const std::chrono::steady_clock::time_point& start) {
-    ALint offset = 0;
     for (;;) {
+        ALint offset = 0;
+        ALint state = 0;
         alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-        if (offset > 0) break;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (offset > 0 || state != AL_PLAYING) break;
         std::this_thread::yield();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

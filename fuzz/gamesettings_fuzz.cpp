@@ -8,7 +8,7 @@
 // What every file must keep: no crash; after the load every saved value is
 // within what play can produce; the continued game starts in range (wave,
 // score, lives, shells and grenades) and stays there. One input takes
-// seconds, so the libFuzzer program allows 60 s for one (not 10).
+// seconds, so the libFuzzer program allows 300 s for one (not 60).
 #include <sys/stat.h>
 
 #include <climits>
@@ -124,11 +124,11 @@ kite::device::DeviceFacts s_facts;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 #ifdef KITE_LIBFUZZER_RUN
-    // One input launches the whole game, which takes seconds on a busy
-    // machine: libFuzzer's hang limit for one input goes from the runs'
-    // 10 s to 60 s (a flag after the others wins).
+    // One input launches the whole game, up to two seconds unloaded and a
+    // minute on a busy machine: libFuzzer's hang limit for one input goes
+    // from the runs' 60 s to 300 s (a flag after the others wins).
     static std::vector<char*> args(*argv, *argv + *argc);
-    static char longerTimeout[] = "-timeout=60";
+    static char longerTimeout[] = "-timeout=300";
     args.push_back(longerTimeout);
     args.push_back(nullptr);
     *argc += 1;

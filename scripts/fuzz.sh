@@ -50,7 +50,11 @@ run_one() {
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   local dirs=("$work" "$root/fuzz/corpus/$name")
   [[ -d "$root/fuzz/regressions/$name" ]] && dirs+=("$root/fuzz/regressions/$name")
-  local options=(-timeout=10 -rss_limit_mb=2048 -close_fd_mask=3
+  # -timeout is libFuzzer's hang limit for one input, in wall time. Inputs
+  # take under a second here (gamesettings sets its own limit), but a busy
+  # machine can leave a run a few percent of a core, where a tenth of a
+  # second becomes several: the limit is far above that.
+  local options=(-timeout=60 -rss_limit_mb=2048 -close_fd_mask=3
                  -artifact_prefix="$findings/" -print_final_stats=1)
   [[ -f "$root/fuzz/dict/$name.dict" ]] && options+=(-dict="$root/fuzz/dict/$name.dict")
   if ((seconds > 0)); then

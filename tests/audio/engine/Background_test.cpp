@@ -79,7 +79,7 @@ TEST_F(BackgroundTest, NoSourceAdvancesWhileTheProgramIsAway) {
 
     unsigned int effect = 0;
     std::vector<Sample> samples;
-    bool sleptAway = false, sleptBack = false;
+    bool sleptAway = false, waitedBack = false, movedBack = false;
     application.onLaunch = [&] {
         KiteSound::SimpleAudioEngine* audio = KiteSound::SimpleAudioEngine::getInstance();
         effect = audio->playEffect((dir / "hum.caf").c_str(), true);
@@ -93,13 +93,24 @@ TEST_F(BackgroundTest, NoSourceAdvancesWhileTheProgramIsAway) {
                 kite::AudioPlayer* music =
                     kite::SimpleAudioEngine::audioManager()->backgroundMusic()->audioSourcePlayer();
                 bool away = kite::AudioOutput::isSuspended();
-                samples.push_back(Sample{away, offset, music ? music->currentTime() : -1.0});
-                // Frames run on the virtual clock without waiting: give the
-                // mixer real time once while away and once after returning.
-                bool& slept = away ? sleptAway : sleptBack;
-                if (!slept && (away || application.foregrounds > 0)) {
-                    slept = true;
+                const Sample sample{away, offset, music ? music->currentTime() : -1.0};
+                samples.push_back(sample);
+                // Frames run on the virtual clock without waiting. While
+                // away, real time passes once, in which nothing may move.
+                // After the return, the frame waits until the mixer has
+                // moved both sources on: its thread may get a core only
+                // much later on a busy machine (bounded: a broken build
+                // fails).
+                if (away && !sleptAway) {
+                    sleptAway = true;
                     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                } else if (!away && application.foregrounds > 0 && !waitedBack) {
+                    waitedBack = true;
+                    movedBack = kitetest::waitForAudio([&] {
+                        ALint now = -1;
+                        alGetSourcei(effect, AL_SAMPLE_OFFSET, &now);
+                        return now != sample.effectOffset && music && music->currentTime() > sample.musicTime;
+                    });
                 }
             },
             this, 0, false);
@@ -108,6 +119,7 @@ TEST_F(BackgroundTest, NoSourceAdvancesWhileTheProgramIsAway) {
     ASSERT_EQ(host->run(application), 0);
     EXPECT_EQ(application.backgrounds, 1);
     EXPECT_EQ(application.foregrounds, 1);
+    EXPECT_TRUE(movedBack) << "the sources did not move on after the return";
     ASSERT_LT(effect, 0xFEEDBABu);
 
     // The samples taken while away never move, though real time passed.

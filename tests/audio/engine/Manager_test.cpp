@@ -8,6 +8,7 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -116,15 +117,18 @@ TEST_F(ManagerTest, WithOtherAudioPlayingMusicIsLoadedButNeverStarted) {
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
 }
 
+// The track plays once, and is long enough that it cannot end while the
+// test waits, however slowly the test runs.
 TEST_F(ManagerTest, PlayingTheLoadedTrackAgainStartsItFromTheBeginning) {
     KSAudioManager* manager = KSAudioManager::sharedManager();
     ASSERT_TRUE(manager->willPlayBackgroundMusic());
-    std::string track = music("menu.caf", 3.0);
+    std::string track = music("menu.caf", 30.0);
     manager->playBackgroundMusic(track, false);
     ASSERT_TRUE(manager->isBackgroundMusicPlaying());
     kite::AudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     EXPECT_EQ(player->numberOfLoops(), 0);
     ASSERT_TRUE(kitetest::waitForAudio([&] { return player->currentTime() > 0.3; }));
+    kitetest::HeldOutput held; // nothing plays on between the new start and the reads
     manager->playBackgroundMusic(track, true);
     EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer(), player); // not opened again
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
@@ -268,10 +272,12 @@ TEST_F(ManagerTest, APlayWithoutAContextBringsTheContextBack) {
     EXPECT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kite::KS_SOUND_NOT_STARTED);
 }
 
+// The track is long enough that it does not come round again while the
+// test runs, however slowly: its place only grows.
 TEST_F(ManagerTest, ResignHandlingStopsAndResumesTheMusicWithTheApplication) {
     KSAudioManager* manager = KSAudioManager::sharedManager();
     manager->setResignBehavior(KSAudioManager::kAMRBStopPlay, true);
-    manager->playBackgroundMusic(music("m.caf", 3.0), true);
+    manager->playBackgroundMusic(music("m.caf", 30.0), true);
     kite::AudioPlayer* player = manager->backgroundMusic()->audioSourcePlayer();
     ASSERT_TRUE(kitetest::waitForAudio([&] { return player->currentTime() > 0.2; }));
 
@@ -283,13 +289,18 @@ TEST_F(ManagerTest, ResignHandlingStopsAndResumesTheMusicWithTheApplication) {
     double location = manager->backgroundMusic()->systemPauseLocation();
     EXPECT_GT(location, 0.2);
 
+    // From the return the output mixes again, no faster than real time: the
+    // music is past where it paused by at most the time since.
+    const auto returned = std::chrono::steady_clock::now();
     kite::AudioOutput::applicationWillEnterForeground();
     EXPECT_FALSE(kite::AudioOutput::isSuspended());
     EXPECT_EQ(AudioSession::shared().category(), "SoloAmbient");
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
     EXPECT_FALSE(manager->backgroundMusic()->systemPaused());
-    EXPECT_GE(player->currentTime(), location);
-    EXPECT_LT(player->currentTime(), location + 0.5);
+    const double resumed = player->currentTime();
+    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    EXPECT_GE(resumed, location);
+    EXPECT_LT(resumed, location + 0.5 + since);
 
     // Behaviour 2 stops and does not resume.
     manager->setResignBehavior(KSAudioManager::kAMRBStop, true);

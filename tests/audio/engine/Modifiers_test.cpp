@@ -144,6 +144,7 @@ TEST_F(ModifierTest, ALongAudioSourceFaderPausesAtTheEnd) {
                                          kitetest::noise(44100, 1, 2.0, 0.3, 1), &error));
     auto* channel = new kite::KSLongAudioSource();
     channel->load(dir / "m.caf");
+    kitetest::HeldOutput held; // the track cannot end by itself before the fader ends it
     channel->play();
     ASSERT_TRUE(channel->isPlaying());
     auto* fader = new kite::KSLongAudioSourceFader(channel, KSFloatInterpolator::kIT_Exponential, 1.0f, 0.0f);

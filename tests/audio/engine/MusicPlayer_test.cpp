@@ -78,6 +78,7 @@ TEST_F(MusicPlayerTest, PlaysOnASourceOutsideTheEffectPool) {
         EXPECT_NE(engine->sourceName(i), source);
     }
     EXPECT_NEAR(player->duration(), 1.0, 0.01);
+    kitetest::HeldOutput held; // the second of sound cannot run out meanwhile
     ASSERT_TRUE(player->play());
     EXPECT_TRUE(player->isPlaying());
     ALint state = 0;
@@ -90,8 +91,10 @@ TEST_F(MusicPlayerTest, PlaysOnASourceOutsideTheEffectPool) {
     EXPECT_FLOAT_EQ(player->volume(), 0.25f);
 }
 
+// The track is long enough that it cannot end while the test waits,
+// however slowly the test runs.
 TEST_F(MusicPlayerTest, PauseHoldsAndStopKeepsThePosition) {
-    auto player = makePlayer("m.caf", 3.0);
+    auto player = makePlayer("m.caf", 30.0);
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(kitetest::waitForAudio([&] { return player->currentTime() > 0.1; }));
@@ -110,6 +113,7 @@ TEST_F(MusicPlayerTest, PauseHoldsAndStopKeepsThePosition) {
     kitetest::letAudioRun(0.1);
     EXPECT_DOUBLE_EQ(player->currentTime(), stopped);
     // Playing again goes on from there.
+    kitetest::HeldOutput held;
     ASSERT_TRUE(player->play());
     EXPECT_GE(player->currentTime(), stopped);
     EXPECT_LT(player->currentTime(), stopped + 0.5);
@@ -125,6 +129,7 @@ TEST_F(MusicPlayerTest, SeekingIsExactWhileStoppedAndClamped) {
     EXPECT_DOUBLE_EQ(player->currentTime(), 0.0);
     player->setCurrentTime(99.0);
     EXPECT_NEAR(player->currentTime(), 2.0, 0.001);
+    kitetest::HeldOutput held; // nothing plays on between the seek and the reads
     ASSERT_TRUE(player->play());
     player->setCurrentTime(0.5);
     EXPECT_GE(player->currentTime(), 0.5);
@@ -156,7 +161,7 @@ TEST_F(MusicPlayerTest, NoNoticeReachesADestroyedPlayer) {
     ASSERT_TRUE(player->play());
     // Wait for the end without running the main thread's tasks: the notice
     // is queued when the player stops.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kitetest::kLongestAudioWait);
     while (player->isPlaying() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -170,6 +175,7 @@ TEST_F(MusicPlayerTest, InterruptionsPauseAndTellThePlayer) {
     auto player = makePlayer("m.caf", 3.0);
     auto idle = makePlayer("n.caf", 1.0);
     ASSERT_NE(player, nullptr);
+    kitetest::HeldOutput held; // it is still playing when the interruption comes
     ASSERT_TRUE(player->play());
     kite::device::AudioSession::shared().interrupt(true);
     EXPECT_FALSE(player->isPlaying());

@@ -63,7 +63,9 @@ TEST_F(SimpleAudioTest, TheGamesEffectCallsWorkEndToEnd) {
     // The game preloads every effect by full path while loading...
     audio->preloadEffect((dir / "shot.caf").c_str());
     audio->preloadEffect((dir / "reload.caf").c_str());
-    // ... plays them with pitch 1, pan 0, gain 1 ...
+    // ... plays them with pitch 1, pan 0, gain 1 (the output held, so that
+    // no short effect ends by itself while the states are read) ...
+    kitetest::HeldOutput held;
     unsigned int shot = audio->playEffect((dir / "shot.caf").c_str(), true, 1.0f, 0.0f, 1.0f);
     unsigned int reload = audio->playEffect((dir / "reload.caf").c_str(), false, 1.0f, 0.0f, 1.0f);
     ASSERT_TRUE(started(shot));
@@ -96,6 +98,7 @@ TEST_F(SimpleAudioTest, TheGamesEffectCallsWorkEndToEnd) {
 
 TEST_F(SimpleAudioTest, TheGamesMusicCallsWorkEndToEnd) {
     ASSERT_TRUE(audio->willPlayBackgroundMusic());
+    kitetest::HeldOutput held; // the track, played once below, cannot end by itself meanwhile
     audio->stopBackgroundMusic(false); // the game stops before it plays
     audio->playBackgroundMusic((dir / "menu.m4a").c_str(), true);
     audio->setBackgroundMusicVolume(0.6f);

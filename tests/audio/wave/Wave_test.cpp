@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -143,8 +144,8 @@ TEST_F(WaveTest, AToneKeepsItsLengthInFramesAndItsShape) {
 }
 
 TEST_F(WaveTest, EffectsPlayedTogetherMix) {
-    std::vector<int16_t> low = kitetest::sineWave(44100, 1, 0.6, 441.0, 0.3);
-    std::vector<int16_t> high = kitetest::sineWave(44100, 1, 0.6, 661.5, 0.2);
+    std::vector<int16_t> low = kitetest::sineWave(44100, 1, 2.0, 441.0, 0.3);
+    std::vector<int16_t> high = kitetest::sineWave(44100, 1, 2.0, 661.5, 0.2);
     ASSERT_TRUE(load(0, low));
     ASSERT_TRUE(load(1, high));
     ALuint a = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
@@ -156,9 +157,19 @@ TEST_F(WaveTest, EffectsPlayedTogetherMix) {
 
     // Where both sound, the output is a sum of the two tones (any phase):
     // a least-squares fit on both leaves almost nothing, and their
-    // amplitudes keep the ratio 3 : 2.
-    size_t start = firstSound(wave) + 4410;
+    // amplitudes keep the ratio 3 : 2. The mixer follows real time, so the
+    // second tone starts as far after the first as the test took between
+    // the two calls, which a busy machine can stretch: the window starts
+    // 0.1 s into the second tone (the sound ends with it), and the tones
+    // are long enough that the first one still sounds there.
     const size_t length = 8820;
+    const size_t firstStart = firstSound(wave);
+    const size_t end = lastSound(wave) + 1;
+    // A tone may begin with a silent sample: the two starts are known to a
+    // sample or so.
+    const size_t secondStart = std::max(firstStart, end > high.size() ? end - high.size() : 0);
+    ASSERT_LE(secondStart + 4410 + length, firstStart + low.size() - 1) << "the second tone began too late";
+    size_t start = secondStart + 4410;
     ASSERT_LT(start + length, wave.frames());
     double basis[4][length];
     for (size_t i = 0; i < length; ++i) {

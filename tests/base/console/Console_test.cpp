@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -460,29 +459,26 @@ TEST_F(ConsoleTest, AnUploadOverAHardLinkLeavesTheLinkedFileAlone) {
     EXPECT_EQ(outside.st_nlink, 1u);
 }
 
-// A FIFO under the upload's name is replaced by the uploaded file; opening
-// it for writing would wait for a reader that never comes. The
-// upload runs on a thread of its own so that, were it stuck, the test can
-// free it (by opening the FIFO's other end) and fail instead of hanging.
+// A FIFO under the upload's name is replaced by the uploaded file, never
+// opened: opening it for writing would wait for a reader that never comes.
+// The test holds the FIFO's reading end open from the start, so an upload
+// that opens it for writing does not wait, however slowly it runs: its
+// bytes land in the pipe and the FIFO stays, and both are seen.
 TEST_F(ConsoleTest, AnUploadOverAFifoReplacesItWithoutWaitingForAReader) {
     const std::string fifo = dir / "docs/pipe.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const struct Reader {
+        int fd;
+        ~Reader() {
+            if (fd >= 0) ::close(fd);
+        }
+    } reader{::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_GE(reader.fd, 0) << std::strerror(errno);
     ASSERT_EQ(::send(client, "pipe.txt aGk=\n", 14, 0), 14);
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    std::thread upload([&] {
-        console->commandUpload(server);
-        done.set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ADD_FAILURE() << "the upload is waiting for a reader of the FIFO";
-        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        upload.join();
-        if (reader >= 0) ::close(reader);
-        return;
-    }
-    upload.join();
+    console->commandUpload(server);
     EXPECT_EQ(reply(), "");
+    char piped[8];
+    EXPECT_LE(::read(reader.fd, piped, sizeof piped), 0) << "the upload wrote into the FIFO";
     struct stat st;
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -605,9 +601,14 @@ namespace {
 
 // Holds the first write of writeFileAtomicallyAs that reaches the test hook
 // (its temporary file made, not yet filled or renamed) until released;
-// later writes pass straight through. Every wait is bounded, so a write
-// that never arrives, or a test that never releases, fails instead of
-// hanging.
+// later writes pass straight through. The test waits for that write or for
+// the end of the upload that should have made it, so an upload that never
+// writes fails as soon as it returns. Every wait is bounded by kLongest, so
+// that a writer that hangs, or an upload that waits for the held one (the
+// test then never gets to release it), fails instead of hanging the test;
+// the bound is far above the milliseconds those steps take, so that a busy
+// machine, which can leave the test without a core for seconds, never
+// reaches it. A hold that gives way by itself is told apart.
 class HeldWrite {
 public:
     HeldWrite() {
@@ -622,20 +623,32 @@ public:
     HeldWrite(const HeldWrite&) = delete;
     HeldWrite& operator=(const HeldWrite&) = delete;
 
-    // The held write's temporary file, or "" when no write came.
+    // The held write's temporary file, or "" when the writer ended (or
+    // hung) without one.
     std::string waitForWrite() {
         std::unique_lock<std::mutex> lock(_mutex);
-        _changed.wait_for(lock, kLongest, [this] { return !_temporaryPath.empty(); });
+        _changed.wait_for(lock, kLongest, [this] { return !_temporaryPath.empty() || _writerEnded; });
         return _temporaryPath;
+    }
+    // Called by the writer's thread once its upload has returned.
+    void writerEnded() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _writerEnded = true;
+        _changed.notify_all();
     }
     void release() {
         std::lock_guard<std::mutex> lock(_mutex);
         _released = true;
         _changed.notify_all();
     }
+    // True when the held write went on before release() was called.
+    bool gaveWay() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _gaveWay;
+    }
 
 private:
-    static constexpr std::chrono::seconds kLongest{30};
+    static constexpr std::chrono::seconds kLongest{120};
 
     static void reached(const std::string& temporaryPath) {
         HeldWrite* self = instance;
@@ -643,14 +656,16 @@ private:
         if (!self->_temporaryPath.empty()) return;
         self->_temporaryPath = temporaryPath;
         self->_changed.notify_all();
-        self->_changed.wait_for(lock, kLongest, [self] { return self->_released; });
+        if (!self->_changed.wait_for(lock, kLongest, [self] { return self->_released; })) self->_gaveWay = true;
     }
 
     static HeldWrite* instance;
     std::mutex _mutex;
     std::condition_variable _changed;
     std::string _temporaryPath;
+    bool _writerEnded = false;
     bool _released = false;
+    bool _gaveWay = false;
 };
 
 HeldWrite* HeldWrite::instance = nullptr;
@@ -677,7 +692,10 @@ TEST_F(ConsoleTest, AnUploadLeavesTheTemporaryFileOfAnotherStillUnderWay) {
     ASSERT_EQ(::send(first.client, firstLine.data(), firstLine.size(), 0), static_cast<ssize_t>(firstLine.size()));
 
     HeldWrite held;
-    std::thread firstUpload([&] { console->commandUpload(first.server); });
+    std::thread firstUpload([&] {
+        console->commandUpload(first.server);
+        held.writerEnded();
+    });
     const std::string firstTemporary = held.waitForWrite();
     EXPECT_NE(firstTemporary, "") << "the first upload never reached its temporary file";
     if (!firstTemporary.empty()) {
@@ -690,6 +708,7 @@ TEST_F(ConsoleTest, AnUploadLeavesTheTemporaryFileOfAnotherStillUnderWay) {
         const std::string secondLine = "second.txt c2Vjb25k\n"; // "second"
         EXPECT_EQ(::send(client, secondLine.data(), secondLine.size(), 0), static_cast<ssize_t>(secondLine.size()));
         console->commandUpload(server);
+        EXPECT_FALSE(held.gaveWay()) << "the held upload went on by itself: the second one waited for it";
         EXPECT_EQ(reply(), "");
         EXPECT_EQ(dir.read("docs/second.txt"), "second");
         EXPECT_EQ(::lstat(firstTemporary.c_str(), &st), 0)

@@ -62,11 +62,18 @@ protected:
         ASSERT_TRUE(kitetest::writeFile(dir.path() + "broken.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6}));
     }
 
+    // The loader decodes on a thread of its own, which a busy machine can
+    // leave without a core for seconds: the waits for it are bounded by
+    // real time far above what the loads take, only so that a broken build
+    // fails instead of hanging.
+    static constexpr std::chrono::seconds kLongestWait{60};
+
     // Ticks until the cache has handed everything back (bounded); returns
     // the frames it took.
-    int tickUntilHandedBack(int maxFrames = 2000) {
+    int tickUntilHandedBack() {
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
         int frames = 0;
-        while (cache->getPendingCount() > 0 && frames < maxFrames) {
+        while (cache->getPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
             app.tick();
             ++frames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -77,7 +84,8 @@ protected:
 
     // Waits (bounded) until the loader has queued `count` results.
     void waitForResults(size_t count) {
-        for (int i = 0; i < 5000 && cache->getWaitingResultCount() < count; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+        while (cache->getWaitingResultCount() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(cache->getWaitingResultCount(), count);
