@@ -4,20 +4,26 @@
 // /dev/zero (a device whose bytes never end) and a socket (whose open
 // fails at once). Each comes with what the engine's log line calls it.
 //
-// returnsWithoutWaiting() runs such a read on a thread of its own. A read
-// still waiting at its deadline (a generous one: a reader refuses at once,
-// a waiting one waits for ever) is let go by writers opening and closing
-// the FIFO until it returns, so that a test of a reader that waits fails
-// rather than hangs.
+// returnsWithoutWaiting() runs such a read on a thread of its own and tells
+// a read that waits by what its thread waits in, as the kernel names it
+// (waitsInAFifoOpen), not by how long it takes: on a busy machine a reader
+// that refuses at once may still take long to run. A read that waits is let
+// go by writers opening and closing the FIFO until it returns, so that a
+// test of a reader that waits fails rather than hangs.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
@@ -56,11 +62,73 @@ inline const std::vector<NotAFile>& notAFileKinds() {
     return kinds;
 }
 
-// Runs `read` to its end. False when it was still waiting (on the FIFO at
-// `path`) at the deadline.
+// What a thread waits in, from /proc: whether it sleeps, and its wait
+// channel, the kernel function it sleeps in ("0" while it runs; "0", an
+// address or nothing where the kernel does not say).
+struct ThreadWait {
+    bool sleeping = false;
+    std::string channel;
+};
+
+inline ThreadWait threadWait(pid_t process, pid_t thread) {
+    const std::string task = "/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/";
+    ThreadWait wait;
+    std::ifstream stat(task + "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "tid (name) S ...": the name may hold spaces and parentheses.
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd != std::string::npos && nameEnd + 2 < line.size()) {
+        const char state = line[nameEnd + 2];
+        wait.sleeping = state == 'S' || state == 'D';
+    }
+    std::ifstream channel(task + "wchan");
+    std::getline(channel, wait.channel);
+    return wait;
+}
+
+// An open of a FIFO that waits for the other end sleeps in the kernel's
+// wait_for_partner (named fifo_open where that is inlined), and only there.
+inline bool waitsInAFifoOpen(const ThreadWait& wait) {
+    return wait.sleeping && (wait.channel == "wait_for_partner" || wait.channel == "fifo_open");
+}
+
+// True when some thread of `process` waits in an open of a FIFO for the
+// other end: it waits for ever unless a writer comes.
+inline bool waitsOnAFifo(pid_t process) {
+    bool waits = false;
+    if (DIR* tasks = ::opendir(("/proc/" + std::to_string(process) + "/task").c_str())) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            if (waitsInAFifoOpen(threadWait(process, static_cast<pid_t>(std::atoi(entry->d_name))))) waits = true;
+        }
+        ::closedir(tasks);
+    }
+    return waits;
+}
+
+// Runs `read` to its end. False when it waited on the FIFO at `path`: its
+// thread was seen asleep in the FIFO's open. Where the kernel does not name
+// what a thread sleeps in, a read asleep past a deadline counts as waiting:
+// a reader that refuses sleeps briefly if at all (a disk read, a lock), and
+// one that gets little of the machine is runnable, not asleep.
 inline bool returnsWithoutWaiting(const std::string& path, const std::function<void()>& read) {
-    std::future<void> done = std::async(std::launch::async, read);
-    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+    std::atomic<pid_t> reader{0};
+    std::future<void> done = std::async(std::launch::async, [&reader, &read] {
+        reader = static_cast<pid_t>(::syscall(SYS_gettid));
+        read();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool waited = false;
+    while (!waited && done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (reader == 0) continue;
+        const ThreadWait wait = threadWait(::getpid(), reader);
+        // "0", or an address where the kernel keeps its names to itself.
+        const bool unnamed = wait.channel.find_first_not_of("0123456789abcdefx") == std::string::npos;
+        waited = waitsInAFifoOpen(wait) ||
+                 (wait.sleeping && unnamed && std::chrono::steady_clock::now() > deadline);
+    }
+    if (!waited) {
         done.get();
         return true;
     }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -62,19 +64,37 @@ XvfbServer::XvfbServer() {
     }
     _pid = pid;
 
+    // The server reports its display, or ends and so closes the pipe: either
+    // ends the wait, however long a busy machine takes to bring it up (a
+    // quarter of a second of work). The bound only ends a wait on a server
+    // that hangs.
     std::string number;
-    pollfd waiting{fds[0], POLLIN, 0};
-    // Generous: a loaded machine may take a while to bring the server up.
-    while (poll(&waiting, 1, 20000) > 0) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    bool reported = false;
+    bool ended = false;
+    while (!reported && !ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
             break;
         }
-        number += c;
+        pollfd waiting{fds[0], POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+            continue; // interrupted, or the time is up (seen above)
+        }
+        char c = 0;
+        const ssize_t got = read(fds[0], &c, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        ended = got != 1;
+        reported = !ended && c == '\n';
+        if (!ended && !reported) {
+            number += c;
+        }
     }
     close(fds[0]);
-    if (number.empty()) {
-        _error = "Xvfb did not report a display";
+    if (!reported || number.empty()) {
+        _error = ended ? "Xvfb ended without reporting a display" : "Xvfb did not report a display in 5 minutes";
         kill(_pid, SIGTERM);
         waitpid(_pid, nullptr, 0);
         _pid = -1;

@@ -2,9 +2,9 @@
 // child process: the command line (a data folder, the build's generated
 // resources, a touch script from tests/data/executable), the child started
 // with posix_spawn (this process may have threads) and its output kept in a
-// log file, a kill and a reap, a wait of bounded length, a run to a clean
-// end, a screenshot's colour count, and a folder of symbolic links to the
-// resources.
+// log file, a kill and a reap, a look at whether it has ended, a run to a
+// clean end, a screenshot's colour count, and a folder of symbolic links to
+// the resources.
 //
 // A Child owns its process: destroying it kills and reaps a child still
 // running, so no test leaves one behind.
@@ -106,25 +106,20 @@ public:
         return got < 0 ? -1 : status;
     }
 
-    // Waits for the end, for at most `seconds`: a child still running then
-    // is killed and -1 is returned, so that a test of a program that hangs
-    // fails rather than hangs with it. Otherwise the wait status.
-    int waitAtMost(int seconds) {
-        for (int tenths = 0; _pid > 0 && tenths < seconds * 10; ++tenths) {
-            int status = 0;
-            const pid_t got = ::waitpid(_pid, &status, WNOHANG);
-            if (got == _pid) {
-                _pid = -1;
-                return status;
-            }
-            if (got < 0 && errno != EINTR) {
-                _pid = -1;
-                return -1;
-            }
-            ::usleep(100000);
+    // Whether the child has ended, without waiting: true, with the wait
+    // status in `status` (-1 when there is no child), once it has; false,
+    // `status` untouched, while it runs.
+    bool ended(int& status) {
+        if (_pid <= 0) {
+            status = -1;
+            return true;
         }
-        kill();
-        return -1;
+        int got = 0;
+        const pid_t reaped = ::waitpid(_pid, &got, WNOHANG);
+        if (reaped == 0 || (reaped < 0 && errno == EINTR)) return false;
+        _pid = -1;
+        status = reaped < 0 ? -1 : got;
+        return true;
     }
 
     // A SIGKILL, then the wait; the wait status.

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExecutableTestSupport.h"
+#include "support/NotAFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/UnwritableFolder.h"
@@ -154,9 +154,12 @@ TEST(StartUp, AFileMissingFromAResourceFolderNamesTheFoldersSearched) {
     // pictures of the menus or fonts other than the Latin one's descriptor.
     for (const char* name : {"loading.pvr", "ui_main.pvr", "font.fnt", "font.png", "game_sprites.plist",
                              "misc.plist", "game_sprites.pvr", "misc.pvr", "AdNetworks.plist"}) {
+        // Whole, not a character at a time: the sprites' texture is 26 MB,
+        // seconds of work a busy machine would spread over minutes.
         std::ifstream in(exetest::resourcePath() + "/" + name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!bytes.empty()) folder.write(std::string("res/") + name, bytes);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!bytes.str().empty()) folder.write(std::string("res/") + name, bytes.str());
     }
     const Outcome run = RunProgram(folder, exetest::programPath(),
                                {"--offscreen", "--frames=20", "--data=" + folder / "data",
@@ -193,9 +196,20 @@ TEST(StartUp, FifosInPlaceOfResourcesAreNamedAndTheGamePlaysOn) {
                              "--screenshots=" + folder / "shots", "--resources=" + resources},
                             folder / "out.txt"))
         << child.error();
-    // Minutes: the run takes seconds, one that waits on a FIFO for ever.
-    const int status = child.waitAtMost(180);
+    // A wait on a FIFO is told by what the program waits in, not by how long
+    // it runs: a thread of it asleep in a FIFO's open waits for ever, however
+    // busy the machine. The bound, twenty minutes for two seconds of work,
+    // only ends a run that hangs otherwise, or one on a kernel that does not
+    // say what its threads wait in.
+    int status = -1;
+    bool waitsOnAFifo = false;
+    for (int tenths = 0; tenths < 12000 && !child.ended(status); ++tenths) {
+        if ((waitsOnAFifo = kitetest::waitsOnAFifo(child.pid()))) break;
+        ::usleep(100000);
+    }
+    if (child.running()) child.kill();
     const std::string out = folder.read("out.txt");
+    ASSERT_FALSE(waitsOnAFifo) << "the program waits on a FIFO; its last lines:\n" << child.logTail();
     ASSERT_GE(status, 0) << "the program was still running; its last lines:\n" << child.logTail();
     EXPECT_EQ(exitCode(status), 0) << exetest::describeStatus(status) << "\n" << out;
     EXPECT_TRUE(folder.exists("shots/frame_000120.png"));
