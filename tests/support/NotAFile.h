@@ -12,7 +12,6 @@
 // test of a reader that waits fails rather than hangs.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,12 +21,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
 #include <vector>
+
+#include "ProcessThreads.h" // threadFolder, forEachThread, threadStatFields: what a thread waits in
 
 namespace kitetest {
 
@@ -70,19 +70,11 @@ struct ThreadWait {
     std::string channel;
 };
 
-inline ThreadWait threadWait(pid_t process, pid_t thread) {
-    const std::string task = "/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/";
+inline ThreadWait threadWait(const std::string& folder) {
     ThreadWait wait;
-    std::ifstream stat(task + "stat");
-    std::string line;
-    std::getline(stat, line);
-    // "tid (name) S ...": the name may hold spaces and parentheses.
-    const size_t nameEnd = line.rfind(')');
-    if (nameEnd != std::string::npos && nameEnd + 2 < line.size()) {
-        const char state = line[nameEnd + 2];
-        wait.sleeping = state == 'S' || state == 'D';
-    }
-    std::ifstream channel(task + "wchan");
+    const std::string fields = threadStatFields(folder);
+    wait.sleeping = !fields.empty() && (fields[0] == 'S' || fields[0] == 'D');
+    std::ifstream channel(folder + "wchan");
     std::getline(channel, wait.channel);
     return wait;
 }
@@ -97,13 +89,9 @@ inline bool waitsInAFifoOpen(const ThreadWait& wait) {
 // other end: it waits for ever unless a writer comes.
 inline bool waitsOnAFifo(pid_t process) {
     bool waits = false;
-    if (DIR* tasks = ::opendir(("/proc/" + std::to_string(process) + "/task").c_str())) {
-        while (const dirent* entry = ::readdir(tasks)) {
-            if (entry->d_name[0] == '.') continue;
-            if (waitsInAFifoOpen(threadWait(process, static_cast<pid_t>(std::atoi(entry->d_name))))) waits = true;
-        }
-        ::closedir(tasks);
-    }
+    forEachThread(process, [&waits](const std::string& folder) {
+        if (waitsInAFifoOpen(threadWait(folder))) waits = true;
+    });
     return waits;
 }
 
@@ -122,7 +110,7 @@ inline bool returnsWithoutWaiting(const std::string& path, const std::function<v
     bool waited = false;
     while (!waited && done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
         if (reader == 0) continue;
-        const ThreadWait wait = threadWait(::getpid(), reader);
+        const ThreadWait wait = threadWait(threadFolder(::getpid(), reader));
         // "0", or an address where the kernel keeps its names to itself.
         const bool unnamed = wait.channel.find_first_not_of("0123456789abcdefx") == std::string::npos;
         waited = waitsInAFifoOpen(wait) ||
